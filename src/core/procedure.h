@@ -1,0 +1,106 @@
+#pragma once
+// The procedure frame. A traced procedure opens a Procedure: its qualified name is pushed now and popped
+// on every way out. Each statement that can fail runs through a step; a failure goes to the error
+// reporter and the answer is acted on: Retry runs the same statement again, Ignore goes on with the next,
+// Abort leaves the procedure with its neutral value, anything else shows "Error Encountered" and ends
+// the program.
+//
+//   std::string modCustom::ReadSomething(App& app) {
+//       Procedure proc{app, "modCustom.ReadSomething"};
+//       return proc.run<std::string>([&](Step& step) {
+//           std::string text;
+//           step([&] { text = readFile(path); });
+//           return text;
+//       });
+//   }
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "platform/failure.h"
+
+namespace nimbrel {
+
+class App;
+
+namespace detail {
+struct AbortProcedure {};  // unwinds one procedure after an Abort answer
+// Thrown by an App whose endProgram hook does not leave the process (the tests' hook): nothing may catch
+// it on its way out.
+struct ProgramEnded {};
+// Turns whatever a statement threw into the failure the reporter is told of.
+platform::Failure toFailure(std::source_location where);
+// Reports the failure and returns the answer. Ends the program for answers other than
+// Abort, Retry and Ignore.
+int reportAndAnswer(App& app, std::string_view procedure, const platform::Failure& failure);
+}  // namespace detail
+
+class Step {
+public:
+    Step(App& app, std::string_view procedure) : app_(app), procedure_(procedure) {}
+
+    // Runs one statement under the frame's error trap.
+    template <class F>
+    void operator()(F&& statement, std::source_location where = std::source_location::current()) {
+        for (;;) {
+            int answer;
+            try {
+                statement();
+                return;
+            } catch (const detail::AbortProcedure&) {
+                throw;
+            } catch (const detail::ProgramEnded&) {
+                throw;
+            } catch (...) {
+                answer = detail::reportAndAnswer(app_, procedure_, detail::toFailure(where));
+            }
+            if (answer == 4) continue;   // Retry: the same statement again
+            if (answer == 5) return;     // Ignore: on with the next statement
+            throw detail::AbortProcedure{};  // Abort
+        }
+    }
+
+private:
+    App& app_;
+    std::string procedure_;
+};
+
+class Procedure {
+public:
+    Procedure(App& app, std::string_view name);
+    ~Procedure();
+    Procedure(const Procedure&) = delete;
+    Procedure& operator=(const Procedure&) = delete;
+
+    const std::string& name() const { return name_; }
+
+    // Runs the body; an Abort answer returns T's neutral value ({}: empty text, 0, false).
+    template <class T = void, class Body>
+    T run(Body&& body, std::source_location where = std::source_location::current()) {
+        Step step(app_, name_);
+        try {
+            if constexpr (std::is_void_v<T>) {
+                body(step);
+                return;
+            } else {
+                return body(step);
+            }
+        } catch (const detail::AbortProcedure&) {
+        } catch (const detail::ProgramEnded&) {
+            throw;
+        } catch (...) {
+            // A failure outside any step has no statement to retry or skip: it ends the procedure
+            // once reported, as Abort does.
+            detail::reportAndAnswer(app_, name_, detail::toFailure(where));
+        }
+        if constexpr (!std::is_void_v<T>) return T{};
+    }
+
+private:
+    App& app_;
+    std::string name_;
+};
+
+}  // namespace nimbrel

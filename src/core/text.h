@@ -1,0 +1,29 @@
+#pragma once
+// Small text helpers shared by the writers.
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+
+namespace nimbrel {
+
+inline constexpr const char* kCrLf = "\r\n";
+
+// Date and time pieces with leading zeros: "yyyymmdd", "hhnnss", "mmddyyyy".
+std::string Yyyymmdd(const platform::LocalTime& t);
+std::string Hhnnss(const platform::LocalTime& t);
+std::string Mmddyyyy(const platform::LocalTime& t);
+
+// A detail row: label, TABs, ": ", value, CR LF.
+std::string Row(std::string_view label, int tabs, std::string_view value);
+
+// The leading decimal number of a text ("123abc" gives 123); 0 when it has none.
+long long LeadingNumber(std::string_view text);
+
+// A text read as a number, as the classic conversion does (blanks around it allowed); raises a type
+// mismatch failure for anything else.
+double ToNumber(std::string_view text);
+// The same rounded to a whole number (halves to even); raises an overflow beyond 16-bit range.
+int ToWholeNumber(std::string_view text);
+
+}  // namespace nimbrel

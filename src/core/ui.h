@@ -1,0 +1,69 @@
+#pragma once
+// The port through which the core talks to the user: the desktop windows implement it, the headless
+// report implements it for a terminal, and the tests script it.
+#include <string>
+#include <string_view>
+
+namespace nimbrel {
+
+// Message box button sets and icons, with the classic codes.
+enum class Buttons { OK = 0, OKCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5 };
+enum class Icon { None = 0, Critical = 16, Question = 32, Exclamation = 48, Information = 64 };
+
+// Answer codes of a message box.
+namespace answer {
+inline constexpr int kNone = 0;  // the question was never answered
+inline constexpr int kOK = 1;
+inline constexpr int kCancel = 2;
+inline constexpr int kAbort = 3;
+inline constexpr int kRetry = 4;
+inline constexpr int kIgnore = 5;
+inline constexpr int kYes = 6;
+inline constexpr int kNo = 7;
+}  // namespace answer
+
+struct MessageBox {
+    std::string text;
+    std::string title;
+    Buttons buttons = Buttons::OK;
+    Icon icon = Icon::None;
+    int defaultButton = 1;  // 1-based position of the default button
+};
+
+class Ui {
+public:
+    virtual ~Ui() = default;
+
+    // Main window: status bar first panel, progress bar, output pane, busy picture, title.
+    virtual void setStatus(std::string_view text) = 0;
+    virtual void setProgress(int value) = 0;
+    virtual void setProgressVisible(bool visible) = 0;
+    virtual void setOutputVisible(bool visible) = 0;
+    virtual void setBusyPictureVisible(bool visible) = 0;
+    virtual void focusOutput() = 0;
+    virtual std::string title() = 0;
+    virtual void setTitle(const std::string& title) = 0;
+    virtual void setTrayToolTip(const std::string& text) = 0;
+    // Puts the output pane's caret at the start of the text, so the pane shows the top of the log.
+    virtual void moveOutputCaretToStart() {}
+    virtual void setEmailEnabled(bool enabled) = 0;
+    virtual void repaint() = 0;
+    // Lets pending window events run. Handlers that run here may call back into the core.
+    virtual void pumpEvents() = 0;
+
+    // A modal box; returns the answer code (answer::).
+    virtual int messageBox(const MessageBox& box) = 0;
+    virtual void setBusyPointer(bool busy) = 0;
+    // A picture of the active window saved as a Windows bitmap. May throw; callers ignore failures.
+    virtual void saveScreenshot(const std::string& path) = 0;
+    virtual void beep() = 0;
+
+    // Start-up: the splash window, shown modally (returns when it has closed), and the main window,
+    // shown modelessly (its activations then call the core).
+    virtual void showSplashModal() = 0;
+    virtual void showMainWindow() = 0;
+    // Unloads the main window; the program ends once no window of it is open.
+    virtual void closeMainWindow() = 0;
+};
+
+}  // namespace nimbrel

@@ -1,0 +1,245 @@
+#include "diagnostics/error_reporter.h"
+
+#include <string>
+
+#include "core/app.h"
+#include "core/text.h"
+#include "diagnostics/file_helpers.h"
+#include "sessionlog/connection.h"
+
+namespace nimbrel::modErrorHandler {
+
+namespace {
+const std::string kDashes125(125, '-');
+
+std::string softwareBlock(const ReportFacts& f) {
+    return "== Software Details ==\r\n"
+           "Software Name:     " + f.productName + "\r\n"
+           "App Executable:    " + f.executable + "\r\n"
+           "App Path:          " + f.programFolder + "\r\n";
+}
+
+std::string tailBlocks(const ReportFacts& f) {
+    return "\r\n== Connection Details ==\r\n"
+           "IP Address:        " + f.ipAddress + "\r\n"
+           "Domain Name:       " + f.domainName + "\r\n"
+           "\r\n== Memory Details ==\r\n"
+           "Total Memory:      " + f.totalMemory + "\r\n"
+           "Available Memory:  " + f.availableMemory + "\r\n"
+           "Memory Load:       " + f.memoryLoad + "%\r\n"
+           "\r\n== Office Details ==\r\n"
+           "Excel Version:     " + f.excelVersion + "\r\n"
+           "Outlook Version:   " + f.outlookVersion + "\r\n"
+           "\r\n== Error Details ==\r\n"
+           "Module/Function:   " + f.procedure + "\r\n"
+           "Line Number:       " + f.line + "\r\n"
+           "Error Number:      " + f.number + "\r\n"
+           "Error Description: " + f.description;
+}
+}  // namespace
+
+std::string ErrorRecord(const ReportFacts& f) {
+    std::string r;
+    if (!f.trace.empty()) r += "Last Trace:        " + f.trace + "\r\n";
+    r += softwareBlock(f);
+    r += "\r\n== Computer Details ==\r\n"
+         "Processor Info:    " + f.processor + "\r\n"
+         "OS Name:           " + f.osName + "\r\n"
+         "Computer\\User:     " + f.user + "\r\n"
+         "Computer Date:     " + f.reportTime + "\r\n";
+    r += tailBlocks(f);
+    if (!f.extra.empty()) r += "\r\n" + f.extra;
+    return r;
+}
+
+std::string FallbackRecord(const ReportFacts& f) {
+    std::string r = "\r\n" + softwareBlock(f);
+    r += "\r\n== Computer Details ==\r\n"
+         "OS Name:           " + f.osName + "\r\n"
+         "Processor Info:    " + f.processor + "\r\n"
+         "Computer\\User:     " + f.user + "\r\n"
+         "Computer Date:     " + f.reportTime + "\r\n";
+    r += tailBlocks(f);
+    return r;
+}
+
+std::string Summary(const ReportFacts& f) {
+    return "== Software Details ==\r\n"
+           "Software Name: " + f.productName + "\r\n"
+           "App Executable: " + f.executable + "\r\n"
+           "App Path: " + f.programFolder + "\r\n"
+           "\r\n== Computer Details ==\r\n"
+           "Processor Info:    " + f.processor + "\r\n"
+           "OS Name: " + f.osName + "\r\n"
+           "Computer\\User: " + f.user + "\r\n"
+           "Computer Date: " + f.reportTime + "\r\n"
+           "\r\n== Memory Details ==\r\n"
+           "Total Memory:      " + f.totalMemory + "\r\n"
+           "Available Memory:  " + f.availableMemory + "\r\n"
+           "Memory Load:       " + f.memoryLoad + "%\r\n"
+           "\r\n== Error Details ==\r\n"
+           "Module/Function: " + f.procedure + "\r\n"
+           "Line Number: " + f.line + "\r\n"
+           "Error Number: " + f.number + "\r\n"
+           "Error Description: " + f.description;
+}
+
+std::string AnswerName(int a) {
+    switch (a) {
+        case answer::kOK: return "vbOK";
+        case answer::kAbort: return "vbAbort";
+        case answer::kRetry: return "vbRetry";
+        case answer::kIgnore: return "vbIgnore";
+        default: return {};
+    }
+}
+
+namespace {
+// The picture of the program and the computer every report carries.
+ReportFacts gatherFacts(App& app, const platform::LocalTime& now) {
+    ReportFacts f;
+    auto& sys = app.platform.system;
+    f.productName = App::productName();
+    f.executable = sys.executableDisplayName();
+    f.programFolder = app.facts.programFolder.empty() ? sys.programFolder() : app.facts.programFolder;
+    f.processor = app.facts.processorDescription;
+    f.osName = app.facts.osName;
+    f.user = DomainUser(app);
+    f.reportTime = app.platform.locale.formatDateTime(now);
+    try {
+        f.ipAddress = LocalIpAddress(app);
+    } catch (...) {
+        // a value not available yet is written as empty text
+    }
+    f.domainName = sys.domainName();
+    if (app.memory) {
+        f.totalMemory = app.memory->FormatBytes(app.memory->Total(0).value_or(0));
+        f.availableMemory = app.memory->FormatBytes(app.memory->Available(0).value_or(0));
+        f.memoryLoad = std::to_string(app.memory->Load());
+    }
+    f.excelVersion = app.office.excel;
+    f.outlookVersion = app.office.outlook;
+    return f;
+}
+}  // namespace
+
+int ReportError(App& app, std::string_view procedure, std::string_view extra, Buttons buttons,
+                const platform::Failure& failure) {
+    const platform::LocalTime now = app.platform.clock.now();
+    ReportFacts f = gatherFacts(app, now);
+    f.trace = app.stack.StackTrace();
+    f.procedure = App::productName() + "." + std::string(procedure);
+    f.line = std::to_string(failure.line());
+    f.number = std::to_string(failure.number());
+    f.description = failure.description();
+    f.extra = std::string(extra);
+    return WriteErrorLog(app, Summary(f), ErrorRecord(f), now, true, buttons, f);
+}
+
+namespace {
+// Clears the freeze on every way out of the error log writer.
+struct Freeze {
+    explicit Freeze(App& a) : app(a), was(a.stack.TraceFrozen) { app.stack.TraceFrozen = true; }
+    ~Freeze() { app.stack.TraceFrozen = was; }  // a report made inside a report keeps the outer freeze
+    App& app;
+    bool was;
+};
+}  // namespace
+
+int WriteErrorLog(App& app, const std::string& summary, const std::string& recordIn,
+                  const platform::LocalTime& time, bool ask, Buttons buttons, const ReportFacts& facts) {
+    Freeze freeze(app);
+    int answerCode = answer::kNone;
+    std::string record = recordIn;
+    try {
+        app.platform.eventLog.writeError(App::productName(), record);
+
+        const std::string folder = app.join(facts.programFolder, "Logs") + app.sep();
+        if (!DirectoryExists(app, folder)) CreateFolder(app, folder);
+
+        const std::string computer = app.platform.system.computerName();
+        const std::string stem = folder + App::kProductCode + "-ErrorLog-" + computer + "-";
+        const std::string errorLog = stem + Yyyymmdd(time) + ".txt";
+        const std::string screenshot = stem + Yyyymmdd(time) + "-" + Hhnnss(time) + ".bmp";
+
+        if (ask) {
+            MessageBox box{summary + "\r\n\r\nPlease report any persistent errors to the developer.",
+                           "Unexpected Error Encountered", buttons, Icon::Critical, 2};
+            answerCode = app.ui.messageBox(box);
+            const std::string name = AnswerName(answerCode);
+            if (!name.empty()) record += "\r\nstrReponse:          " + name;
+        }
+
+        const std::string text =
+            FileExists(app, errorLog) ? "\r\n" + kDashes125 + "\r\n" + record : record;
+        app.platform.fs.appendText(errorLog, text + "\r\n");
+        SaveScreenshot(app, screenshot);
+        SetBusyPointer(app, false);
+        return answerCode;
+    } catch (...) {
+        platform::Failure inner = platform::Failure(platform::err::kInternal, "Internal error");
+        try {
+            throw;
+        } catch (const platform::Failure& e) {
+            inner = e;
+        } catch (const std::exception& e) {
+            inner = platform::Failure(platform::err::kInternal, e.what());
+        } catch (...) {
+        }
+        ReportFacts fb = facts;
+        fb.procedure = App::productName() + ".modErrorHandler.WriteErrorLog";
+        fb.line = std::to_string(inner.line());
+        fb.number = std::to_string(inner.number());
+        fb.description = inner.description();
+        // The report that could not be written goes with it, so no error record is lost.
+        WriteMessageLog(app, FallbackRecord(fb) + "\r\n\r\n" + record);
+        SetBusyPointer(app, false);
+        return answerCode;
+    }
+}
+
+void WriteMessageLog(App& app, const std::string& message) {
+    try {
+        const platform::LocalTime now = app.platform.clock.now();
+        const std::string record =
+            "Message:     " + message + "\r\nDate & Time: " + app.platform.locale.formatDateTime(now);
+        const std::string name = "MessageLog-" + app.facts.computerName + "-" + Mmddyyyy(now) + ".txt";
+        // The program folder first; a folder that refuses it falls back to the user's own state folder.
+        const std::string bases[] = {app.facts.programFolder.empty() ? app.platform.system.programFolder()
+                                                                      : app.facts.programFolder,
+                                     app.platform.system.userStateFolder()};
+        for (const std::string& base : bases) {
+            if (base.empty()) continue;
+            try {
+                const std::string folder = app.join(base, "MessageLog") + app.sep();
+                if (!DirectoryExists(app, folder)) CreateFolder(app, folder);
+                const std::string file = folder + name;
+                const std::string text = FileExists(app, file) ? std::string(20, '-') + "\r\n" + record : record;
+                app.platform.fs.appendText(file, text + "\r\n");
+                break;
+            } catch (...) {
+            }
+        }
+    } catch (...) {
+    }
+    SetBusyPointer(app, false);
+}
+
+void SaveScreenshot(App& app, const std::string& path) {
+    try {
+        PumpMessages(app);
+        app.ui.saveScreenshot(path);
+        PumpMessages(app);
+    } catch (...) {
+    }
+}
+
+void PumpMessages(App& app) { app.ui.pumpEvents(); }
+
+void SetBusyPointer(App& app, bool busy) { app.ui.setBusyPointer(busy); }
+
+void ShowFatalError(App& app, const std::string& description) {
+    app.ui.messageBox(MessageBox{description, "Error Encountered", Buttons::OK, Icon::Critical, 1});
+}
+
+}  // namespace nimbrel::modErrorHandler

@@ -1,0 +1,89 @@
+#include "diagnostics/file_helpers.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/app.h"
+#include "core/procedure.h"
+
+namespace nimbrel::modErrorHandler {
+
+namespace {
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+std::string trimSpaces(const std::string& s) {
+    auto b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+}  // namespace
+
+std::string AddSlash(App& app, const std::string& path) {
+    Procedure proc{app, "modErrorHandler.AddSlash"};
+    const auto last = path.rfind(app.sep());
+    const size_t position = last == std::string::npos ? 0 : last + 1;  // 1-based, 0 when absent
+    return position != path.size() ? path + app.sep() : path;
+}
+
+bool CreateFolder(App& app, const std::string& path) {
+    Procedure proc{app, "modErrorHandler.CreateFolder"};
+    return app.platform.fs.makeSureDirectoryPathExists(AddSlash(app, path));
+}
+
+bool DirectoryExists(App& app, const std::string& path) {
+    Procedure proc{app, "modErrorHandler.DirectoryExists"};
+    return FileExists(app, AddSlash(app, path));
+}
+
+bool IsDirectory(App& app, const std::string& path) {
+    Procedure proc{app, "modErrorHandler.IsDirectory"};
+    auto a = app.platform.fs.attributes(path);
+    return a && (*a & platform::attr::kDirectory);
+}
+
+std::string GetFileTitle(App& app, const std::string& path) {
+    Procedure proc{app, "modErrorHandler.GetFileTitle"};
+    const auto last = path.rfind(app.sep());
+    return last == std::string::npos ? path : path.substr(last + 1);
+}
+
+std::string StripTerminator(App& app, const std::string& text) {
+    Procedure proc{app, "modErrorHandler.StripTerminator"};
+    return text.substr(0, text.find('\0'));
+}
+
+bool FileExists(App& app, const std::string& pathIn) {
+    Procedure proc{app, "modErrorHandler.FileExists"};
+    return proc.run<bool>([&](Step& step) {
+        std::string path = pathIn;
+        const std::string trimmed = trimSpaces(path);
+        if (path.empty() || trimmed == "." || trimmed == "..") return false;
+        if (IsDirectory(app, path)) path = AddSlash(app, path) + "*.*";
+        if (path.find('.') == std::string::npos) return false;
+
+        const std::string title = GetFileTitle(app, path);
+        const auto dot1 = title.find('.');
+        const std::string namePiece = title.substr(0, dot1);
+        std::string extPiece;
+        if (dot1 != std::string::npos) {
+            const auto dot2 = title.find('.', dot1 + 1);
+            extPiece = title.substr(dot1 + 1, dot2 == std::string::npos ? std::string::npos : dot2 - dot1 - 1);
+        }
+
+        std::vector<platform::FoundEntry> matches;
+        step([&] { matches = app.platform.fs.find(path); });
+        if (matches.empty()) return false;
+        if (namePiece == "*" || extPiece == "*") return true;
+
+        const std::string wanted = lower(title);
+        for (const auto& m : matches) {
+            if (m.attributes & platform::attr::kNormal) continue;
+            if (lower(StripTerminator(app, m.name)) == wanted) return true;
+        }
+        return false;
+    });
+}
+
+}  // namespace nimbrel::modErrorHandler

@@ -1,0 +1,101 @@
+// nimbrel-report: one processing run without windows. Prints the plain Session Log on standard output,
+// saves the two files as the desktop program does, and answers every error question with Ignore once its
+// record is written.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/app.h"
+#include "mainwindow/main_controller.h"
+#include "platform/linux/backends.h"
+#include "startup/startup.h"
+
+namespace {
+
+class TerminalUi : public nimbrel::Ui {
+public:
+    void setStatus(std::string_view) override {}
+    void setProgress(int) override {}
+    void setProgressVisible(bool) override {}
+    void setOutputVisible(bool) override {}
+    void setBusyPictureVisible(bool) override {}
+    void focusOutput() override {}
+    std::string title() override { return title_; }
+    void setTitle(const std::string& t) override { title_ = t; }
+    void setTrayToolTip(const std::string&) override {}
+    void setEmailEnabled(bool) override {}
+    void repaint() override {}
+    void pumpEvents() override {}
+    int messageBox(const nimbrel::MessageBox& box) override {
+        if (box.buttons == nimbrel::Buttons::AbortRetryIgnore) {
+            // The first line of the summary's error block is what a reader needs; the whole record
+            // is in the error log.
+            std::string what = box.text;
+            auto at = what.find("Module/Function: ");
+            std::string where = at == std::string::npos ? "" : what.substr(at + 17, what.find('\r', at) - at - 17);
+            at = what.find("Error Description: ");
+            std::string description = at == std::string::npos ? "" : what.substr(at + 19, what.find('\r', at) - at - 19);
+            std::fprintf(stderr, "nimbrel-report: error in %s: %s (ignored; recorded in the error log)\n",
+                         where.c_str(), description.c_str());
+            return nimbrel::answer::kIgnore;
+        }
+        std::fprintf(stderr, "nimbrel-report: %s: %s\n", box.title.c_str(), box.text.c_str());
+        if (box.buttons == nimbrel::Buttons::YesNo || box.buttons == nimbrel::Buttons::YesNoCancel)
+            return nimbrel::answer::kNo;  // never send or delete anything unasked
+        return nimbrel::answer::kOK;
+    }
+    void setBusyPointer(bool) override {}
+    void saveScreenshot(const std::string&) override {}  // no window to picture
+    void beep() override {}
+    void showSplashModal() override {}
+    void showMainWindow() override { shown = true; }
+    void closeMainWindow() override {}
+
+    bool shown = false;
+
+private:
+    std::string title_ = "Nimbrel";
+};
+
+void usage() {
+    std::printf(
+        "Usage: nimbrel-report [noprocessing]\n"
+        "Writes one Session Log of this workstation: prints it on standard output and saves\n"
+        "NB-<stamp>.log and NB-<stamp>.rtf in the Logs folder, as the desktop program does.\n"
+        "Settings come from Nimbrel.ini beside the program. Errors are recorded in the error\n"
+        "log and answered with Ignore.\n"
+        "\n"
+        "  --help       show this text\n"
+        "  --version    show the version\n"
+        "\n"
+        "Exit status: 0 when the log was saved, 1 when it was not.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (const auto& a : args) {
+        if (a == "--help" || a == "-h") {
+            usage();
+            return 0;
+        }
+        if (a == "--version") {
+            std::printf("nimbrel-report %s\n", nimbrel::App::fullVersion().c_str());
+            return 0;
+        }
+    }
+    platform::LinuxPlatform backend(args);
+    TerminalUi ui;
+    nimbrel::App app(backend.get(), ui, nimbrel::AppConfig::fromEnvironment(backend.system));
+    nimbrel::MainController controller(app);
+    nimbrel::modStartup::Main(app);
+    if (!ui.shown) return 1;
+    controller.Form_Activate();
+    const std::string& text = app.log.plainText();
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    if (app.facts.commandWord == "noprocessing") return 0;
+    return app.logSaved ? 0 : 1;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The ACCPAC automation objects: session manager, session, company link and organisations.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+
+namespace platform {
+
+struct AccpacApplication {
+    std::string id;        // module key
+    std::string sequence;  // "00" for the entries that count
+};
+
+struct AccpacOrganisation {
+    std::string id;
+    std::string name;
+    std::string systemDatabaseId;  // empty for a system database
+};
+
+class AccpacCompanyLink {
+public:
+    virtual ~AccpacCompanyLink() = default;
+    virtual std::vector<AccpacApplication> activeApplications() = 0;
+};
+
+// Every member may throw platform::Failure.
+class AccpacSession {
+public:
+    virtual ~AccpacSession() = default;
+    virtual std::unique_ptr<AccpacCompanyLink> openCompanyLink(int32_t a, int32_t b) = 0;
+    virtual std::vector<AccpacOrganisation> organisations() = 0;
+    virtual bool isOpen() = 0;
+    virtual std::string user() = 0;
+    virtual std::string companyId() = 0;
+    virtual std::string companyName() = 0;
+    virtual std::string version() = 0;
+    virtual std::string programsPath() = 0;
+    virtual std::string sharedDataPath() = 0;
+    virtual std::string serverName() = 0;
+    virtual LocalTime sessionDate() = 0;
+    virtual bool remoteConnection() = 0;
+    virtual int32_t productSeries() = 0;
+    virtual int32_t databaseSeries() = 0;
+};
+
+class AccpacSessionManager {
+public:
+    virtual ~AccpacSessionManager() = default;
+    virtual void setApplicationId(const std::string& v) = 0;
+    virtual void setApplicationVersion(const std::string& v) = 0;
+    virtual void setProgramName(const std::string& v) = 0;
+    virtual void setServerName(const std::string& v) = 0;
+    virtual void setAppHandle(int32_t v) = 0;
+    // Signs the session on; the result is non-zero when it is signed on to the active company.
+    virtual int32_t signOn(const std::string& text, AccpacSession& session) = 0;
+};
+
+class Accpac {
+public:
+    virtual ~Accpac() = default;
+    // Each throws platform::Failure (kCannotCreateObject) when ACCPAC is not installed.
+    virtual std::unique_ptr<AccpacSessionManager> createSessionManager() = 0;
+    virtual std::unique_ptr<AccpacSession> createSession() = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+#pragma once
+// Files and folders, with the Windows semantics the program relies on: wildcard search in one folder
+// whose names match without regard to case, and file attribute sets.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+namespace attr {
+inline constexpr uint32_t kReadOnly = 1;
+inline constexpr uint32_t kHidden = 2;
+inline constexpr uint32_t kDirectory = 16;
+inline constexpr uint32_t kArchive = 32;
+inline constexpr uint32_t kNormal = 128;
+}  // namespace attr
+
+struct FoundEntry {
+    std::string name;     // file name only, as stored
+    uint32_t attributes;  // attr:: bits
+};
+
+struct FileInfo {
+    std::string name;
+    std::string fullPath;
+    uint64_t size = 0;
+    int64_t createdUnixSeconds = 0;  // creation time where the platform has it, else last change
+    bool isDirectory = false;
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    // The path separator of the platform's paths: "\\" on Windows, "/" on Linux.
+    virtual char separator() const = 0;
+
+    // Attribute set of path, nothing when it cannot be read (missing, bad name).
+    virtual std::optional<uint32_t> attributes(const std::string& path) = 0;
+    // Wildcard search (* and ?) in the last component of pattern, one folder deep, names compared
+    // without regard to case. Includes the "." and ".." entries where the pattern matches them, as the
+    // Windows search does. Empty when nothing matches or the folder cannot be read.
+    virtual std::vector<FoundEntry> find(const std::string& pattern) = 0;
+    // Creates every missing folder of path up to its last separator. False on failure; never throws.
+    virtual bool makeSureDirectoryPathExists(const std::string& path) = 0;
+
+    // The following throw platform::Failure with the platform's error code.
+    // Creates one folder (its parent must exist).
+    virtual void createFolder(const std::string& path) = 0;
+    // Appends text, creating the file when missing.
+    virtual void appendText(const std::string& path, std::string_view text) = 0;
+    // Writes the whole file through a temporary file in the same folder and a rename, so that the final
+    // name never holds half a file. An existing file is replaced.
+    virtual void writeFileAtomic(const std::string& path, std::string_view bytes) = 0;
+    virtual std::string readFile(const std::string& path) = 0;
+    virtual void removeFile(const std::string& path) = 0;
+    // The entries of one folder in its own enumeration order ("." and ".." left out).
+    virtual std::vector<FileInfo> list(const std::string& folder) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,20 @@
+#include "platform/http.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace platform {
+
+std::string HttpResponse::header(const std::string& name) const {
+    auto same = [&](const std::string& a) {
+        return a.size() == name.size() &&
+               std::equal(a.begin(), a.end(), name.begin(), [](unsigned char x, unsigned char y) {
+                   return std::tolower(x) == std::tolower(y);
+               });
+    };
+    for (const auto& [k, v] : headers)
+        if (same(k)) return v;
+    return {};
+}
+
+}  // namespace platform

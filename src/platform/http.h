@@ -1,0 +1,43 @@
+#pragma once
+// HTTP transfers. Every request has a connect and a total deadline.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct HttpResponse {
+    bool completed = false;  // a response arrived (any status)
+    long status = 0;
+    std::string error;       // why no response arrived; empty when completed
+    // Header names as sent; look them up with header(), which ignores case.
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+
+    // The value of the first header of that name; empty text when absent.
+    std::string header(const std::string& name) const;
+};
+
+struct HttpOptions {
+    long connectTimeoutMs = 2000;
+    long totalTimeoutMs = 3000;
+    std::vector<std::string> extraHeaderLines;  // "Name: value" lines, sent as given
+    // Called while a transfer runs, at least every few tens of milliseconds, so the caller's window
+    // stays alive. May be empty.
+    std::function<void()> pump;
+    // Called with (received, total or 0 when unknown) as the body arrives; may be empty.
+    std::function<void(uint64_t, uint64_t)> progress;
+};
+
+class Http {
+public:
+    virtual ~Http() = default;
+    // Never throws for a transfer that fails: the response says so (completed == false).
+    virtual HttpResponse get(const std::string& url, const HttpOptions& options) = 0;
+    virtual HttpResponse post(const std::string& url, const std::string& body, const HttpOptions& options) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,179 @@
+#pragma once
+// The Linux backends of the platform services.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+// Our INI reader and writer with the Windows profile semantics. The pure text functions are public
+// so they can be tested on their own.
+class LinuxProfile : public Profile {
+public:
+    std::string read(std::string_view section, std::string_view key, const std::string& path) override;
+    bool write(std::string_view section, std::string_view key, std::string_view value,
+               const std::string& path) override;
+
+    // The value of key in section of an INI text; empty when absent. Not yet cut to 254 characters.
+    static std::string lookup(std::string_view text, std::string_view section, std::string_view key);
+    // The INI text with key=value written into section (replacing the first such key, or adding it at
+    // the end of the section, or adding the section at the end). Other lines are kept as they are;
+    // new lines end in CR LF.
+    static std::string update(std::string_view text, std::string_view section, std::string_view key,
+                              std::string_view value);
+};
+
+class LinuxFileSystem : public FileSystem {
+public:
+    char separator() const override { return '/'; }
+    std::optional<uint32_t> attributes(const std::string& path) override;
+    std::vector<FoundEntry> find(const std::string& pattern) override;
+    bool makeSureDirectoryPathExists(const std::string& path) override;
+    void createFolder(const std::string& path) override;
+    void appendText(const std::string& path, std::string_view text) override;
+    void writeFileAtomic(const std::string& path, std::string_view bytes) override;
+    std::string readFile(const std::string& path) override;
+    void removeFile(const std::string& path) override;
+    std::vector<FileInfo> list(const std::string& folder) override;
+
+    // Windows wildcard match (* and ?), without regard to case.
+    static bool wildcardMatch(std::string_view pattern, std::string_view name);
+};
+
+// Registry facts from their Linux homes: the Windows NT product name from /etc/os-release
+// (PRETTY_NAME), the service-pack text as the kernel release; everything else empty.
+class LinuxRegistry : public Registry {
+public:
+    // Root of the files it reads ("/" normally; tests point it at a fixture folder).
+    explicit LinuxRegistry(std::string root = "/");
+    RegistryValue read(const std::string& fullPath) override;
+    bool keyExists(RootKey root, const std::string& subkey) override;
+
+    // PRETTY_NAME (else NAME + VERSION) of an os-release text; empty when neither is there.
+    static std::string osProductName(std::string_view osRelease);
+
+private:
+    std::string root_;
+};
+
+class LinuxSystemInfo : public SystemInfo {
+public:
+    // args: the command-line arguments after the program path.
+    explicit LinuxSystemInfo(std::vector<std::string> args);
+    std::string computerName() override;
+    std::string domainName() override;
+    std::optional<std::string> env(const std::string& name) override;
+    std::string loginName() override;
+    std::vector<NetworkAdapter> ipAdapters() override;
+    bool is64BitOs() override;
+    std::string programFolder() override;
+    std::string executableName() override;
+    std::string executableDisplayName() override;
+    std::string commandLine() override;
+    std::string userStateFolder() override;
+
+private:
+    std::vector<std::string> args_;
+    std::string exePath_;
+};
+
+class LinuxProcessors : public Processors {
+public:
+    explicit LinuxProcessors(std::string cpuinfoPath = "/proc/cpuinfo");
+    std::vector<ProcessorInstance> instances() override;
+    // One instance per physical package of a /proc/cpuinfo text.
+    static std::vector<ProcessorInstance> parse(std::string_view cpuinfo);
+
+private:
+    std::string path_;
+};
+
+class LinuxMemory : public MemoryStatusSource {
+public:
+    explicit LinuxMemory(std::string procRoot = "/proc");
+    std::optional<MemorySnapshot> snapshot() override;
+    // The physical and page-file figures of a /proc/meminfo text (the virtual ones are the caller's).
+    static std::optional<MemorySnapshot> parseMeminfo(std::string_view meminfo);
+
+private:
+    std::string root_;
+};
+
+class LinuxClock : public Clock {
+public:
+    uint64_t counter() override;
+    unsigned counterBits() override { return 64; }
+    uint64_t unitsPerMillisecond() override { return 1'000'000; }
+    uint32_t minimumPeriodMs() override { return 1; }
+    uint32_t maximumPeriodMs() override { return 1; }
+    void beginPeriod(uint32_t) override {}
+    void endPeriod(uint32_t) override {}
+    LocalTime now() override;
+};
+
+class LinuxLocale : public Locale {
+public:
+    std::string decimalSeparator() override;
+    std::string thousandsSeparator() override;
+    std::string formatDateTime(const LocalTime& t) override;
+    std::string formatDate(const LocalTime& t) override;
+};
+
+class LinuxEventLog : public EventLog {
+public:
+    void writeError(const std::string& source, const std::string& text) override;
+};
+
+class LinuxOffice : public Office {
+public:
+    std::optional<std::string> applicationVersion(const std::string& progId) override;
+    std::string fileVersion(const std::string& path) override;
+};
+
+// Until the ACCPAC substitute reads its sign-on values from a profile, its sign-on always fails.
+class LinuxAccpac : public Accpac {
+public:
+    std::unique_ptr<AccpacSessionManager> createSessionManager() override;
+    std::unique_ptr<AccpacSession> createSession() override;
+};
+
+// HTTP on libcurl, in the calling thread, pumping the caller while it waits.
+class CurlHttp : public Http {
+public:
+    CurlHttp();
+    ~CurlHttp() override;
+    HttpResponse get(const std::string& url, const HttpOptions& options) override;
+    HttpResponse post(const std::string& url, const std::string& body, const HttpOptions& options) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// All Linux backends together.
+class LinuxPlatform {
+public:
+    explicit LinuxPlatform(std::vector<std::string> args);
+    Platform& get() { return platform_; }
+
+    LinuxProfile profile;
+    LinuxRegistry registry;
+    LinuxFileSystem fs;
+    LinuxSystemInfo system;
+    LinuxProcessors processors;
+    LinuxMemory memory;
+    LinuxClock clock;
+    LinuxLocale locale;
+    CurlHttp http;
+    LinuxEventLog eventLog;
+    LinuxOffice office;
+    LinuxAccpac accpac;
+
+private:
+    Platform platform_;
+};
+
+}  // namespace platform

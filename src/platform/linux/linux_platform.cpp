@@ -1,0 +1,9 @@
+#include "platform/linux/backends.h"
+
+namespace platform {
+
+LinuxPlatform::LinuxPlatform(std::vector<std::string> args)
+    : system(std::move(args)),
+      platform_{profile, registry, fs, system, processors, memory, clock, locale, http, eventLog, office, accpac} {}
+
+}  // namespace platform

@@ -1,0 +1,94 @@
+#include "sessionlog/connection.h"
+
+#include "core/app.h"
+#include "core/procedure.h"
+#include "core/text.h"
+
+namespace nimbrel {
+
+namespace {
+constexpr int kConnectMs = 2000;
+constexpr int kTotalMs = 3000;
+// The code the HTTP request object gives for a resource it cannot reach.
+constexpr int32_t kResourceNotFound = -2146697211;
+
+platform::HttpOptions requestOptions(App& app) {
+    platform::HttpOptions o;
+    o.connectTimeoutMs = kConnectMs;
+    o.totalTimeoutMs = kTotalMs;
+    o.pump = [&app] { app.ui.pumpEvents(); };
+    return o;
+}
+}  // namespace
+
+std::string LocalIpAddress(App& app) {
+    std::string ip;
+    for (const auto& adapter : app.platform.system.ipAdapters())
+        ip = adapter.ipAddresses.empty() ? std::string() : adapter.ipAddresses.front();
+    return ip;
+}
+
+std::string DomainUser(App& app) {
+    auto& sys = app.platform.system;
+    std::string domain = sys.env("USERDOMAIN").value_or("");
+    if (domain.empty()) domain = sys.computerName();
+    std::string user = sys.env("USERNAME").value_or("");
+    if (user.empty()) user = sys.loginName();
+    return domain + "\\" + user;
+}
+
+std::string ParseCheckIp(std::string_view t) {
+    const auto p = t.find("Address: ");
+    if (p == std::string_view::npos) return "Error";
+    const size_t s = p + 9;
+    const char end = t.find(',', s) != std::string_view::npos ? ',' : '<';
+    const auto e = t.find(end, s);
+    if (e == std::string_view::npos) return "Error";
+    return std::string(t.substr(s, e - s));
+}
+
+long long Connectivity(App& app) {
+    auto options = requestOptions(app);
+    options.extraHeaderLines = {"Ranges: bytes:0-\r\n"};
+    const auto response = app.platform.http.get(app.config.vendorUrl + "/changelogs/ping.txt", options);
+    return LeadingNumber(response.header("Content-Length"));
+}
+
+std::string ExternalIpAddress(App& app) {
+    const auto response = app.platform.http.get(app.config.checkIpUrl, requestOptions(app));
+    if (!response.completed)
+        platform::raise(kResourceNotFound, "The check-IP page " + app.config.checkIpUrl + " could not be fetched: " +
+                                         response.error);
+    return ParseCheckIp(response.body);
+}
+
+void WriteConnectionDetails(App& app, Step& step) {
+    auto& log = app.log;
+    long long figure = 0;
+    step([&] { figure = Connectivity(app); });
+    step([&] { app.ui.setStatus("Getting Connection Details ..."); });
+    step([&] {
+        log.setBold(true);
+        log.append("\r\n== Connection Details ==\r\n");
+        log.setBold(false);
+        log.setIndent(200);
+    });
+    if (figure != 0) {
+        std::string local, external;
+        step([&] { local = LocalIpAddress(app); });
+        step([&] { external = ExternalIpAddress(app); });
+        step([&] { log.append(Row("IP Address", 3, local) + Row("External IP Address", 2, external)); });
+    } else {
+        step([&] {
+            log.append(Row("IP Address", 3, "No network connection") +
+                       Row("External IP Address", 2, "No network connection"));
+        });
+    }
+    step([&] {
+        log.append(Row("Domain Name", 3, app.platform.system.domainName()) +
+                   Row("Domain\\User", 3, DomainUser(app)));
+        log.setIndent(0);
+    });
+}
+
+}  // namespace nimbrel

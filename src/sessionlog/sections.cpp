@@ -1,0 +1,360 @@
+#include "sessionlog/sections.h"
+
+#include "core/app.h"
+#include "core/procedure.h"
+#include "core/text.h"
+#include "diagnostics/file_helpers.h"
+#include "startup/startup.h"
+
+namespace nimbrel {
+
+namespace {
+const std::string kRule80(80, '=');
+const std::string kThin80(80, '-');
+
+std::string yesNo(const std::string& v) { return v == "1" ? "Yes" : "No"; }
+
+void banner(App& app, const char* title) {
+    app.log.setBold(true);
+    app.log.append(std::string("\r\n== ") + title + " ==\r\n");
+    app.log.setBold(false);
+    app.log.setIndent(200);
+}
+
+const char* kNtKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+
+std::string regText(const platform::RegistryValue& v) {
+    if (auto s = std::get_if<std::string>(&v)) return *s;
+    if (auto n = std::get_if<int64_t>(&v)) return std::to_string(*n);
+    if (auto l = std::get_if<std::vector<std::string>>(&v)) {
+        std::string joined;
+        for (const auto& x : *l) joined += (joined.empty() ? "" : " ") + x;
+        return joined;
+    }
+    return {};
+}
+}  // namespace
+
+void WriteSoftwareDetails(App& app, Step& step) {
+    auto& log = app.log;
+    step([&] { log.setBold(false); });
+    step([&] { app.ui.setStatus("Getting Software Details ..."); });
+    step([&] {
+        log.setBold(true);
+        log.append("== Software Details ==\r\n");
+        log.setBold(false);
+        log.setIndent(200);
+    });
+    step([&] {
+        log.append(Row("Product Name", 2, App::productName()) + Row("Product Description", 2, App::fileDescription()) +
+                   Row("Executable", 3, app.platform.system.executableDisplayName()) +
+                   Row("Program Folder", 2, app.facts.programFolder) + Row("Logs Folder", 3, app.facts.logsFolder) +
+                   Row("Settings File", 3, app.facts.settingsPath) + Row("Acronym", 3, App::kProductCode));
+        log.setIndent(0);
+    });
+}
+
+void WriteSoftwareSettings(App& app, Step& step) {
+    auto& log = app.log;
+    step([&] { app.ui.setStatus("Getting Software Settings ..."); });
+    step([&] { banner(app, "Software Settings"); });
+    step([&] {
+        const std::string timers = app.setting("Options", "LogTimers");
+        const std::string accpac = app.setting("Options", "DisableACCPAC");
+        log.append("[Options]\r\n" + Row("LogTimers", 3, yesNo(timers)) + Row("DisableACCPAC", 2, yesNo(accpac)) +
+                   "[General]\r\n");
+    });
+    step([&] {
+        const std::string splash = app.setting("General", "SplashScreen");
+        const std::string email = app.setting("General", "DisableEmail");
+        const std::string autoSend = app.setting("General", "AutoSend");
+        const std::string autoClose = app.setting("General", "AutoClose");
+        const std::string emailTo = app.setting("General", "EmailTo");
+        log.append(Row("SplashScreen", 3, yesNo(splash)) + Row("DisableEmail", 3, yesNo(email)) +
+                   Row("EmailTo", 3, emailTo) + Row("AutoSend", 3, yesNo(autoSend)) +
+                   Row("AutoClose", 3, yesNo(autoClose)));
+    });
+    step([&] { log.setIndent(0); });
+    step([&] { app.ui.setStatus("Getting Computer Details ..."); });
+}
+
+void WriteComputerDetails(App& app, Step& step) {
+    auto& log = app.log;
+    step([&] { banner(app, "Computer Details"); });
+    step([&] {
+        const bool wide = app.platform.system.is64BitOs();
+        const std::string computer = app.platform.system.computerName();
+        const std::string owner =
+            regText(modFunctions::RegReadValue(app, kNtKey, "RegisteredOwner"));
+        const std::string company =
+            regText(modFunctions::RegReadValue(app, kNtKey, "RegisteredOrganization"));
+        log.append(Row("Computer Name", 2, computer) + Row("OS Name", 3, app.facts.osName) +
+                   Row("System Type", 3, wide ? "64-bit Operating System" : "32-bit Operating System") +
+                   Row("Processor Info", 2, app.facts.cpuDescription) +
+                   Row("Processor Description", 2, app.facts.processorDescription) +
+                   Row("Processor Speed", 2, app.facts.processorSpeed) + Row("Owner", 3, owner) +
+                   Row("Company", 3, company));
+    });
+    step([&] { log.setIndent(0); });
+    step([&] { app.ui.setStatus("Getting Memory Details ..."); });
+}
+
+void WriteMemoryDetails(App& app, Step& step) {
+    auto& log = app.log;
+    auto bytes = [&](std::optional<uint64_t> v) {
+        return app.memory ? app.memory->FormatBytes(v.value_or(0)) : CMemoryStatus::FormatBytes(0, ".", ",");
+    };
+    auto total = [&](int k) { return app.memory ? app.memory->Total(k) : std::optional<uint64_t>(0); };
+    auto avail = [&](int k) { return app.memory ? app.memory->Available(k) : std::optional<uint64_t>(0); };
+    step([&] { app.ui.setStatus("Getting Memory Details ..."); });
+    step([&] { banner(app, "Memory Details"); });
+    step([&] {
+        log.append("Physical Memory\r\n");
+        log.setIndent(400);
+        log.append(Row("Total Memory", 2, bytes(total(0))) + Row("Available Memory", 2, bytes(avail(0))) +
+                   Row("Memory Load", 2, std::to_string(app.memory ? app.memory->Load() : 0) + "%"));
+        log.setIndent(200);
+    });
+    step([&] {
+        log.append("Virtual Memory\r\n");
+        log.setIndent(400);
+        log.append(Row("Total Memory", 2, bytes(total(2))) + Row("Available Memory", 2, bytes(avail(2))));
+        log.setIndent(200);
+    });
+    step([&] {
+        log.append("Pagefile Memory\r\n");
+        log.setIndent(400);
+        log.append(Row("Total Memory", 2, bytes(total(1))) + Row("Available Memory", 2, bytes(avail(1))));
+        log.setIndent(0);
+    });
+    step([&] { app.ui.pumpEvents(); });
+}
+
+namespace {
+std::string productSeriesName(int32_t code) {
+    switch (code) {
+        case 1: return "Enterprise Series";
+        case 2: return "CGA";
+        case 4: return "Corporate Series";
+        case 5: return "Discovery Series";
+        case 6: return "Small Business Series";
+        default: return {};
+    }
+}
+
+std::string databaseSeriesName(int32_t code) {
+    switch (code) {
+        case 0: return "Pervasive SQL";
+        case 2: return "Microsoft SQL";
+        case 3: return "IBM DB2";
+        case 4: return "Oracle";
+        case 5: return "Ingres";
+        default: return {};
+    }
+}
+
+void warning(App& app, const std::string& text) {
+    app.log.setBold(true);
+    app.log.setColour(kRed);
+    app.log.append("\r\n*** " + text + " ***\r\n");
+}
+}  // namespace
+
+void WriteAccpacPart(App& app, Step& step) {
+    auto& log = app.log;
+    bool stop = false;
+    step([&] {
+        if (app.setting("Options", "DisableACCPAC") == "1") {
+            warning(app, "ACCPAC checking disabled");
+            stop = true;
+        }
+    });
+    if (stop) return;
+    step([&] {
+        if (app.accpac.signOnResult == 0 || !app.accpac.session) {
+            warning(app, "ACCPAC is not installed or there was no active company");
+            stop = true;
+        }
+    });
+    if (stop) return;
+    bool open = false;
+    step([&] { app.ui.setStatus("Getting ACCPAC Details ..."); });
+    step([&] { open = app.accpac.session->isOpen(); });
+    if (!open) return;
+    step([&] {
+        auto& s = *app.accpac.session;
+        const bool remote = s.remoteConnection();
+        const std::string server = s.serverName();
+        const std::string name = s.companyName();
+        const std::string id = s.companyId();
+        const std::string user = s.user();
+        const std::string date = app.platform.locale.formatDate(s.sessionDate());
+        const std::string version = s.version();
+        const std::string programs = s.programsPath();
+        const std::string shared = s.sharedDataPath();
+        std::string rows = Row("Company Name", 2, name) + Row("Company ID", 3, id) + Row("User", 4, user) +
+                           Row("Session Date", 3, date) + Row("Version", 3, version) +
+                           Row("Product Series", 2, app.accpac.productSeriesName) +
+                           Row("Database Series", 2, app.accpac.databaseSeriesName) +
+                           Row("Programs Path", 2, programs) + Row("Shared Data Path", 2, shared) +
+                           Row("Remote Connection", 2, remote ? "Yes" : "No");
+        if (remote) rows += Row("Server Name", 3, server);
+        log.setBold(true);
+        log.append("\r\n== ACCPAC Details ==\r\n");
+        log.setBold(false);
+        log.setIndent(200);
+        log.append(rows);
+        log.setIndent(0);
+    });
+}
+
+void ReadSeriesNames(App& app) {
+    app.accpac.productSeriesName.clear();
+    app.accpac.databaseSeriesName.clear();
+    if (app.accpac.signOnResult == 0 || !app.accpac.session) return;
+    app.accpac.productSeriesName = productSeriesName(app.accpac.session->productSeries());
+    app.accpac.databaseSeriesName = databaseSeriesName(app.accpac.session->databaseSeries());
+}
+
+void WriteDatabaseDetails(App& app, Step& step) {
+    auto orNot = [](const std::string& v) { return v.empty() ? std::string("Not installed") : v; };
+    step([&] { app.ui.setStatus("Getting Database Details ..."); });
+    step([&] { banner(app, "Database Details"); });
+    step([&] {
+        app.log.append(Row("MS-SQL Version", 2, orNot(app.databases.msSql)) +
+                       Row("Pervasive Version", 2, orNot(app.databases.pervasive)));
+        app.log.setIndent(0);
+    });
+}
+
+std::string CrystalRuntimeVersion(App& app) {
+    try {
+        const std::string path = app.platform.system.is64BitOs() ? "C:\\windows\\syswow64\\crpe32.dll"
+                                                                 : "C:\\windows\\system32\\crpe32.dll";
+        const std::string v = app.platform.office.fileVersion(path);
+        return v.empty() ? "Not Installed" : v;
+    } catch (...) {
+        return "Not Installed";
+    }
+}
+
+std::string CrystalReportsLabel(App& app) {
+    static const std::pair<const char*, const char*> kKeys[] = {
+        {"Software\\Wow6432Node\\SAP BusinessObjects\\Suite XI 4.0", "2011 (64-bit)"},
+        {"Software\\SAP BusinessObjects\\Suite XI 4.0\\", "2011 (32-bit)"},
+        {"Software\\Wow6432Node\\Business Objects\\Suite 12.0", "2008 (64-bit)"},
+        {"Software\\Business Objects\\Suite 12.0", "2008 (32-bit)"},
+        {"Software\\Wow6432Node\\Business Objects\\Suite 11.5", "XI Release 2 (64-bit)"},
+        {"SOFTWARE\\Business Objects\\Suite 11.5", "XI Release 2 (32-bit)"},
+        {"Software\\Wow6432Node\\Business Objects\\Suite 11.0", "XI (64-bit)"},
+        {"Software\\Business Objects\\Suite 11.0", "XI (32-bit)"},
+        {"Software\\Crystal Decisions\\10.0", "10"},
+        {"Software\\Crystal Decisions\\9.0", "9"},
+    };
+    for (const auto& [key, label] : kKeys)
+        if (modFunctions::RegKeyExists(app, platform::RootKey::LocalMachine, key)) return label;
+    return "Not Installed";
+}
+
+void WriteCrystalDetails(App& app, Step& step) {
+    step([&] { app.ui.setStatus("Getting Crystal Details ..."); });
+    step([&] { banner(app, "Crystal Details"); });
+    step([&] {
+        const std::string runtime = CrystalRuntimeVersion(app);
+        const std::string reports = CrystalReportsLabel(app);
+        app.log.append(Row("Crystal Runtime", 2, runtime) + Row("Crystal Reports", 2, reports));
+        app.log.setIndent(0);
+    });
+}
+
+void WriteOfficeDetails(App& app, Step& step) {
+    step([&] { app.ui.setStatus("Getting MS Office Details ..."); });
+    step([&] { banner(app, "MS Office Details"); });
+    step([&] {
+        const auto& o = app.office;
+        app.log.append(Row("Excel Version", 3, o.excel) + Row("Outlook Version", 2, o.outlook) +
+                       Row("Access Version", 2, o.access) + Row("Word Version", 3, o.word));
+        app.log.setIndent(0);
+    });
+}
+
+std::string ShortOfficeVersion(const std::string& v) {
+    const auto dot = v.find('.');
+    if (dot == std::string::npos) return v;
+    return v.substr(0, std::min(v.size(), dot + 2));
+}
+
+void ProbeOfficeVersions(App& app) {
+    struct Probe {
+        const char* status;
+        const char* progId;
+        std::string OfficeVersions::*field;
+        int progress;
+    };
+    static const Probe kProbes[] = {
+        {"Getting Excel Version ...", "Excel.Application", &OfficeVersions::excel, 60},
+        {"Getting Outlook Version ...", "Outlook.Application", &OfficeVersions::outlook, 65},
+        {"Getting Access Version ...", "Access.Application", &OfficeVersions::access, 70},
+        {"Getting Word Version ...", "Word.Application", &OfficeVersions::word, 75},
+    };
+    for (const auto& p : kProbes) {
+        app.ui.setStatus(p.status);
+        std::optional<std::string> version;
+        try {
+            version = app.platform.office.applicationVersion(p.progId);
+        } catch (...) {
+        }
+        app.office.*p.field = version ? ShortOfficeVersion(*version) : "Not installed";
+        app.ui.setProgress(p.progress);
+    }
+}
+
+void ProbeDatabaseVersions(App& app) {
+    app.databases.msSql = modFunctions::RegReadString(
+        app, "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\MSSQLServer\\MSSQLServer\\CurrentVersion\\CurrentVersion");
+    app.databases.pervasive = modFunctions::RegReadString(
+        app, "HKEY_LOCAL_MACHINE\\SOFTWARE\\Pervasive Software\\Products\\Pervasive.SQL NT Server\\InstallInfo\\"
+             "VersionLevel");
+}
+
+void WriteFooter(App& app, Step& step) {
+    auto& log = app.log;
+    step([&] { log.setIndent(0); });
+    step([&] {
+        if (app.setting("Options", "LogTimers") != "1") return;
+        log.setBold(false);
+        const std::string time = app.stopwatch ? app.stopwatch->Reading() : CStopWatch::FormatHMS(0, false);
+        log.append(kThin80 + "\r\n" + Row("Processing Time", 2, time + " (hh:mm:ss)"));
+    });
+    step([&] { log.setBold(true); });
+    step([&] {
+        log.append(kRule80 + "\r\nThis Session Log was created by " + App::productName() +
+                   " from Brindle Works\r\nWebsite: " + app.config.vendorUrl + "\r\n" + kRule80);
+    });
+}
+
+void SaveLog(App& app, Step& step) {
+    const std::string& folder = app.facts.logsFolder;
+    std::string base;
+    step([&] {
+        if (!modErrorHandler::DirectoryExists(app, folder)) modErrorHandler::CreateFolder(app, folder);
+    });
+    step([&] {
+        const platform::LocalTime now = app.platform.clock.now();
+        app.logStamp = Yyyymmdd(now) + "-" + Hhnnss(now);
+        base = app.join(folder, std::string(App::kProductCode) + "-" + app.logStamp);
+    });
+    bool logWritten = false, rtfWritten = false;
+    step([&] {
+        app.platform.fs.writeFileAtomic(base + ".log", app.log.plainText());
+        logWritten = true;
+    });
+    step([&] {
+        app.platform.fs.writeFileAtomic(base + ".rtf", app.log.rtf());
+        rtfWritten = true;
+    });
+    app.logSaved = logWritten && rtfWritten;
+    step([&] { app.ui.moveOutputCaretToStart(); });
+}
+
+}  // namespace nimbrel

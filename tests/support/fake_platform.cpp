@@ -1,0 +1,135 @@
+#include "support/fake_platform.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace nimbrel::test {
+
+platform::RegistryValue FakeRegistry::read(const std::string& fullPath) {
+    auto it = values.find(fullPath);
+    return it == values.end() ? platform::RegistryValue{} : it->second;
+}
+
+bool FakeRegistry::keyExists(platform::RootKey root, const std::string& subkey) {
+    return keys.count((root == platform::RootKey::LocalMachine ? "HKLM:" : "HKCU:") + subkey) > 0;
+}
+
+std::optional<std::string> FakeSystemInfo::env(const std::string& name) {
+    auto it = environment.find(name);
+    if (it == environment.end()) return std::nullopt;
+    return it->second;
+}
+
+std::vector<platform::NetworkAdapter> FakeSystemInfo::ipAdapters() {
+    if (adaptersFail) throw platform::Failure(19, "No such device");
+    return adapters;
+}
+
+std::vector<platform::ProcessorInstance> FakeProcessors::instances() {
+    if (fail) throw platform::Failure(2, "No such file or directory: /proc/cpuinfo");
+    return list;
+}
+
+std::string FakeLocale::formatDate(const platform::LocalTime& t) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", t.day, t.month, t.year);
+    return buf;
+}
+
+std::string FakeLocale::formatDateTime(const platform::LocalTime& t) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", t.day, t.month, t.year, t.hour, t.minute,
+                  t.second);
+    return buf;
+}
+
+void FakeEventLog::writeError(const std::string& source, const std::string& text) {
+    if (fail) throw platform::Failure(5, "Input/output error: event log");
+    entries.push_back(source + ": " + text);
+}
+
+bool RefusingFileSystem::refused(const std::string& path) const {
+    return !refusedFolder.empty() && path.rfind(refusedFolder, 0) == 0;
+}
+
+bool RefusingFileSystem::makeSureDirectoryPathExists(const std::string& path) {
+    if (refused(path)) {
+        // Folders that already exist are fine; creating one is refused.
+        auto cut = path.rfind('/');
+        std::string folder = cut == std::string::npos ? path : path.substr(0, cut);
+        return std::filesystem::is_directory(folder);
+    }
+    return LinuxFileSystem::makeSureDirectoryPathExists(path);
+}
+
+void RefusingFileSystem::createFolder(const std::string& path) {
+    if (refused(path)) platform::raiseErrno(13, "Cannot create the folder " + path);
+    LinuxFileSystem::createFolder(path);
+}
+
+void RefusingFileSystem::appendText(const std::string& path, std::string_view text) {
+    if (refused(path)) platform::raiseErrno(13, "Cannot write " + path);
+    LinuxFileSystem::appendText(path, text);
+}
+
+void RefusingFileSystem::writeFileAtomic(const std::string& path, std::string_view bytes) {
+    if (refused(path)) platform::raiseErrno(13, "Cannot write " + path);
+    LinuxFileSystem::writeFileAtomic(path, bytes);
+}
+
+FakePlatform::FakePlatform(std::string programFolder)
+    : platform_{profile, registry, fs, system, processors, memory, clock, locale, http, eventLog, office, accpac} {
+    system.folder = programFolder;
+    system.stateFolder = programFolder + "/.state";
+    system.environment["USERDOMAIN"] = "EXAMPLE";
+    system.environment["USERNAME"] = "tester";
+}
+
+TempDir::TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "nimbrel-test-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    // Make everything writable again so a test that locked a folder still cleans up.
+    for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ec);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+bool exists(const std::string& path) { return std::filesystem::exists(path); }
+
+std::vector<std::string> listNames(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator(folder, ec)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace nimbrel::test

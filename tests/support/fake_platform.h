@@ -1,0 +1,156 @@
+#pragma once
+// A platform for tests: real files and settings (temporary folders), real HTTP, and facts of the
+// machine that each test sets.
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/linux/backends.h"
+
+namespace nimbrel::test {
+
+class FakeRegistry : public platform::Registry {
+public:
+    std::map<std::string, platform::RegistryValue> values;  // by full path, exact text
+    std::set<std::string> keys;                             // "HKLM:" or "HKCU:" + subkey
+    platform::RegistryValue read(const std::string& fullPath) override;
+    bool keyExists(platform::RootKey root, const std::string& subkey) override;
+};
+
+class FakeSystemInfo : public platform::SystemInfo {
+public:
+    std::string computer = "TESTPC";
+    std::string domain = "example.test";
+    std::map<std::string, std::string> environment;
+    std::string login = "tester";
+    std::vector<platform::NetworkAdapter> adapters;
+    bool adaptersFail = false;
+    bool sixtyFourBit = true;
+    std::string folder;
+    std::string exeName = "nimbrel";
+    std::string command;
+    std::string stateFolder;
+
+    std::string computerName() override { return computer; }
+    std::string domainName() override { return domain; }
+    std::optional<std::string> env(const std::string& name) override;
+    std::string loginName() override { return login; }
+    std::vector<platform::NetworkAdapter> ipAdapters() override;
+    bool is64BitOs() override { return sixtyFourBit; }
+    std::string programFolder() override { return folder; }
+    std::string executableName() override { return exeName; }
+    std::string executableDisplayName() override { return exeName; }
+    std::string commandLine() override { return command; }
+    std::string userStateFolder() override { return stateFolder; }
+};
+
+class FakeProcessors : public platform::Processors {
+public:
+    std::vector<platform::ProcessorInstance> list{
+        {"Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz", "6", "GenuineIntel", "Intel64 Family 6 Model 158 Stepping 10",
+         "3192"}};
+    bool fail = false;
+    std::vector<platform::ProcessorInstance> instances() override;
+};
+
+class FakeMemory : public platform::MemoryStatusSource {
+public:
+    std::optional<platform::MemorySnapshot> snap = platform::MemorySnapshot{
+        45, 8589934592ull, 4294967296ull, 12884901888ull, 6442450944ull, 140737488355328ull, 140737000000000ull};
+    std::optional<platform::MemorySnapshot> snapshot() override { return snap; }
+};
+
+// A 32-bit millisecond counter that the test moves; each reading may advance it by `step`.
+class FakeClock : public platform::Clock {
+public:
+    uint64_t value = 1000;
+    uint64_t step = 1;
+    unsigned bits = 32;
+    platform::LocalTime time{2026, 12, 24, 9, 30, 15, 0};
+    int begun = 0;
+
+    uint64_t counter() override {
+        uint64_t v = value;
+        value = (value + step) & ((bits >= 64) ? ~0ull : ((1ull << bits) - 1));
+        return v;
+    }
+    unsigned counterBits() override { return bits; }
+    uint64_t unitsPerMillisecond() override { return 1; }
+    uint32_t minimumPeriodMs() override { return 1; }
+    uint32_t maximumPeriodMs() override { return 1000000; }
+    void beginPeriod(uint32_t) override { ++begun; }
+    void endPeriod(uint32_t) override { --begun; }
+    platform::LocalTime now() override { return time; }
+};
+
+// English separators; dates as dd/mm/yyyy hh:mm:ss.
+class FakeLocale : public platform::Locale {
+public:
+    std::string decimal = ".", thousands = ",";
+    std::string decimalSeparator() override { return decimal; }
+    std::string thousandsSeparator() override { return thousands; }
+    std::string formatDateTime(const platform::LocalTime& t) override;
+    std::string formatDate(const platform::LocalTime& t) override;
+};
+
+class FakeEventLog : public platform::EventLog {
+public:
+    std::vector<std::string> entries;
+    bool fail = false;
+    void writeError(const std::string& source, const std::string& text) override;
+};
+
+// File system that refuses every write below one folder, as a read-only folder does.
+class RefusingFileSystem : public platform::LinuxFileSystem {
+public:
+    std::string refusedFolder;
+    bool refused(const std::string& path) const;
+    bool makeSureDirectoryPathExists(const std::string& path) override;
+    void createFolder(const std::string& path) override;
+    void appendText(const std::string& path, std::string_view text) override;
+    void writeFileAtomic(const std::string& path, std::string_view bytes) override;
+};
+
+class FakePlatform {
+public:
+    explicit FakePlatform(std::string programFolder);
+    platform::Platform& get() { return platform_; }
+
+    platform::LinuxProfile profile;
+    FakeRegistry registry;
+    RefusingFileSystem fs;
+    FakeSystemInfo system;
+    FakeProcessors processors;
+    FakeMemory memory;
+    FakeClock clock;
+    FakeLocale locale;
+    platform::CurlHttp http;
+    FakeEventLog eventLog;
+    platform::LinuxOffice office;
+    platform::LinuxAccpac accpac;
+
+private:
+    platform::Platform platform_;
+};
+
+// A temporary folder removed with everything in it at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& text);
+bool exists(const std::string& path);
+std::vector<std::string> listNames(const std::string& folder);
+
+}  // namespace nimbrel::test
