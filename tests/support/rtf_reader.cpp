@@ -226,6 +226,7 @@ private:
                 emit(0xFFFD);
             }
         } else {
+            flushHighSurrogate();
             emit(unit);
         }
         toSkip_ = st_.fallbackCount;

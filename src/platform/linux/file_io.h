@@ -1,0 +1,17 @@
+#pragma once
+// Whole-file reading and the write-to-temporary-then-rename that keeps a file whole.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::lx {
+
+// The whole content of a file; nothing when it cannot be read (errno says why).
+std::optional<std::string> readWholeFile(const std::string& path);
+
+// Replaces path by bytes through a temporary file in the same folder, synced before the rename, so the
+// name never holds half a file. A replaced file keeps its permission bits. Throws platform::Failure
+// (errno) after removing the temporary file.
+void writeFileAtomically(const std::string& path, std::string_view bytes);
+
+}  // namespace platform::lx

@@ -1,0 +1,262 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+#include "platform/linux/backends.h"
+#include "platform/linux/file_io.h"
+#include "platform/linux/text_util.h"
+
+namespace platform {
+
+namespace lx {
+
+namespace {
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// A name for the temporary file that no other writer picks: process, a counter and the clock.
+std::string temporaryName(const std::string& folder, const std::string& name) {
+    static std::atomic<unsigned> counter{0};
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".%ld.%u.%lx.tmp", static_cast<long>(getpid()), counter++,
+                  static_cast<unsigned long>(ts.tv_nsec));
+    // A leading dot keeps it out of wildcard listings such as "nb*.log".
+    return folder + "." + name + suffix;
+}
+
+struct DirCloser {
+    void operator()(DIR* d) const { closedir(d); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+std::string baseName(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    const size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+uint32_t attributesOf(const struct stat& st, std::string_view name) {
+    uint32_t a = 0;
+    if (S_ISDIR(st.st_mode)) {
+        a = attr::kDirectory;
+    } else {
+        a = attr::kArchive;
+        if (!(st.st_mode & S_IWUSR)) a |= attr::kReadOnly;
+    }
+    if (name.size() > 1 && name[0] == '.' && name != "..") a |= attr::kHidden;
+    return a;
+}
+
+}  // namespace
+
+std::optional<std::string> readWholeFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int e = errno;
+            ::close(fd);
+            errno = e;
+            return std::nullopt;
+        }
+        text.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+void writeFileAtomically(const std::string& path, std::string_view bytes) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string what = "Cannot write " + path;
+
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temp = temporaryName(folder, name);
+        // 0666 so that the user's umask decides, as it would for a file created in place.
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt > 100)) raiseErrno(errno, what);
+    }
+    auto fail = [&](int e) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(temp.c_str());
+        raiseErrno(e, what);
+    };
+    if (!writeAll(fd, bytes)) fail(errno);
+    struct stat old;
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+    if (::fsync(fd) != 0) fail(errno);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) fail(errno);
+    if (::rename(temp.c_str(), path.c_str()) != 0) fail(errno);
+}
+
+}  // namespace lx
+
+std::optional<uint32_t> LinuxFileSystem::attributes(const std::string& path) {
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return lx::attributesOf(st, lx::baseName(path));
+}
+
+bool LinuxFileSystem::wildcardMatch(std::string_view pattern, std::string_view name) {
+    // As on Windows, a trailing ".*" also matches a name without that dot: "*.*" matches "README".
+    if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+        wildcardMatch(pattern.substr(0, pattern.size() - 2), name))
+        return true;
+    // Greedy match with backtracking to the last '*'.
+    size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || lx::lowerAscii(pattern[p]) == lx::lowerAscii(name[n]))) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            mark = n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+std::vector<FoundEntry> LinuxFileSystem::find(const std::string& pattern) {
+    std::vector<FoundEntry> found;
+    const size_t slash = pattern.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : pattern.substr(0, slash));
+    const std::string wanted = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+    if (wanted.empty()) return found;
+
+    lx::DirHandle dir(::opendir(folder.c_str()));
+    if (!dir) return found;
+    const int dfd = ::dirfd(dir.get());
+    while (const struct dirent* e = ::readdir(dir.get())) {
+        const std::string_view name = e->d_name;
+        if (!wildcardMatch(wanted, name)) continue;
+        struct stat st;
+        uint32_t a = attr::kArchive;
+        if (::fstatat(dfd, e->d_name, &st, 0) == 0 || ::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            a = lx::attributesOf(st, name);
+        found.push_back({std::string(name), a});
+    }
+    return found;
+}
+
+bool LinuxFileSystem::makeSureDirectoryPathExists(const std::string& path) {
+    const size_t last = path.rfind('/');
+    if (last == std::string::npos) return true;  // no folder named, nothing to create
+    const std::string target = last == 0 ? "/" : path.substr(0, last);
+    for (size_t pos = path.find('/', 1); pos != std::string::npos && pos <= last; pos = path.find('/', pos + 1)) {
+        if (path[pos - 1] == '/') continue;  // "//" names no new folder
+        const std::string prefix = path.substr(0, pos);
+        if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
+            struct stat st;
+            if (::stat(prefix.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+        }
+    }
+    struct stat st;
+    return ::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void LinuxFileSystem::createFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0777) != 0) raiseErrno(errno, "Cannot create the folder " + path);
+}
+
+void LinuxFileSystem::appendText(const std::string& path, std::string_view text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) raiseErrno(errno, "Cannot write " + path);
+    if (!lx::writeAll(fd, text)) {
+        const int e = errno;
+        ::close(fd);
+        raiseErrno(e, "Cannot write " + path);
+    }
+    if (::close(fd) != 0) raiseErrno(errno, "Cannot write " + path);
+}
+
+void LinuxFileSystem::writeFileAtomic(const std::string& path, std::string_view bytes) {
+    lx::writeFileAtomically(path, bytes);
+}
+
+std::string LinuxFileSystem::readFile(const std::string& path) {
+    auto text = lx::readWholeFile(path);
+    if (!text) raiseErrno(errno, "Cannot read " + path);
+    return std::move(*text);
+}
+
+void LinuxFileSystem::removeFile(const std::string& path) {
+    if (::unlink(path.c_str()) != 0) raiseErrno(errno, "Cannot delete " + path);
+}
+
+std::vector<FileInfo> LinuxFileSystem::list(const std::string& folder) {
+    lx::DirHandle dir(::opendir(folder.c_str()));
+    if (!dir) raiseErrno(errno, "Cannot list the folder " + folder);
+    const int dfd = ::dirfd(dir.get());
+    const std::string prefix = (!folder.empty() && folder.back() == '/') ? folder : folder + "/";
+    std::vector<FileInfo> entries;
+    for (;;) {
+        errno = 0;
+        const struct dirent* e = ::readdir(dir.get());
+        if (!e) {
+            if (errno != 0) raiseErrno(errno, "Cannot list the folder " + folder);
+            break;
+        }
+        const std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        FileInfo info;
+        info.name = std::string(name);
+        info.fullPath = prefix + info.name;
+        bool known = false;
+#ifdef STATX_BTIME
+        struct statx sx;
+        if (::statx(dfd, e->d_name, 0, STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &sx) == 0) {
+            info.size = sx.stx_size;
+            info.isDirectory = S_ISDIR(sx.stx_mode);
+            info.createdUnixSeconds = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec;
+            known = true;
+        }
+#endif
+        if (!known) {
+            struct stat st;
+            if (::fstatat(dfd, e->d_name, &st, 0) != 0 && ::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;  // gone since it was listed
+            info.size = static_cast<uint64_t>(st.st_size);
+            info.isDirectory = S_ISDIR(st.st_mode);
+            info.createdUnixSeconds = st.st_mtime;
+        }
+        entries.push_back(std::move(info));
+    }
+    return entries;
+}
+
+}  // namespace platform

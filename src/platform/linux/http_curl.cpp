@@ -1,0 +1,213 @@
+// HTTP on libcurl's multi interface, in the calling thread: the transfer advances in short polls and the
+// caller's pump runs between them, so its window keeps answering while the network is slow.
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+#include "platform/linux/backends.h"
+
+namespace platform {
+
+namespace {
+
+// Longest wait inside one poll, so the pump runs often enough for a window to stay responsive.
+constexpr int kPollMs = 20;
+constexpr long kMaxRedirects = 5;
+
+struct EasyDeleter {
+    void operator()(CURL* e) const { curl_easy_cleanup(e); }
+};
+struct MultiDeleter {
+    void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+};
+struct ListDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+HttpResponse failure(std::string why) {
+    HttpResponse r;
+    r.error = std::move(why);
+    return r;
+}
+
+// One transfer's state, reached from curl's callbacks.
+struct Transfer {
+    CURL* easy = nullptr;
+    const HttpOptions* options = nullptr;
+    HttpResponse response;
+};
+
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    std::string_view line(data, n);
+    if (line.starts_with("HTTP/")) {
+        // A new response begins (after a redirect, an interim 1xx or a proxy's CONNECT answer): only the
+        // last one counts.
+        t.response.headers.clear();
+        t.response.body.clear();
+        return n;
+    }
+    const bool continuation = !line.empty() && (line.front() == ' ' || line.front() == '\t');
+    line = trim(line);
+    if (line.empty()) return n;
+    if (continuation) {
+        if (!t.response.headers.empty()) {
+            auto& value = t.response.headers.back().second;
+            if (!value.empty()) value += ' ';
+            value += line;
+        }
+        return n;
+    }
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos) return n;
+    t.response.headers.emplace_back(std::string(trim(line.substr(0, colon))),
+                                    std::string(trim(line.substr(colon + 1))));
+    return n;
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    t.response.body.append(data, n);
+    if (t.options->progress) {
+        curl_off_t total = -1;
+        curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+        t.options->progress(t.response.body.size(), total > 0 ? static_cast<uint64_t>(total) : 0);
+    }
+    return n;
+}
+
+// A multi handle with its one easy handle. Kept between requests, so connections are reused.
+struct Session {
+    std::unique_ptr<CURLM, MultiDeleter> multi{curl_multi_init()};
+    std::unique_ptr<CURL, EasyDeleter> easy{curl_easy_init()};
+};
+
+// Takes the easy handle out of the multi handle on every way out, also when the pump throws.
+struct Attached {
+    Session& s;
+    Attached(Session& session) : s(session) { curl_multi_add_handle(s.multi.get(), s.easy.get()); }
+    ~Attached() { curl_multi_remove_handle(s.multi.get(), s.easy.get()); }
+};
+
+HttpResponse transfer(Session& s, const std::string& url, const std::string* postBody,
+                      const HttpOptions& options) {
+    CURL* easy = s.easy.get();
+    if (!s.multi || !easy) return failure("The HTTP library could not be initialised.");
+    // Keeps the connection cache, forgets every option of the previous request.
+    curl_easy_reset(easy);
+
+    Transfer t;
+    t.easy = easy;
+    t.options = &options;
+    char errorText[CURL_ERROR_SIZE] = {};
+
+    std::unique_ptr<curl_slist, ListDeleter> headers;
+    for (std::string line : options.extraHeaderLines) {
+        // curl ends every header line itself; a line end of ours would end the header block early.
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+        if (line.empty()) continue;
+        curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+        if (!grown) return failure("Out of memory for the request headers.");
+        headers.release();
+        headers.reset(grown);
+    }
+
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+    if (headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
+    if (postBody) {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postBody->size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, postBody->data());
+    }
+
+    CURLcode result = CURLE_OK;
+    {
+        Attached attached(s);
+        int running = 1;
+        while (running) {
+            if (curl_multi_perform(s.multi.get(), &running) != CURLM_OK) {
+                result = CURLE_FAILED_INIT;
+                break;
+            }
+            if (!running) break;
+            if (options.pump) options.pump();
+            curl_multi_poll(s.multi.get(), nullptr, 0, kPollMs, nullptr);
+        }
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(s.multi.get(), &left))
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) result = msg->data.result;
+    }
+    // The options pointed at locals of this call.
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
+
+    if (result != CURLE_OK) {
+        // A cut-off answer is no answer: nothing of it is handed on.
+        return failure(errorText[0] ? std::string(trim(errorText)) : curl_easy_strerror(result));
+    }
+    t.response.completed = true;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &t.response.status);
+    return std::move(t.response);
+}
+
+}  // namespace
+
+struct CurlHttp::Impl {
+    std::unique_ptr<Session> session;
+    bool busy = false;
+
+    HttpResponse run(const std::string& url, const std::string* body, const HttpOptions& options) {
+        if (busy) {
+            // A request started from inside another one's pump gets handles of its own.
+            Session nested;
+            return transfer(nested, url, body, options);
+        }
+        if (!session) session = std::make_unique<Session>();
+        busy = true;
+        struct Release {
+            bool& b;
+            ~Release() { b = false; }
+        } release{busy};
+        return transfer(*session, url, body, options);
+    }
+};
+
+CurlHttp::CurlHttp() : impl_(std::make_unique<Impl>()) {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+CurlHttp::~CurlHttp() = default;
+
+HttpResponse CurlHttp::get(const std::string& url, const HttpOptions& options) {
+    return impl_->run(url, nullptr, options);
+}
+
+HttpResponse CurlHttp::post(const std::string& url, const std::string& body, const HttpOptions& options) {
+    return impl_->run(url, &body, options);
+}
+
+}  // namespace platform

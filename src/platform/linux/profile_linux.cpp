@@ -1,0 +1,178 @@
+#include <cerrno>
+#include <optional>
+
+#include "platform/linux/backends.h"
+#include "platform/linux/file_io.h"
+#include "platform/linux/text_util.h"
+
+namespace platform {
+
+namespace {
+
+// The Windows profile reader hands out at most 254 characters of a value.
+constexpr size_t kMaxValue = 254;
+
+enum class Kind { Blank, Comment, Section, Key };
+
+struct Line {
+    size_t begin = 0;  // offset of the line in the text
+    size_t end = 0;    // offset just past its line end
+    bool terminated = false;
+    Kind kind = Kind::Blank;
+    std::string_view name;   // section or key name, trimmed
+    std::string_view value;  // key value, trimmed
+};
+
+Line classify(std::string_view text, size_t begin) {
+    Line line;
+    line.begin = begin;
+    const size_t nl = text.find('\n', begin);
+    line.terminated = nl != std::string_view::npos;
+    line.end = line.terminated ? nl + 1 : text.size();
+    std::string_view body = text.substr(begin, (line.terminated ? nl : text.size()) - begin);
+    if (begin == 0 && body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);  // UTF-8 byte order mark
+    body = lx::trim(body);
+    if (body.empty()) {
+        line.kind = Kind::Blank;
+    } else if (body[0] == ';' || body[0] == '#') {
+        line.kind = Kind::Comment;
+    } else if (body[0] == '[' && body.rfind(']') != std::string_view::npos) {
+        line.kind = Kind::Section;
+        line.name = lx::trim(body.substr(1, body.rfind(']') - 1));
+    } else {
+        // A line without "=" is a key without a value, as the Windows reader takes it.
+        line.kind = Kind::Key;
+        const size_t eq = body.find('=');
+        line.name = lx::trim(body.substr(0, eq));
+        if (eq != std::string_view::npos) line.value = lx::trim(body.substr(eq + 1));
+    }
+    return line;
+}
+
+template <class F>
+void forEachClassified(std::string_view text, F&& f) {
+    for (size_t pos = 0; pos < text.size();) {
+        Line line = classify(text, pos);
+        pos = line.end;
+        if (!f(line)) break;
+    }
+}
+
+std::string_view unquote(std::string_view v) {
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
+    return v;
+}
+
+// Whether the last line of a text that ends in a line end holds nothing but blanks.
+bool endsWithBlankLine(std::string_view text) {
+    text.remove_suffix(1);
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    const size_t nl = text.rfind('\n');
+    return lx::trim(nl == std::string_view::npos ? text : text.substr(nl + 1)).empty();
+}
+
+bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+}  // namespace
+
+std::string LinuxProfile::lookup(std::string_view text, std::string_view section, std::string_view key) {
+    bool inSection = false;
+    std::optional<std::string_view> found;
+    forEachClassified(text, [&](const Line& line) {
+        if (line.kind == Kind::Section) {
+            inSection = lx::iequals(line.name, section);
+        } else if (inSection && line.kind == Kind::Key && lx::iequals(line.name, key)) {
+            found = unquote(line.value);  // the first one wins
+            return false;
+        }
+        return true;
+    });
+    return found ? std::string(*found) : std::string();
+}
+
+std::string LinuxProfile::update(std::string_view text, std::string_view section, std::string_view key,
+                                 std::string_view value) {
+    bool inSection = false;       // in a section of that name
+    bool inFirstSection = false;  // in the first of them, where a new key goes
+    bool sectionSeen = false;
+    std::optional<Line> existing;
+    size_t insertAt = 0;  // just past the header or the last key of the first section
+    bool insertAfterUnterminated = false;
+    forEachClassified(text, [&](const Line& line) {
+        if (line.kind == Kind::Section) {
+            inSection = lx::iequals(line.name, section);
+            inFirstSection = inSection && !sectionSeen;
+            if (inFirstSection) {
+                sectionSeen = true;
+                insertAt = line.end;
+                insertAfterUnterminated = !line.terminated;
+            }
+        } else if (inSection && line.kind == Kind::Key) {
+            if (lx::iequals(line.name, key)) {
+                existing = line;
+                return false;
+            }
+            // After the last key, not after trailing comments: those usually introduce what follows.
+            if (inFirstSection) {
+                insertAt = line.end;
+                insertAfterUnterminated = !line.terminated;
+            }
+        }
+        return true;
+    });
+
+    std::string out;
+    out.reserve(text.size() + section.size() + key.size() + value.size() + 16);
+    if (existing) {
+        // Keep the key's own spelling, as the Windows writer does.
+        out.append(text.substr(0, existing->begin));
+        out.append(existing->name).append("=").append(value).append("\r\n");
+        out.append(text.substr(existing->end));
+    } else if (sectionSeen) {
+        out.append(text.substr(0, insertAt));
+        if (insertAfterUnterminated) out.append("\r\n");
+        out.append(key).append("=").append(value).append("\r\n");
+        out.append(text.substr(insertAt));
+    } else {
+        out.append(text);
+        if (!text.empty()) {
+            if (text.back() != '\n') out.append("\r\n");
+            if (!endsWithBlankLine(out)) out.append("\r\n");
+        }
+        out.append("[").append(section).append("]\r\n");
+        out.append(key).append("=").append(value).append("\r\n");
+    }
+    return out;
+}
+
+std::string LinuxProfile::read(std::string_view section, std::string_view key, const std::string& path) {
+    const auto text = lx::readWholeFile(path);
+    if (!text) return {};
+    std::string value = lookup(*text, section, key);
+    if (value.size() > kMaxValue) value.resize(kMaxValue);
+    return value;
+}
+
+bool LinuxProfile::write(std::string_view section, std::string_view key, std::string_view value,
+                         const std::string& path) {
+    // A line break would end the line early and let the rest pose as further keys or sections.
+    if (section.empty() || lx::trim(key).empty() || hasLineBreak(section) || hasLineBreak(key) ||
+        hasLineBreak(value))
+        return false;
+    auto text = lx::readWholeFile(path);
+    if (!text) {
+        if (errno != ENOENT) return false;  // never replace a file we could not read
+        text.emplace();
+    }
+    const std::string updated = update(*text, section, key, value);
+    if (updated == *text) return true;
+    try {
+        lx::writeFileAtomically(path, updated);
+    } catch (const Failure&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,91 @@
+// nimbrel-report as a user runs it: a program folder of its own, the vendor's addresses on a local server.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "support/fake_platform.h"
+#include "support/http_server.h"
+#include "support/process.h"
+
+using namespace nimbrel::test;
+
+namespace {
+std::vector<HttpServer::Route> routes() {
+    HttpServer::Route ping;
+    ping.path = "/changelogs/ping.txt";
+    ping.body = "OK";
+    HttpServer::Route checkIp;
+    checkIp.path = "/";
+    checkIp.body = "<body>Current IP Address: 198.51.100.4</body>";
+    return {ping, checkIp};
+}
+
+std::vector<std::string> logsIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (auto& n : listNames(folder))
+        if (n.rfind("NB-", 0) == 0 && n.find("ErrorLog") == std::string::npos) names.push_back(n);
+    return names;
+}
+}  // namespace
+
+TEST(ReportProcess, PrintsTheLogAndSavesTheSamePair) {
+    HttpServer server(routes());
+    TempDir dir;
+    const std::string exe = installProgram("nimbrel-report", dir.path());
+    auto r = runProcess(exe, {}, {{"NIMBREL_VENDOR_URL", server.baseUrl()},
+                                  {"NIMBREL_CHECKIP_URL", server.baseUrl() + "/"}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(exists(dir.file("Nimbrel.ini")));
+    auto saved = logsIn(dir.file("Logs"));
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(readFile(dir.file("Logs/" + saved[0])), r.out);
+    EXPECT_NE(r.out.find("External IP Address\t\t: 198.51.100.4\r\n"), std::string::npos);
+    EXPECT_NE(r.out.find("Executable\t\t\t: nimbrel-report\r\n"), std::string::npos);
+    EXPECT_NE(r.out.find("Website: " + server.baseUrl() + "\r\n"), std::string::npos);
+    EXPECT_EQ(r.out.substr(r.out.size() - 80), std::string(80, '='));
+}
+
+TEST(ReportProcess, UnsavableLogExitsNonZeroWithNothingHalfWritten) {
+    TempDir dir;
+    const std::string exe = installProgram("nimbrel-report", dir.path());
+    writeFile(dir.file("Logs"), "a file where the Logs folder should be");
+    auto r = runProcess(exe, {}, {{"NIMBREL_VENDOR_URL", "http://127.0.0.1:9"}});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("frmMain.LogFooter"), std::string::npos) << r.err;
+    for (const auto& n : listNames(dir.path())) EXPECT_EQ(n.rfind("NB-", 0), std::string::npos) << n;
+    // The error records went to the message log, since the error log's folder cannot be made either.
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("MessageLog")));
+}
+
+TEST(ReportProcess, ReadOnlyProgramFolderDoesNotCrash) {
+    TempDir dir, home;
+    const std::string exe = installProgram("nimbrel-report", dir.path());
+    chmod(dir.path().c_str(), 0555);
+    chmod(home.path().c_str(), 0777);
+    // As root permissions do not bind, so the program runs as nobody there.
+    auto r = runProcess(exe, {}, {{"NIMBREL_VENDOR_URL", "http://127.0.0.1:9"}, {"HOME", home.path()},
+                                  {"XDG_STATE_HOME", ""}}, geteuid() == 0 ? 65534 : -1);
+    EXPECT_EQ(r.exitCode, 1) << r.err;  // no Logs folder, no log
+    EXPECT_FALSE(exists(dir.file("Nimbrel.ini")));
+    EXPECT_NE(r.out.find("== Software Details =="), std::string::npos);
+    const std::string messages = home.file(".local/state/Nimbrel/MessageLog");
+    ASSERT_TRUE(std::filesystem::is_directory(messages));
+    const auto files = listNames(messages);
+    ASSERT_EQ(files.size(), 1u);
+    const std::string text = readFile(messages + "/" + files[0]);
+    EXPECT_NE(text.find("Module/Function:   Nimbrel.modFunctions.CheckFolder"), std::string::npos);
+}
+
+TEST(ReportProcess, HelpAndVersion) {
+    TempDir dir;
+    const std::string exe = installProgram("nimbrel-report", dir.path());
+    auto help = runProcess(exe, {"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("Usage: nimbrel-report"), std::string::npos);
+    auto version = runProcess(exe, {"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("nimbrel-report 20", 0), 0u);
+    EXPECT_FALSE(exists(dir.file("Nimbrel.ini")));
+}
