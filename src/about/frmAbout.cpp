@@ -24,6 +24,7 @@ QLabel* arialLabel(const QString& text, const char* name, QWidget* parent, int p
     f.setBold(bold);
     l->setFont(f);
     l->setWordWrap(true);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return l;
 }
@@ -92,7 +93,8 @@ frmAbout::frmAbout(App& app, QWidget* parent) : QDialog(parent), app_(app) {
     warning->addWidget(lblWarning);
     column->addWidget(fraWarning);
 
-    setFixedWidth(520);
+    for (QLabel* l : {lblProductName, lblVersion, lblDesc, lblCopyright, lblWarning}) l->setFixedWidth(360);
+    root->setSizeConstraint(QLayout::SetFixedSize);
     Form_Load();
 }
 

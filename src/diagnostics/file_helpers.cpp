@@ -75,7 +75,9 @@ bool FileExists(App& app, const std::string& pathIn) {
         std::vector<platform::FoundEntry> matches;
         step([&] { matches = app.platform.fs.find(path); });
         if (matches.empty()) return false;
-        if (namePiece == "*" || extPiece == "*") return true;
+        // Any wildcard in the title means the search itself did the matching: "nb*.log" must find
+        // "NB-20240105-134501.log" just as "*.log" does.
+        if (namePiece == "*" || extPiece == "*" || title.find_first_of("*?") != std::string::npos) return true;
 
         const std::string wanted = lower(title);
         for (const auto& m : matches) {

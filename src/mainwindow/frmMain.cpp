@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QUrl>
 
@@ -148,6 +149,7 @@ void frmMain::buildClientArea() {
     statusBar()->setFixedHeight(twips::toPixelsY(kStatusHeight, screen()));
     statusPanel_ = new QLabel("Ready");
     statusPanel_->setObjectName("StatusBarPanel1");
+    statusPanel_->setContentsMargins(4, 0, 0, 0);
     statusBar()->addWidget(statusPanel_, 1);
 }
 
@@ -159,7 +161,9 @@ void frmMain::applyLayout() {
     const double picH = twips::fromPixelsY(picture1_->height(), s);
     const double width = picW + kExtraWidth;
     const double height = kProgressHeight + picH + kExtraHeight;
-    resize(twips::toPixelsX(width, s), twips::toPixelsY(height, s));
+    // The sizes are those of the whole window, its frame included (where a window manager draws one).
+    const QSize frame = frameGeometry().size() - geometry().size();
+    resize(twips::toPixelsX(width, s) - frame.width(), twips::toPixelsY(height, s) - frame.height());
     if (s) {
         const QRect screenRect = s->geometry();
         const double screenW = twips::fromPixelsX(screenRect.width(), s);
@@ -242,6 +246,12 @@ void frmMain::setProgressVisible(bool visible) { progressBar_->setVisible(visibl
 void frmMain::setOutputVisible(bool visible) { txtOutput_->setVisible(visible); }
 void frmMain::setBusyPictureVisible(bool visible) { picture1_->setVisible(visible); }
 void frmMain::focusOutput() { txtOutput_->setFocus(Qt::OtherFocusReason); }
+void frmMain::moveOutputCaretToStart() {
+    QTextCursor c = txtOutput_->textCursor();
+    c.movePosition(QTextCursor::Start);
+    txtOutput_->setTextCursor(c);
+    txtOutput_->ensureCursorVisible();
+}
 void frmMain::setEmailEnabled(bool enabled) { mnuEmail_->setEnabled(enabled); }
 
 void frmMain::mnuRefresh_Click() { controller_.mnuRefresh_Click(); }

@@ -35,6 +35,7 @@ public:
     void setOutputVisible(bool visible);
     void setBusyPictureVisible(bool visible);
     void focusOutput();
+    void moveOutputCaretToStart();
     void setEmailEnabled(bool enabled);
 
     QTextEdit* txtOutput() const { return txtOutput_; }

@@ -38,11 +38,26 @@ QTextCharFormat OutputPane::charFormat(const TextFormat& f) const {
     return cf;
 }
 
+QList<QTextOption::Tab> OutputPane::tabStopsFor(int indentPixels) const {
+    // Qt measures tab stops from the paragraph's indent, the rich-text box from the pane's edge: give
+    // each paragraph the pane's stops, moved by its indent, so indented rows share their columns.
+    QList<QTextOption::Tab> tabs;
+    const qreal step = view_.tabStopDistance();
+    if (step <= 0) return tabs;
+    for (int k = 1; k <= kTabStops; ++k) {
+        const qreal at = k * step - indentPixels;
+        if (at > 0) tabs.append(QTextOption::Tab(at, QTextOption::LeftTab));
+    }
+    return tabs;
+}
+
 void OutputPane::setCurrentIndent(int twips) {
     QTextCursor c(view_.document());
     c.movePosition(QTextCursor::End);
     QTextBlockFormat bf = c.blockFormat();
-    bf.setLeftMargin(twips::toPixelsX(twips, view_.screen()));
+    const int pixels = twips::toPixelsX(twips, view_.screen());
+    bf.setLeftMargin(pixels);
+    bf.setTabPositions(tabStopsFor(pixels));
     c.setBlockFormat(bf);
 }
 

@@ -3,6 +3,7 @@
 // paragraph's left indent, and the clearing of the document.
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTextOption>
 
 #include "sessionlog/session_log.h"
 
@@ -21,6 +22,8 @@ private:
     void cleared();
     void indentChanged(int twips);
     void setCurrentIndent(int twips);
+    QList<QTextOption::Tab> tabStopsFor(int indentPixels) const;
+    static constexpr int kTabStops = 64;
     QTextCharFormat charFormat(const TextFormat& format) const;
 
     QTextEdit& view_;

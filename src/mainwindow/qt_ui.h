@@ -39,6 +39,7 @@ public:
     std::string title() override;
     void setTitle(const std::string& title) override;
     void setTrayToolTip(const std::string& text) override;
+    void moveOutputCaretToStart() override;
     void setEmailEnabled(bool enabled) override;
     void repaint() override;
     void pumpEvents() override;

@@ -121,6 +121,10 @@ void QtUi::setTrayToolTip(const std::string& text) {
     if (main_) main_->notifyIcon().setToolTip(q(text));
 }
 
+void QtUi::moveOutputCaretToStart() {
+    if (main_) main_->moveOutputCaretToStart();
+}
+
 void QtUi::setEmailEnabled(bool enabled) {
     if (main_) main_->setEmailEnabled(enabled);
 }

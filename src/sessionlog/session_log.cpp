@@ -24,7 +24,8 @@ void forEachPiece(const std::vector<TextRun>& runs, OnText onText, OnLineEnd onL
             pos = end + 2;
         }
         const std::string_view rest = t.substr(pos);
-        if (!rest.empty() && rest.back() == '\r' && r + 1 < runs.size() && runs[r + 1].text.starts_with('\n')) {
+        if (!rest.empty() && rest.back() == '\r' && r + 1 < runs.size() &&
+            runs[r + 1].text.starts_with('\n')) {
             onText(runs[r], rest.substr(0, rest.size() - 1));
             onLineEnd(runs[r]);
             skipLeadingLf = true;

@@ -98,7 +98,7 @@ frmOptions::frmOptions(App& app, QWidget* parent) : QDialog(parent), app_(app) {
     lblEmail->setObjectName("lblEmail");
     txtEmail = new QLineEdit(fraGeneral_);
     txtEmail->setObjectName("txtEmail");
-    txtEmail->setMinimumWidth(260);
+    txtEmail->setMinimumWidth(360);
     lblEmail->setBuddy(txtEmail);
     second->addWidget(chkSplash, 0, 0);
     second->addWidget(chkEmail, 0, 1);
@@ -114,11 +114,12 @@ frmOptions::frmOptions(App& app, QWidget* parent) : QDialog(parent), app_(app) {
     StatusBar->setSizeGripEnabled(false);
     statusPanel_ = new QLabel("Ready");
     statusPanel_->setObjectName("StatusBarPanel1");
+    statusPanel_->setContentsMargins(4, 0, 0, 0);
     StatusBar->addWidget(statusPanel_, 1);
     root->addWidget(StatusBar);
 
+    root->setSizeConstraint(QLayout::SetFixedSize);
     Form_Load();
-    setFixedSize(sizeHint());
 }
 
 void frmOptions::Form_Load() {
@@ -142,7 +143,10 @@ void frmOptions::Form_Load() {
         for (const auto& b : boxes) {
             step([&] { b.box->setValue(ToWholeNumber(modINI::INIRead(app_, b.section, b.key, path))); });
         }
-        step([&] { txtEmail->setText(QString::fromStdString(modINI::INIRead(app_, "General", "EmailTo", path))); });
+        step([&] {
+            txtEmail->setText(QString::fromStdString(modINI::INIRead(app_, "General", "EmailTo", path)));
+            txtEmail->setCursorPosition(0);
+        });
         step([&] {
             fraGeneral_->setEnabled(true);
             for (QWidget* w : fraGeneral_->findChildren<QWidget*>()) w->setEnabled(true);

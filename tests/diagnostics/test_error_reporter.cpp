@@ -138,7 +138,8 @@ TEST(ErrorReporter, AsksTheQuestionThenAppendsRecordWithAnswerToTheDailyLog) {
     EXPECT_EQ(box.buttons, Buttons::AbortRetryIgnore);
     EXPECT_EQ(box.icon, Icon::Critical);
     EXPECT_EQ(box.defaultButton, 2);
-    EXPECT_EQ(box.text.substr(box.text.size() - 56), "\r\n\r\nPlease report any persistent errors to the developer.");
+    const std::string tail = "\r\n\r\nPlease report any persistent errors to the developer.";
+    EXPECT_EQ(box.text.substr(box.text.size() - tail.size()), tail);
 
     const std::string log = readFile(errorLogPath(f));
     const std::string sep = "\r\n" + std::string(125, '-') + "\r\n";

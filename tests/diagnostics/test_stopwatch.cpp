@@ -21,11 +21,10 @@ TEST(Stopwatch, FormatHMS) {
 
 TEST(Stopwatch, ElapsedIsTrueAcrossACounterWrap) {
     FakeClock clock;
-    clock.step = 0;
-    clock.value = 0xFFFFFF00u;  // 256 ms before the 32-bit counter wraps
-    clock.step = 1;
     CStopWatch sw(clock);
     clock.step = 0;
+    clock.value = 0xFFFFFF00u;  // 256 ms before the 32-bit counter wraps
+    sw.Reset();
     clock.value = (clock.value + 5000) & 0xFFFFFFFFu;  // wrapped past 0
     EXPECT_EQ(sw.Elapsed(), 5000);
     EXPECT_EQ(sw.Reading(), "00:00:05.000");

@@ -49,6 +49,6 @@ TEST(TraceStack, NumbersBeyondFiveDigitsPrintInFull) {
     for (int i = 0; i < 100001; ++i) s.PushStack("m.P");
     const std::string trace = s.StackTrace();
     EXPECT_EQ(trace.substr(0, 30), "[Stack 100000 of 100000] m.P\r\n");
-    EXPECT_NE(trace.find("[Stack 099999 of 100000] m.P was called by m.P"), std::string::npos);
+    EXPECT_NE(trace.find("[Stack 99999 of 100000] m.P was called by m.P"), std::string::npos);
     EXPECT_NE(trace.find("[Stack 00000 of 100000] m.P was called by m.P"), std::string::npos);
 }

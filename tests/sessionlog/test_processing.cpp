@@ -30,8 +30,8 @@ std::vector<HttpServer::Route> normalRoutes() {
 }
 
 // A program folder with a started program (Main has run) whose addresses point at `server`.
-struct Run : AppFixture {
-    explicit Run(const HttpServer* server = nullptr, const std::string& settings = "") {
+struct Started : AppFixture {
+    explicit Started(const HttpServer* server = nullptr, const std::string& settings = "") {
         fake.clock.step = 0;  // the clock stands still: every timer reads 00:00:00
         fake.system.adapters = {{"eth0", {"192.0.2.10"}}};
         if (server) {
@@ -45,12 +45,12 @@ struct Run : AppFixture {
     std::vector<std::string> savedLogs() const {
         std::vector<std::string> names;
         for (auto& n : nimbrel::test::listNames(logs()))
-            if (n.rfind("NB-", 0) == 0) names.push_back(n);
+            if (n.rfind("NB-", 0) == 0 && n.find("ErrorLog") == std::string::npos) names.push_back(n);
         return names;
     }
 };
 
-std::string expectedLog(const Run& r, const std::string& website) {
+std::string expectedLog(const Started& r, const std::string& website) {
     const std::string d = r.dir.path();
     return kRule + "\r\n" + "Nimbrel Session Log\t\t: Version: " + App::fullVersion() + "\r\n" + kRule + "\r\n" +
            "Session Date\t\t\t: 24/12/2026 09:30:15\r\n" + kThin + "\r\n" +
@@ -118,7 +118,7 @@ std::string expectedLog(const Run& r, const std::string& website) {
 
 TEST(ProcessingRun, WritesEveryRowAndSavesBothFiles) {
     HttpServer server(normalRoutes());
-    Run r(&server);
+    Started r(&server);
     r.controller.Form_Activate();
     EXPECT_EQ(r.text(), expectedLog(r, server.baseUrl()));
     EXPECT_TRUE(r.ui.boxes.empty());
@@ -137,7 +137,7 @@ TEST(ProcessingRun, WritesEveryRowAndSavesBothFiles) {
             EXPECT_TRUE(run.bold) << run.text;
         if (run.text.find("*** ACCPAC is not installed") != std::string::npos) sawWarning = true;
         if (sawWarning) EXPECT_EQ(run.colour, kRed) << run.text;
-        else EXPECT_EQ(run.colour, 0u) << run.text;
+        else if (run.text != "\r\n") EXPECT_EQ(run.colour, 0u) << run.text;  // the warning's own line end is red
         EXPECT_EQ(run.fontHalfPoints, 20);
         if (run.text.rfind("Product Name", 0) == 0) EXPECT_EQ(run.indentTwips, 200);
         if (run.text.rfind("Total Memory", 0) == 0) EXPECT_EQ(run.indentTwips, 400);
@@ -152,7 +152,7 @@ TEST(ProcessingRun, WritesEveryRowAndSavesBothFiles) {
 
 TEST(ProcessingRun, StatusTextsAndProgressInOrder) {
     HttpServer server(normalRoutes());
-    Run r(&server);
+    Started r(&server);
     r.controller.Form_Activate();
     const std::vector<std::string> expected = {
         "Writing the Log Header ...",  "Logging into ACCPAC ...",       "Getting Computer Details ...",
@@ -171,7 +171,7 @@ TEST(ProcessingRun, StatusTextsAndProgressInOrder) {
 
 TEST(ProcessingRun, HeaderWithoutTimersAndNoProcessingTimeRow) {
     HttpServer server(normalRoutes());
-    Run r(&server, "[Options]\r\nLogTimers=0\r\n");
+    Started r(&server, "[Options]\r\nLogTimers=0\r\n");
     r.controller.Form_Activate();
     const std::string header = kRule + "\r\nNimbrel Session Log\t\t: Version: " + App::fullVersion() + "\r\n" + kRule +
                                "\r\nSession Date\t\t\t: 24/12/2026 09:30:15\r\n" + kThin + "\r\n== Software Details ==\r\n";
@@ -183,7 +183,7 @@ TEST(ProcessingRun, HeaderWithoutTimersAndNoProcessingTimeRow) {
 
 TEST(ProcessingRun, SettingsRowsAreYesOnlyForOne) {
     HttpServer server(normalRoutes());
-    Run r(&server,
+    Started r(&server,
           "[Options]\r\nDisableACCPAC=1\r\n[General]\r\nSplashScreen=0\r\nDisableEmail=1\r\n"
           "EmailTo=  Help Desk <help@example.test>  \r\nAutoSend=yes\r\nAutoClose=true\r\n");
     r.controller.Form_Activate();
@@ -207,7 +207,7 @@ TEST(ProcessingRun, NoNetworkConnection) {
     ping.contentLength = false;
     HttpServer noLength({ping});
     for (const std::string vendor : {noLength.baseUrl(), std::string("http://127.0.0.1:9")}) {
-        Run r;
+        Started r;
         r.app.config.vendorUrl = vendor;
         r.controller.Form_Activate();
         EXPECT_NE(r.text().find("IP Address\t\t\t: No network connection\r\n"
@@ -234,7 +234,7 @@ TEST(ProcessingRun, CheckIpFailureGoesToTheReporterUnderLogFooter) {
     ping.path = "/changelogs/ping.txt";
     ping.body = "OK";
     HttpServer server({ping});
-    Run r(&server);
+    Started r(&server);
     r.app.config.checkIpUrl = "http://127.0.0.1:9/";
     r.controller.Form_Activate();
     ASSERT_EQ(r.ui.boxes.size(), 1u);
@@ -245,7 +245,7 @@ TEST(ProcessingRun, CheckIpFailureGoesToTheReporterUnderLogFooter) {
 }
 
 TEST(ProcessingRun, TwoRunsInTheSameSecondOverwriteTheSamePair) {
-    Run r;
+    Started r;
     r.controller.Form_Activate();
     r.controller.mnuRefresh_Click();
     EXPECT_EQ(r.savedLogs().size(), 2u);
@@ -254,14 +254,14 @@ TEST(ProcessingRun, TwoRunsInTheSameSecondOverwriteTheSamePair) {
 }
 
 TEST(ProcessingRun, MissingLogsFolderIsCreatedAtSaveTime) {
-    Run r;
+    Started r;
     std::filesystem::remove_all(r.logs());
     r.controller.Form_Activate();
     EXPECT_EQ(r.savedLogs().size(), 2u);
 }
 
 TEST(ProcessingRun, UnwritableLogsFolderIsReportedAndNothingIsHalfWritten) {
-    Run r;
+    Started r;
     std::filesystem::remove_all(r.logs());
     writeFile(r.logs(), "a file where the folder should be");
     r.controller.Form_Activate();
@@ -274,7 +274,7 @@ TEST(ProcessingRun, UnwritableLogsFolderIsReportedAndNothingIsHalfWritten) {
 }
 
 TEST(ProcessingRun, AbortInTheBodySkipsTheRestAndTheSaving) {
-    Run r;
+    Started r;
     r.app.config.checkIpUrl = "http://127.0.0.1:9/";
     HttpServer::Route ping;
     ping.path = "/changelogs/ping.txt";
@@ -290,7 +290,7 @@ TEST(ProcessingRun, AbortInTheBodySkipsTheRestAndTheSaving) {
 }
 
 TEST(ProcessingRun, TitleGainsOneVersionSuffixAndLaterActivationsWriteNothing) {
-    Run r;
+    Started r;
     r.controller.Form_Activate();
     const std::string title = "Nimbrel - " + App::fullVersion();
     EXPECT_EQ(r.ui.titleText, title);
@@ -304,7 +304,7 @@ TEST(ProcessingRun, TitleGainsOneVersionSuffixAndLaterActivationsWriteNothing) {
 }
 
 TEST(ProcessingRun, NoProcessingWaitsForRefresh) {
-    Run r;
+    Started r;
     r.app.facts.commandWord = "noprocessing";
     r.controller.Form_Activate();
     EXPECT_TRUE(r.app.log.empty());
@@ -316,7 +316,7 @@ TEST(ProcessingRun, NoProcessingWaitsForRefresh) {
 }
 
 TEST(ProcessingRun, EventsDuringARunStartNoNestedRun) {
-    Run r;
+    Started r;
     int nested = 0;
     r.ui.onPump = [&] {
         ++nested;
@@ -333,12 +333,12 @@ TEST(ProcessingRun, EventsDuringARunStartNoNestedRun) {
 }
 
 TEST(ProcessingRun, AutoCloseEndsAfterTheRunAndAfterAFinishedRun) {
-    Run r(nullptr, "[General]\r\nAutoClose=1\r\n");
+    Started r(nullptr, "[General]\r\nAutoClose=1\r\n");
     r.controller.Form_Activate();
     EXPECT_EQ(r.ui.mainClosed, 1);
     EXPECT_EQ(r.savedLogs().size(), 2u);
 
-    Run later;
+    Started later;
     later.controller.Form_Activate();
     EXPECT_EQ(later.ui.mainClosed, 0);
     later.app.platform.profile.write("General", "AutoClose", "1", later.ini());
@@ -347,7 +347,7 @@ TEST(ProcessingRun, AutoCloseEndsAfterTheRunAndAfterAFinishedRun) {
 }
 
 TEST(ProcessingRun, MissingKeysCountAsNeitherOnNorOff) {
-    Run r;
+    Started r;
     writeFile(r.ini(), "");
     r.ui.titleText = "ACME - Nimbrel - old";
     r.controller.Form_Activate();

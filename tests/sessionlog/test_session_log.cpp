@@ -1,11 +1,10 @@
-#include "sessionlog/session_log.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "sessionlog/session_log.h"
 #include "support/fake_platform.h"
 #include "support/rtf_reader.h"
 
@@ -159,7 +158,8 @@ std::vector<Look> looksOf(const std::vector<TextRun>& runs) {
 
 std::vector<Look> looksOf(const RtfDocument& doc) {
     std::vector<Look> out;
-    for (const RtfRun& r : doc.runs) out.insert(out.end(), r.text.size(), Look{r.bold, r.colour, r.fontHalfPoints});
+    for (const RtfRun& r : doc.runs)
+        out.insert(out.end(), r.text.size(), Look{r.bold, r.colour, r.fontHalfPoints});
     return out;
 }
 
@@ -190,9 +190,11 @@ TEST(SessionLogPlainText, IsExactlyTheAppendedStrings) {
          "== Software Details ==\r\nExecutable\t\t\t: nimbrel\r\n"},
         {"line end split over two appends", {put("a\r"), bold(true), put("\nb")}, "a\r\nb"},
         {"empty appends add nothing", {put(""), put("x"), put("")}, "x"},
-        {"no line end after the last rule", {put(rule('=')), put(std::string(80, '='))},
+        {"no line end after the last rule",
+         {put(rule('=')), put(std::string(80, '='))},
          rule('=') + std::string(80, '=')},
-        {"characters special to RTF and non-ASCII kept as bytes", {put("{\\b} C:\\Logs\\ Zo\xC3\xAB \xE2\x82\xAC")},
+        {"characters special to RTF and non-ASCII kept as bytes",
+         {put("{\\b} C:\\Logs\\ Zo\xC3\xAB \xE2\x82\xAC")},
          "{\\b} C:\\Logs\\ Zo\xC3\xAB \xE2\x82\xAC"},
         {"invalid UTF-8 kept as appended", {put("a\xFF"), put("\xE2\x82")}, "a\xFF\xE2\x82"},
     };
@@ -208,7 +210,8 @@ TEST(SessionLogPlainText, IsExactlyTheAppendedStrings) {
 
 TEST(SessionLogRuns, CarryTheFormatInForceAtEachAppend) {
     SessionLog log;
-    run(log, {bold(true), put("A"), put("B"), bold(false), indent(200), put("C"), colour(kRed), size(12), put("D")});
+    run(log, {bold(true), put("A"), put("B"), bold(false), indent(200), put("C"), colour(kRed), size(12),
+              put("D")});
     const TextFormat boldA{.bold = true};
     const TextFormat indented{.indentTwips = 200};
     const TextFormat red{.indentTwips = 200, .fontHalfPoints = 24, .colour = kRed};
@@ -225,13 +228,17 @@ TEST(SessionLogParagraphs, IndentIsTheOneInForceAtTheLineEnd) {
         {"empty document", {}, {}},
         {"only empty appends", {put("")}, {}},
         {"last paragraph takes the indent at the end", {put("a\r\nb"), indent(400)}, {{"a", 0}, {"b", 400}}},
-        {"indent changed before the line end applies to the row", {put("row"), indent(200), put("\r\n")},
+        {"indent changed before the line end applies to the row",
+         {put("row"), indent(200), put("\r\n")},
          {{"row", 200}, {"", 200}}},
-        {"text ending in CR LF ends with an empty paragraph", {indent(200), put("row\r\n"), indent(0)},
+        {"text ending in CR LF ends with an empty paragraph",
+         {indent(200), put("row\r\n"), indent(0)},
          {{"row", 200}, {"", 0}}},
-        {"several rows in one append", {indent(200), put("a\r\nb\r\n"), indent(0), put("c")},
+        {"several rows in one append",
+         {indent(200), put("a\r\nb\r\n"), indent(0), put("c")},
          {{"a", 200}, {"b", 200}, {"c", 0}}},
-        {"line end split over two formats", {indent(200), put("row\r"), bold(true), put("\n== Next =="), indent(0)},
+        {"line end split over two formats",
+         {indent(200), put("row\r"), bold(true), put("\n== Next =="), indent(0)},
          {{"row", 200}, {"== Next ==", 0}}},
     };
     for (const Case& c : cases) {
@@ -311,11 +318,12 @@ TEST(SessionLogRtf, WritesTheFontSizeOfEveryRun) {
 
 TEST(SessionLogRtf, RoundTripsNonAsciiAsUnicodeEscapes) {
     const std::vector<std::string> texts = {
-        "Zo\xC3\xAB",                                           // Zoë
-        "\xE2\x82\xAC 100",                                     // €
-        "\xF0\x9F\x98\x80",                                     // an emoji above U+FFFF
-        "Owner\t\t\t: Zo\xC3\xAB \xE6\x9D\xB1\xE4\xBA\xAC\r\n\xF0\x9F\x98\x80 \xE2\x82\xAC",  // mixed, two lines
-        "\xEF\xBF\xBF and \xC2\xA0",                             // U+FFFF, no-break space
+        "Zo\xC3\xAB",        // Zoë
+        "\xE2\x82\xAC 100",  // €
+        "\xF0\x9F\x98\x80",  // an emoji above U+FFFF
+        "Owner\t\t\t: Zo\xC3\xAB \xE6\x9D\xB1\xE4\xBA\xAC\r\n\xF0\x9F\x98\x80 \xE2\x82\xAC",  // mixed, two
+                                                                                              // lines
+        "\xEF\xBF\xBF and \xC2\xA0",  // U+FFFF, no-break space
     };
     for (const std::string& t : texts) {
         SCOPED_TRACE(t);
@@ -334,11 +342,15 @@ TEST(SessionLogRtf, RoundTripsNonAsciiAsUnicodeEscapes) {
 TEST(SessionLogRtf, WritesInvalidUtf8AsReplacementCharacters) {
     const std::string fffd = "\xEF\xBF\xBD";
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"a\xFF" "b", "a" + fffd + "b"},
-        {"cut \xE2\x82", "cut " + fffd},                          // sequence cut short at the end
-        {"\xE2\x82" "A", fffd + "A"},                             // cut short before ASCII
-        {"\xC0\xAF", fffd + fffd},                                // overlong
-        {"\xED\xA0\x80", fffd + fffd + fffd},                     // an encoded surrogate
+        {"a\xFF"
+         "b",
+         "a" + fffd + "b"},
+        {"cut \xE2\x82", "cut " + fffd},  // sequence cut short at the end
+        {"\xE2\x82"
+         "A",
+         fffd + "A"},                          // cut short before ASCII
+        {"\xC0\xAF", fffd + fffd},             // overlong
+        {"\xED\xA0\x80", fffd + fffd + fffd},  // an encoded surrogate
         {"\x80 lone continuation", fffd + " lone continuation"},
     };
     for (const auto& [in, expected] : cases) {
@@ -438,7 +450,8 @@ TEST(RtfReader, ReadsOtherWritersControlWords) {
     // The shapes other writers produce: tables with extras, a skipped destination, groups that restore
     // the format, \plain, hex escapes, and Unicode with fallbacks of different lengths.
     const std::string rtf =
-        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\fnil Courier New;}}\r\n"
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\fnil Courier "
+        "New;}}\r\n"
         "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\r\n"
         "{\\*\\generator Other Writer 1.0;}{\\stylesheet{\\s0 Normal;}}\\viewkind4\\uc1\r\n"
         "\\pard\\li200\\fs20 plain {\\b bold}\\tab after\\par\r\n"
@@ -450,9 +463,10 @@ TEST(RtfReader, ReadsOtherWritersControlWords) {
     EXPECT_EQ(doc.colours, (std::vector<uint32_t>{0, 0xFF0000, 0x0000FF}));
     EXPECT_EQ(doc.text(),
               "plain bold\tafter\r\nblue reset \xC3\xA9\xE2\x82\xAC\xE2\x82\xAC\xE4\xBD\xA0.\r\nred {x}\\");
-    EXPECT_EQ(linesOf(doc), (std::vector<Line>{{"plain bold\tafter", 200},
-                                                {"blue reset \xC3\xA9\xE2\x82\xAC\xE2\x82\xAC\xE4\xBD\xA0.", 0},
-                                                {"red {x}\\", 400}}));
+    EXPECT_EQ(linesOf(doc),
+              (std::vector<Line>{{"plain bold\tafter", 200},
+                                 {"blue reset \xC3\xA9\xE2\x82\xAC\xE2\x82\xAC\xE4\xBD\xA0.", 0},
+                                 {"red {x}\\", 400}}));
     const RtfRun* b = runWith(doc, "bold");
     ASSERT_NE(b, nullptr);
     EXPECT_TRUE(b->bold);

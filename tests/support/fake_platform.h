@@ -114,14 +114,27 @@ public:
     void writeFileAtomic(const std::string& path, std::string_view bytes) override;
 };
 
+// Settings writes refused where the file system refuses them.
+class RefusingProfile : public platform::LinuxProfile {
+public:
+    explicit RefusingProfile(const RefusingFileSystem& fs) : fs_(fs) {}
+    bool write(std::string_view section, std::string_view key, std::string_view value,
+               const std::string& path) override {
+        return fs_.refused(path) ? false : LinuxProfile::write(section, key, value, path);
+    }
+
+private:
+    const RefusingFileSystem& fs_;
+};
+
 class FakePlatform {
 public:
     explicit FakePlatform(std::string programFolder);
     platform::Platform& get() { return platform_; }
 
-    platform::LinuxProfile profile;
-    FakeRegistry registry;
     RefusingFileSystem fs;
+    RefusingProfile profile{fs};
+    FakeRegistry registry;
     FakeSystemInfo system;
     FakeProcessors processors;
     FakeMemory memory;

@@ -91,17 +91,28 @@ std::vector<std::string> parseStrings(const std::string& line) {
             if (i >= line.size()) bad();
             c = line[i++];
             switch (c) {
-                case 'n': s += '\n'; break;
-                case 'r': s += '\r'; break;
-                case 't': s += '\t'; break;
-                case 'b': s += '\b'; break;
-                case 'f': s += '\f'; break;
+                case 'n':
+                    s += '\n';
+                    break;
+                case 'r':
+                    s += '\r';
+                    break;
+                case 't':
+                    s += '\t';
+                    break;
+                case 'b':
+                    s += '\b';
+                    break;
+                case 'f':
+                    s += '\f';
+                    break;
                 case 'u':
                     if (i + 4 > line.size()) bad();
                     appendUtf8(s, static_cast<unsigned>(std::stoul(line.substr(i, 4), nullptr, 16)));
                     i += 4;
                     break;
-                default: s += c;  // \" \\ \/
+                default:
+                    s += c;  // \" \\ \/
             }
         }
         items.push_back(std::move(s));
@@ -113,9 +124,9 @@ std::vector<std::string> parseStrings(const std::string& line) {
 }
 
 bool sameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 // Reads the server's first output line (its port) within the start-up wait.
@@ -123,8 +134,8 @@ int readPort(int fd) {
     std::string line;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartWaitMs);
     while (line.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return 0;
         pollfd p{fd, POLLIN, 0};
         const int ready = poll(&p, 1, static_cast<int>(left.count()));
@@ -172,7 +183,8 @@ std::string HttpServer::Request::header(const std::string& name) const {
 }
 
 bool HttpServer::Request::hasHeader(const std::string& name) const {
-    return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return sameName(h.first, name); });
+    return std::any_of(headers.begin(), headers.end(),
+                       [&](const auto& h) { return sameName(h.first, name); });
 }
 
 HttpServer::HttpServer(std::vector<Route> routes, const std::string& folder) {
@@ -187,13 +199,14 @@ HttpServer::HttpServer(std::vector<Route> routes, const std::string& folder) {
         const Route& r = routes[i];
         const std::string bodyFile = dir_ + "/body-" + std::to_string(i);
         std::ofstream(bodyFile, std::ios::binary) << r.body;
-        json << (i ? ",\n" : "\n") << "{\"path\": " << jsonText(r.path) << ", \"method\": " << jsonText(r.method)
-             << ", \"status\": " << r.status << ", \"bodyFile\": " << jsonText(bodyFile)
+        json << (i ? ",\n" : "\n") << "{\"path\": " << jsonText(r.path)
+             << ", \"method\": " << jsonText(r.method) << ", \"status\": " << r.status
+             << ", \"bodyFile\": " << jsonText(bodyFile)
              << ", \"contentLength\": " << (r.contentLength ? "true" : "false")
              << ", \"hang\": " << (r.hang ? "true" : "false") << ", \"headers\": [";
         for (size_t h = 0; h < r.headers.size(); ++h)
-            json << (h ? ", " : "") << "[" << jsonText(r.headers[h].first) << ", " << jsonText(r.headers[h].second)
-                 << "]";
+            json << (h ? ", " : "") << "[" << jsonText(r.headers[h].first) << ", "
+                 << jsonText(r.headers[h].second) << "]";
         json << "]}";
     }
     json << "\n]}\n";

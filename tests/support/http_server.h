@@ -23,6 +23,7 @@
 // SilentServer accepts connections and never answers anything; refusedUrl() names a port where nothing
 // listens. The servers stop when the object is destroyed.
 #include <atomic>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <utility>
@@ -33,15 +34,16 @@ namespace nimbrel::test {
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 class HttpServer {
-public:
+  public:
     struct Route {
-        std::string path;  // request target: matched with its query, or without it
+        // Members have initialisers so designated initialisers may leave any of them out.
+        std::string path{};  // request target: matched with its query, or without it
         int status = 200;
-        std::string body;  // any bytes
+        std::string body{};         // any bytes
         bool contentLength = true;  // false: chunked, without a Content-Length header
-        HeaderList headers;         // sent after Server and Date, as given
+        HeaderList headers{};       // sent after Server and Date, as given
         bool hang = false;          // accept the request, never answer
-        std::string method;         // empty: any method
+        std::string method{};       // empty: any method
     };
 
     struct Request {
@@ -54,6 +56,8 @@ public:
         bool hasHeader(const std::string& name) const;
     };
 
+    // The list form keeps a braced list of designated initialisers unambiguous.
+    explicit HttpServer(std::initializer_list<Route> routes) : HttpServer(std::vector<Route>(routes)) {}
     // folder: optional; its files are served under their relative paths.
     explicit HttpServer(std::vector<Route> routes, const std::string& folder = {});
     ~HttpServer();
@@ -66,7 +70,7 @@ public:
     // The raw log: one JSON array per request, [method, target, body, name1, value1, ...].
     std::vector<std::string> requestLog() const;
 
-private:
+  private:
     void stop();
     std::string dir_;
     int pid_ = -1;
@@ -76,7 +80,7 @@ private:
 
 // Listens on 127.0.0.1 and accepts every connection, reads what arrives and never answers.
 class SilentServer {
-public:
+  public:
     SilentServer();
     ~SilentServer();
     SilentServer(const SilentServer&) = delete;
@@ -86,7 +90,7 @@ public:
     int port() const { return port_; }
     int connections() const { return accepted_; }  // accepted so far
 
-private:
+  private:
     void serve();
     int listen_ = -1;
     int wake_[2] = {-1, -1};

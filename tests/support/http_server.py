@@ -58,6 +58,10 @@ def load_routes(args):
 
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Headers and body leave in one write, without Nagle's delay: a client's delayed ACK would otherwise
+    # add 40 ms to every answer.
+    wbufsize = 1 << 16
+    disable_nagle_algorithm = True
 
     def version_string(self):
         return "NimbrelTestServer"

@@ -1,5 +1,6 @@
 #include "support/rtf_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <sstream>
@@ -46,9 +47,11 @@ int hexValue(char c) {
 }
 
 constexpr std::string_view kSkippedDestinations[] = {
-    "stylesheet", "info",    "pict",       "object",  "header",  "headerl", "headerr",  "headerf",
-    "footer",     "footerl", "footerr",    "footerf", "footnote", "fldinst", "listtable", "listoverridetable",
-    "rsidtbl",    "generator", "themedata", "latentstyles", "datastore", "xmlnstbl", "filetbl", "revtbl"};
+    "stylesheet",        "info",     "pict",      "object",    "header",
+    "headerl",           "headerr",  "headerf",   "footer",    "footerl",
+    "footerr",           "footerf",  "footnote",  "fldinst",   "listtable",
+    "listoverridetable", "rsidtbl",  "generator", "themedata", "latentstyles",
+    "datastore",         "xmlnstbl", "filetbl",   "revtbl"};
 
 enum class Destination { kText, kFontTable, kColourTable };
 
@@ -254,8 +257,9 @@ private:
                 if (cp == ';') {
                     const auto first = fontName_.find_first_not_of(' ');
                     const auto last = fontName_.find_last_not_of(' ');
-                    doc_.fonts.push_back(first == std::string::npos ? std::string()
-                                                                   : fontName_.substr(first, last - first + 1));
+                    doc_.fonts.push_back(first == std::string::npos
+                                             ? std::string()
+                                             : fontName_.substr(first, last - first + 1));
                     fontName_.clear();
                 } else {
                     appendUtf8(fontName_, cp);

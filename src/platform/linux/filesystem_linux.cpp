@@ -134,7 +134,8 @@ bool LinuxFileSystem::wildcardMatch(std::string_view pattern, std::string_view n
     // Greedy match with backtracking to the last '*'.
     size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || lx::lowerAscii(pattern[p]) == lx::lowerAscii(name[n]))) {
+        if (p < pattern.size() &&
+            (pattern[p] == '?' || lx::lowerAscii(pattern[p]) == lx::lowerAscii(name[n]))) {
             ++p;
             ++n;
         } else if (p < pattern.size() && pattern[p] == '*') {
@@ -154,7 +155,8 @@ bool LinuxFileSystem::wildcardMatch(std::string_view pattern, std::string_view n
 std::vector<FoundEntry> LinuxFileSystem::find(const std::string& pattern) {
     std::vector<FoundEntry> found;
     const size_t slash = pattern.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : pattern.substr(0, slash));
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : pattern.substr(0, slash));
     const std::string wanted = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
     if (wanted.empty()) return found;
 
@@ -166,7 +168,8 @@ std::vector<FoundEntry> LinuxFileSystem::find(const std::string& pattern) {
         if (!wildcardMatch(wanted, name)) continue;
         struct stat st;
         uint32_t a = attr::kArchive;
-        if (::fstatat(dfd, e->d_name, &st, 0) == 0 || ::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        if (::fstatat(dfd, e->d_name, &st, 0) == 0 ||
+            ::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
             a = lx::attributesOf(st, name);
         found.push_back({std::string(name), a});
     }
@@ -177,7 +180,8 @@ bool LinuxFileSystem::makeSureDirectoryPathExists(const std::string& path) {
     const size_t last = path.rfind('/');
     if (last == std::string::npos) return true;  // no folder named, nothing to create
     const std::string target = last == 0 ? "/" : path.substr(0, last);
-    for (size_t pos = path.find('/', 1); pos != std::string::npos && pos <= last; pos = path.find('/', pos + 1)) {
+    for (size_t pos = path.find('/', 1); pos != std::string::npos && pos <= last;
+         pos = path.find('/', pos + 1)) {
         if (path[pos - 1] == '/') continue;  // "//" names no new folder
         const std::string prefix = path.substr(0, pos);
         if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
@@ -248,7 +252,8 @@ std::vector<FileInfo> LinuxFileSystem::list(const std::string& folder) {
 #endif
         if (!known) {
             struct stat st;
-            if (::fstatat(dfd, e->d_name, &st, 0) != 0 && ::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            if (::fstatat(dfd, e->d_name, &st, 0) != 0 &&
+                ::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;  // gone since it was listed
             info.size = static_cast<uint64_t>(st.st_size);
             info.isDirectory = S_ISDIR(st.st_mode);

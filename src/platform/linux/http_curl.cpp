@@ -2,6 +2,7 @@
 // caller's pump runs between them, so its window keeps answering while the network is slow.
 #include <curl/curl.h>
 
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -44,47 +45,65 @@ struct Transfer {
     CURL* easy = nullptr;
     const HttpOptions* options = nullptr;
     HttpResponse response;
+    // An exception of the caller's progress callback (or a failed allocation), carried past curl's C
+    // frames and thrown again once the transfer is over.
+    std::exception_ptr thrown;
 };
 
-size_t onHeader(char* data, size_t size, size_t count, void* user) {
-    auto& t = *static_cast<Transfer*>(user);
-    const size_t n = size * count;
-    std::string_view line(data, n);
+// Runs a callback's work; an exception ends the transfer (curl sees 0 bytes taken) and is kept.
+template <class Work>
+size_t guarded(Transfer& t, size_t n, Work work) {
+    try {
+        work();
+        return n;
+    } catch (...) {
+        t.thrown = std::current_exception();
+        return 0;
+    }
+}
+
+void takeHeaderLine(Transfer& t, std::string_view line) {
     if (line.starts_with("HTTP/")) {
         // A new response begins (after a redirect, an interim 1xx or a proxy's CONNECT answer): only the
         // last one counts.
         t.response.headers.clear();
         t.response.body.clear();
-        return n;
+        return;
     }
     const bool continuation = !line.empty() && (line.front() == ' ' || line.front() == '\t');
     line = trim(line);
-    if (line.empty()) return n;
+    if (line.empty()) return;
     if (continuation) {
         if (!t.response.headers.empty()) {
             auto& value = t.response.headers.back().second;
             if (!value.empty()) value += ' ';
             value += line;
         }
-        return n;
+        return;
     }
     const auto colon = line.find(':');
-    if (colon == std::string_view::npos) return n;
+    if (colon == std::string_view::npos) return;
     t.response.headers.emplace_back(std::string(trim(line.substr(0, colon))),
                                     std::string(trim(line.substr(colon + 1))));
-    return n;
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    return guarded(t, n, [&] { takeHeaderLine(t, std::string_view(data, n)); });
 }
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
     const size_t n = size * count;
-    t.response.body.append(data, n);
-    if (t.options->progress) {
-        curl_off_t total = -1;
-        curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
-        t.options->progress(t.response.body.size(), total > 0 ? static_cast<uint64_t>(total) : 0);
-    }
-    return n;
+    return guarded(t, n, [&] {
+        t.response.body.append(data, n);
+        if (t.options->progress) {
+            curl_off_t total = -1;
+            curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+            t.options->progress(t.response.body.size(), total > 0 ? static_cast<uint64_t>(total) : 0);
+        }
+    });
 }
 
 // A multi handle with its one easy handle. Kept between requests, so connections are reused.
@@ -93,11 +112,16 @@ struct Session {
     std::unique_ptr<CURL, EasyDeleter> easy{curl_easy_init()};
 };
 
-// Takes the easy handle out of the multi handle on every way out, also when the pump throws.
+// Takes the easy handle out of the multi handle on every way out, also when the pump throws, and drops
+// the options that point at the finished call's locals.
 struct Attached {
     Session& s;
-    Attached(Session& session) : s(session) { curl_multi_add_handle(s.multi.get(), s.easy.get()); }
-    ~Attached() { curl_multi_remove_handle(s.multi.get(), s.easy.get()); }
+    explicit Attached(Session& session) : s(session) { curl_multi_add_handle(s.multi.get(), s.easy.get()); }
+    ~Attached() {
+        curl_multi_remove_handle(s.multi.get(), s.easy.get());
+        curl_easy_setopt(s.easy.get(), CURLOPT_ERRORBUFFER, nullptr);
+        curl_easy_setopt(s.easy.get(), CURLOPT_HTTPHEADER, nullptr);
+    }
 };
 
 HttpResponse transfer(Session& s, const std::string& url, const std::string* postBody,
@@ -160,10 +184,8 @@ HttpResponse transfer(Session& s, const std::string& url, const std::string* pos
         while (CURLMsg* msg = curl_multi_info_read(s.multi.get(), &left))
             if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) result = msg->data.result;
     }
-    // The options pointed at locals of this call.
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
 
+    if (t.thrown) std::rethrow_exception(t.thrown);
     if (result != CURLE_OK) {
         // A cut-off answer is no answer: nothing of it is handed on.
         return failure(errorText[0] ? std::string(trim(errorText)) : curl_easy_strerror(result));

@@ -11,8 +11,8 @@ inline bool kernelIs64Bit() {
     struct utsname u;
     if (uname(&u) != 0) return false;
     const char* m = u.machine;
-    return std::strcmp(m, "x86_64") == 0 || std::strcmp(m, "aarch64") == 0 || std::strncmp(m, "ppc64", 5) == 0 ||
-           std::strcmp(m, "s390x") == 0 || std::strcmp(m, "riscv64") == 0;
+    return std::strcmp(m, "x86_64") == 0 || std::strcmp(m, "aarch64") == 0 ||
+           std::strncmp(m, "ppc64", 5) == 0 || std::strcmp(m, "s390x") == 0 || std::strcmp(m, "riscv64") == 0;
 }
 
 }  // namespace platform::lx

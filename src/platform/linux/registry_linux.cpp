@@ -8,7 +8,8 @@ namespace platform {
 
 namespace {
 
-constexpr std::string_view kCurrentVersion = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\";
+constexpr std::string_view kCurrentVersion =
+    "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\";
 
 bool isValue(std::string_view fullPath, std::string_view valueName) {
     return fullPath.size() == kCurrentVersion.size() + valueName.size() &&
@@ -30,7 +31,8 @@ std::string unquoteShell(std::string_view raw) {
         } else if (quote == '"') {
             if (c == '"')
                 quote = 0;
-            else if (c == '\\' && i + 1 < raw.size() && std::string_view("$\"\\`").find(raw[i + 1]) != std::string_view::npos)
+            else if (c == '\\' && i + 1 < raw.size() &&
+                     std::string_view("$\"\\`").find(raw[i + 1]) != std::string_view::npos)
                 out += raw[++i];
             else
                 out += c;

@@ -41,7 +41,8 @@ std::string domainFromNames(std::string_view nisDomain, std::string_view hostNam
     nisDomain = trim(nisDomain);
     if (!nisDomain.empty() && nisDomain != "(none)") return std::string(nisDomain);
     const size_t dot = hostName.find('.');
-    if (dot != std::string_view::npos && dot + 1 < hostName.size()) return std::string(hostName.substr(dot + 1));
+    if (dot != std::string_view::npos && dot + 1 < hostName.size())
+        return std::string(hostName.substr(dot + 1));
     return {};
 }
 
@@ -88,7 +89,8 @@ void fillExePath(std::string& exePath) {
     }
     // The kernel marks a program file replaced while it runs; the name is still the one that ran.
     constexpr std::string_view kDeleted = " (deleted)";
-    if (buf.size() > kDeleted.size() && buf.compare(buf.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
+    if (buf.size() > kDeleted.size() &&
+        buf.compare(buf.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
         buf.resize(buf.size() - kDeleted.size());
     exePath = std::move(buf);
 }

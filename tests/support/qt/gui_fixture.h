@@ -1,0 +1,71 @@
+#pragma once
+// What the window tests share: a temporary program folder, an App over the fake platform with the
+// real Qt Ui, message boxes answered from a queue through the Ui port, and a recorder that takes the
+// addresses the program asks the desktop to open (so no browser starts).
+#include <QList>
+#include <QObject>
+#include <QUrl>
+#include <array>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/app.h"
+#include "mainwindow/main_controller.h"
+#include "mainwindow/qt_ui.h"
+#include "support/fake_platform.h"
+
+class QWidget;
+
+namespace nimbrel {
+class frmMain;
+}
+
+namespace nimbrel::test {
+
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    UrlRecorder();
+    ~UrlRecorder() override;
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl& url) { urls.push_back(url); }
+};
+
+struct GuiFixture {
+    TempDir dir;
+    FakePlatform fake{dir.path()};
+    QtUi ui;
+    App app;
+    MainController controller{app};
+    std::deque<int> answers;          // next answers; an empty queue answers `fallback`
+    int fallback = answer::kIgnore;
+    std::vector<MessageBox> boxes;    // every box asked, in order
+    UrlRecorder urls;
+
+    // commandLine: what follows the program path.
+    explicit GuiFixture(const std::string& commandLine = "");
+    ~GuiFixture();
+
+    std::string ini() const { return dir.file("Nimbrel.ini"); }
+    std::string logs() const { return dir.file("Logs"); }
+    // Writes settings into the settings file (section, key, value), before or after start-up.
+    void writeSettings(const std::vector<std::array<std::string, 3>>& values);
+    // The start-up facts and the settings defaults, without running start-up (no window is shown).
+    void prime();
+    // The real start-up: no splash, ACCPAC checks off unless the settings say otherwise; ends with
+    // the main window shown.
+    void start();
+    frmMain* mainWindow() const { return ui.mainWindow(); }
+    // Number of boxes asked for failures of the named procedure.
+    int failuresOf(const std::string& procedure) const;
+};
+
+// Calls `act` with the first modal window to show, once it is shown (for code that runs exec()).
+void whenModalShown(std::function<void(QWidget*)> act);
+
+}  // namespace nimbrel::test
