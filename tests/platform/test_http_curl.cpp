@@ -1,11 +1,13 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <stdlib.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <functional>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "platform/linux/backends.h"
@@ -218,8 +220,12 @@ TEST(CurlHttpLinux, RequestFromInsideThePumpCompletesAndSoDoesTheOuterOne) {
 
 TEST(CurlHttpLinux, ProgressCountsTheBodyAsItArrives) {
     const std::string big(3 * 1024 * 1024 + 7, 'x');
-    HttpServer server({{.path = "/arsrepo/nb/nb-setup.exe", .body = big},
-                       {.path = "/chunked.exe", .body = big, .contentLength = false}});
+    // The sized download comes from a served folder, as an installer would.
+    std::string folder = (std::filesystem::temp_directory_path() / "nimbrel-http-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    std::filesystem::create_directories(folder + "/arsrepo/nb");
+    std::ofstream(folder + "/arsrepo/nb/nb-setup.exe", std::ios::binary) << big;
+    HttpServer server({{.path = "/chunked.exe", .body = big, .contentLength = false}}, folder);
     CurlHttp http;
     const struct {
         std::string path;
@@ -231,7 +237,7 @@ TEST(CurlHttpLinux, ProgressCountsTheBodyAsItArrives) {
         o.progress = [&](uint64_t received, uint64_t total) { calls.emplace_back(received, total); };
         const auto r = http.get(server.baseUrl() + c.path, o);
         ASSERT_TRUE(r.completed) << r.error;
-        EXPECT_EQ(r.body.size(), big.size());
+        EXPECT_EQ(r.body, big) << c.path;
         ASSERT_GT(calls.size(), 1u) << c.path;
         for (size_t i = 0; i < calls.size(); ++i) {
             EXPECT_EQ(calls[i].second, c.total) << c.path;
@@ -241,6 +247,7 @@ TEST(CurlHttpLinux, ProgressCountsTheBodyAsItArrives) {
         }
         EXPECT_EQ(calls.back().first, big.size()) << c.path;
     }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(CurlHttpLinux, ExceptionOfTheProgressCallbackReachesTheCallerAndLeavesTheClientUsable) {

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -278,10 +279,12 @@ void HttpServer::stop() {
 std::string HttpServer::baseUrl() const { return urlFor(port_); }
 
 std::vector<std::string> HttpServer::requestLog() const {
-    std::vector<std::string> lines;
     std::ifstream in(dir_ + "/requests.log", std::ios::binary);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) lines.push_back(line);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Only whole lines: a request that is arriving right now may be half written.
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        if (end > start) lines.push_back(text.substr(start, end - start));
     return lines;
 }
 
