@@ -27,6 +27,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -145,6 +146,7 @@ class ProgramFolder {
     }
     const std::string& exe() const { return exe_; }
     std::string state() const { return dir_ + "/state"; }
+    std::string file(const std::string& name) const { return dir_ + "/" + name; }
     // Every run starts with the same, empty Logs folder.
     void clearLogs() const {
         std::error_code ignored;
@@ -206,7 +208,7 @@ void reportRuns(benchmark::State& state, const ProgramFolder& folder,
         folder.clearLogs();  // outside the measured time: manual timing counts the child alone
         last = runOnce(folder.exe(), env);
         if (last.status != 0) {
-            state.SkipWithError(("nimbrel-report ended with status " + std::to_string(last.status)).c_str());
+            state.SkipWithError(("the program ended with status " + std::to_string(last.status)).c_str());
             break;
         }
         state.SetIterationTime(last.seconds);
@@ -261,6 +263,31 @@ int main(int argc, char** argv) {
             ->ReportAggregatesOnly(true)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
+
+        // The desktop program, when it was built beside the report: start to exit of one run with AutoClose,
+        // without the splash, on the offscreen platform.
+        const fs::path desktop = fs::path(program).parent_path() / "nimbrel";
+        std::unique_ptr<ProgramFolder> desktopFolder;
+        if (fs::is_regular_file(desktop)) {
+            desktopFolder = std::make_unique<ProgramFolder>(desktop.string());
+            std::FILE* ini = std::fopen(desktopFolder->file("Nimbrel.ini").c_str(), "wb");
+            if (!ini) die("Nimbrel.ini");
+            std::fputs("[General]\r\nSplashScreen=0\r\nAutoClose=1\r\n", ini);
+            std::fclose(ini);
+            benchmark::RegisterBenchmark(
+                "DesktopProcess/AutoCloseOffscreen",
+                [&](benchmark::State& s) {
+                    reportRuns(s, *desktopFolder,
+                               {{"NIMBREL_VENDOR_URL", server.url()},
+                                {"NIMBREL_CHECKIP_URL", checkIp},
+                                {"QT_QPA_PLATFORM", "offscreen"}});
+                })
+                ->Iterations(1)
+                ->Repetitions(runs)
+                ->ReportAggregatesOnly(true)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
 
         // One run first, so the settings file exists and the runs measured are ordinary starts.
         const Run warm = runOnce(folder.exe(), {{"NIMBREL_VENDOR_URL", server.url()},
