@@ -68,7 +68,8 @@ frmAbout::frmAbout(App& app, QWidget* parent) : QDialog(parent), app_(app) {
 
     imgPicture = new QLabel(this);
     imgPicture->setObjectName("imgPicture");
-    imgPicture->setPixmap(QPixmap(":/nimbrel/nimbrel.png").scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    imgPicture->setPixmap(
+        QPixmap(":/nimbrel/nimbrel.png").scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     imgPicture->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     body->addWidget(imgPicture, 0, Qt::AlignTop);
 

@@ -37,7 +37,8 @@ constexpr double kPaneWidthLess = 585, kPaneHeightLess = 1500;
 
 const char* kNotYet = "Not available in this version";
 
-QAction* item(QMenu* menu, const char* name, const QString& caption, QObject* receiver, void (frmMain::*slot)()) {
+QAction* item(QMenu* menu, const char* name, const QString& caption, QObject* receiver,
+              void (frmMain::*slot)()) {
     QAction* a = menu->addAction(caption);
     a->setObjectName(name);
     if (receiver && slot) QObject::connect(a, &QAction::triggered, static_cast<frmMain*>(receiver), slot);
@@ -120,6 +121,7 @@ void frmMain::buildClientArea() {
     txtOutput_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QFont font("Arial");
     font.setPointSizeF(9.75);
+    font.setKerning(false);
     txtOutput_->setFont(font);
     txtOutput_->document()->setDefaultFont(font);
     // The rows' TAB counts were chosen for tab stops every half inch.
@@ -171,11 +173,13 @@ void frmMain::applyLayout() {
         move(screenRect.x() + twips::toPixelsX((screenW - width) / 2, s),
              screenRect.y() + twips::toPixelsY((screenH - height) / 2, s));
     }
-    picture1_->move(twips::toPixelsX(kPictureLeft, s), twips::toPixelsY((height - picH - kPictureMargin) / 2, s));
+    picture1_->move(twips::toPixelsX(kPictureLeft, s),
+                    twips::toPixelsY((height - picH - kPictureMargin) / 2, s));
     progressBar_->setGeometry(picture1_->x(), twips::toPixelsY(kProgressTop, s), picture1_->width(),
                               twips::toPixelsY(kProgressHeight, s));
     txtOutput_->setGeometry(twips::toPixelsX(kPaneLeft, s), twips::toPixelsY(kPaneTop, s),
-                            twips::toPixelsX(width - kPaneWidthLess, s), twips::toPixelsY(height - kPaneHeightLess, s));
+                            twips::toPixelsX(width - kPaneWidthLess, s),
+                            twips::toPixelsY(height - kPaneHeightLess, s));
     layingOut_ = false;
 }
 
@@ -188,7 +192,8 @@ bool frmMain::event(QEvent* e) {
     const bool handled = QMainWindow::event(e);
     if (e->type() == QEvent::WindowActivate) {
         // After the activation has been handled: a run started here may show boxes and pump events.
-        QMetaObject::invokeMethod(this, [this] { controller_.Form_Activate(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { controller_.Form_Activate(); }, Qt::QueuedConnection);
     }
     return handled;
 }
@@ -216,13 +221,18 @@ bool frmMain::txtOutput_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
         step([&] {
             // Undo, cut, copy and paste do nothing in the pane.
             switch (key) {
-                case Qt::Key_Control: ctrlHeld_ = true; break;
+                case Qt::Key_Control:
+                    ctrlHeld_ = true;
+                    break;
                 case Qt::Key_Z:
                 case Qt::Key_X:
                 case Qt::Key_C:
                 case Qt::Key_V:
-                case Qt::Key_Insert: swallow = ctrlHeld_; break;
-                default: break;
+                case Qt::Key_Insert:
+                    swallow = ctrlHeld_;
+                    break;
+                default:
+                    break;
             }
             if (key == Qt::Key_Insert && (modifiers & Qt::ShiftModifier)) swallow = true;
         });

@@ -43,7 +43,8 @@ void frmNotifyIcon::Hide() {
     shown_ = false;
 }
 
-bool frmNotifyIcon::BalloonShow(const QString& title, const QString& text, int balloonIcon, const QIcon& userIcon) {
+bool frmNotifyIcon::BalloonShow(const QString& title, const QString& text, int balloonIcon,
+                                const QIcon& userIcon) {
     if (shown_) {
         area_->showBalloon(cut(title, kBalloonTitleLength), cut(text, kBalloonTextLength), balloonIcon,
                            balloonIcon == User ? userIcon : QIcon());
@@ -79,11 +80,21 @@ void frmNotifyIcon::SetForeground(QWidget* form) {
 
 void frmNotifyIcon::onNotice(NotificationArea::Notice notice) {
     switch (notice) {
-        case NotificationArea::Notice::Activate: emit Activate(); break;
-        case NotificationArea::Notice::BalloonClick: emit BalloonClick(); break;
-        case NotificationArea::Notice::BalloonDismissed: emit BalloonDismissed(); break;
-        case NotificationArea::Notice::Click: emit Click(); break;
-        case NotificationArea::Notice::ContextMenu: emit ContextMenu(); break;
+        case NotificationArea::Notice::Activate:
+            emit Activate();
+            break;
+        case NotificationArea::Notice::BalloonClick:
+            emit BalloonClick();
+            break;
+        case NotificationArea::Notice::BalloonDismissed:
+            emit BalloonDismissed();
+            break;
+        case NotificationArea::Notice::Click:
+            emit Click();
+            break;
+        case NotificationArea::Notice::ContextMenu:
+            emit ContextMenu();
+            break;
     }
 }
 

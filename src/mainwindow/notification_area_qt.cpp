@@ -5,10 +5,14 @@ namespace nimbrel {
 namespace {
 QSystemTrayIcon::MessageIcon messageIcon(int n) {
     switch (n) {
-        case 1: return QSystemTrayIcon::Information;
-        case 2: return QSystemTrayIcon::Warning;
-        case 3: return QSystemTrayIcon::Critical;
-        default: return QSystemTrayIcon::NoIcon;
+        case 1:
+            return QSystemTrayIcon::Information;
+        case 2:
+            return QSystemTrayIcon::Warning;
+        case 3:
+            return QSystemTrayIcon::Critical;
+        default:
+            return QSystemTrayIcon::NoIcon;
     }
 }
 }  // namespace
@@ -17,10 +21,17 @@ SystemTrayArea::SystemTrayArea(int balloonTimeoutMs) : timeoutMs_(balloonTimeout
     balloonTimer_.setSingleShot(true);
     QObject::connect(&tray_, &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason why) {
         switch (why) {
-            case QSystemTrayIcon::DoubleClick: raise(Notice::Activate); break;
-            case QSystemTrayIcon::Trigger: raise(Notice::Click); break;
-            case QSystemTrayIcon::Context: raise(Notice::ContextMenu); break;
-            default: break;  // middle click and unknown reasons raise nothing
+            case QSystemTrayIcon::DoubleClick:
+                raise(Notice::Activate);
+                break;
+            case QSystemTrayIcon::Trigger:
+                raise(Notice::Click);
+                break;
+            case QSystemTrayIcon::Context:
+                raise(Notice::ContextMenu);
+                break;
+            default:
+                break;  // middle click and unknown reasons raise nothing
         }
     });
     QObject::connect(&tray_, &QSystemTrayIcon::messageClicked, [this] {

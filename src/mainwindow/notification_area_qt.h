@@ -12,7 +12,7 @@
 namespace nimbrel {
 
 class NotificationArea {
-public:
+  public:
     enum class Notice { Activate, BalloonClick, BalloonDismissed, Click, ContextMenu };
 
     virtual ~NotificationArea() = default;
@@ -22,13 +22,14 @@ public:
     virtual void modify(const QIcon& icon, const QString& tip) = 0;
     virtual void remove() = 0;
     // balloonIcon: 0 none, 1 information, 2 warning, 3 error, 4 userIcon.
-    virtual void showBalloon(const QString& title, const QString& text, int balloonIcon, const QIcon& userIcon) = 0;
+    virtual void showBalloon(const QString& title, const QString& text, int balloonIcon,
+                             const QIcon& userIcon) = 0;
     virtual void hideBalloon() = 0;
 
     // Set by the control; called for each notification of the area.
     std::function<void(Notice)> notify;
 
-protected:
+  protected:
     void raise(Notice n) {
         if (notify) notify(n);
     }
@@ -37,18 +38,19 @@ protected:
 // The area on QSystemTrayIcon. A balloon that is not clicked within balloonTimeoutMs counts as
 // dismissed (the tray reports no time-out of its own).
 class SystemTrayArea : public NotificationArea {
-public:
+  public:
     explicit SystemTrayArea(int balloonTimeoutMs = 10000);
     bool available() const override;
     void add(const QIcon& icon, const QString& tip) override;
     void modify(const QIcon& icon, const QString& tip) override;
     void remove() override;
-    void showBalloon(const QString& title, const QString& text, int balloonIcon, const QIcon& userIcon) override;
+    void showBalloon(const QString& title, const QString& text, int balloonIcon,
+                     const QIcon& userIcon) override;
     void hideBalloon() override;
 
     QSystemTrayIcon& tray() { return tray_; }
 
-private:
+  private:
     QSystemTrayIcon tray_;
     QTimer balloonTimer_;
     int timeoutMs_;

@@ -17,11 +17,12 @@ OutputPane::OutputPane(QTextEdit& view, SessionLog& log) : view_(view), log_(log
         first = false;
         setCurrentIndent(p.indentTwips);
         for (const TextRun& run : p.runs) {
-            c.insertText(QString::fromUtf8(run.text.data(), qsizetype(run.text.size())), charFormat(run.format));
+            c.insertText(QString::fromUtf8(run.text.data(), qsizetype(run.text.size())),
+                         charFormat(run.format));
         }
     }
-    log_.setObserver({[this](std::string_view t, const TextFormat& f) { appended(t, f); }, [this] { cleared(); },
-                      [this](int tw) { indentChanged(tw); }});
+    log_.setObserver({[this](std::string_view t, const TextFormat& f) { appended(t, f); },
+                      [this] { cleared(); }, [this](int tw) { indentChanged(tw); }});
 }
 
 OutputPane::~OutputPane() { log_.setObserver({}); }
@@ -32,6 +33,8 @@ QTextCharFormat OutputPane::charFormat(const TextFormat& f) const {
     // "Arial, Regular" names the family and the style.
     if (auto comma = family.find(','); comma != std::string::npos) family.resize(comma);
     if (!family.empty()) cf.setFontFamilies({QString::fromStdString(family)});
+    // The rich-text box does not kern; kerning would pull some labels short of their tab stop.
+    cf.setFontKerning(false);
     cf.setFontWeight(f.bold ? QFont::Bold : QFont::Normal);
     cf.setFontPointSize(f.fontHalfPoints / 2.0);
     cf.setForeground(QColor(QRgb(f.colour & 0xFFFFFF)));
@@ -71,7 +74,8 @@ void OutputPane::appended(std::string_view text, const TextFormat& format) {
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (!line.empty()) c.insertText(QString::fromUtf8(line.data(), qsizetype(line.size())), cf);
         if (end == std::string_view::npos) break;

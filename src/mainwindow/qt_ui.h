@@ -15,7 +15,7 @@ class MainController;
 class frmMain;
 
 class QtUi : public Ui {
-public:
+  public:
     QtUi();
     ~QtUi() override;
 
@@ -25,7 +25,9 @@ public:
     void releaseWindows();
 
     // Answers message boxes without showing them (GUI tests). An empty function shows them again.
-    void setMessageBoxHandler(std::function<int(const MessageBox&)> handler) { boxHandler_ = std::move(handler); }
+    void setMessageBoxHandler(std::function<int(const MessageBox&)> handler) {
+        boxHandler_ = std::move(handler);
+    }
 
     frmMain* mainWindow() const;
     bool anyWindowOpen() const;
@@ -51,7 +53,7 @@ public:
     void showMainWindow() override;
     void closeMainWindow() override;
 
-private:
+  private:
     App* app_ = nullptr;
     MainController* controller_ = nullptr;
     std::unique_ptr<frmMain> main_;

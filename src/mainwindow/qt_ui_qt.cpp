@@ -32,28 +32,38 @@ struct ButtonSpec {
 
 std::vector<ButtonSpec> buttonsOf(Buttons set) {
     switch (set) {
-        case Buttons::OKCancel: return {{QMessageBox::Ok, answer::kOK}, {QMessageBox::Cancel, answer::kCancel}};
+        case Buttons::OKCancel:
+            return {{QMessageBox::Ok, answer::kOK}, {QMessageBox::Cancel, answer::kCancel}};
         case Buttons::AbortRetryIgnore:
             return {{QMessageBox::Abort, answer::kAbort},
                     {QMessageBox::Retry, answer::kRetry},
                     {QMessageBox::Ignore, answer::kIgnore}};
         case Buttons::YesNoCancel:
-            return {{QMessageBox::Yes, answer::kYes}, {QMessageBox::No, answer::kNo},
+            return {{QMessageBox::Yes, answer::kYes},
+                    {QMessageBox::No, answer::kNo},
                     {QMessageBox::Cancel, answer::kCancel}};
-        case Buttons::YesNo: return {{QMessageBox::Yes, answer::kYes}, {QMessageBox::No, answer::kNo}};
-        case Buttons::RetryCancel: return {{QMessageBox::Retry, answer::kRetry}, {QMessageBox::Cancel, answer::kCancel}};
-        case Buttons::OK: break;
+        case Buttons::YesNo:
+            return {{QMessageBox::Yes, answer::kYes}, {QMessageBox::No, answer::kNo}};
+        case Buttons::RetryCancel:
+            return {{QMessageBox::Retry, answer::kRetry}, {QMessageBox::Cancel, answer::kCancel}};
+        case Buttons::OK:
+            break;
     }
     return {{QMessageBox::Ok, answer::kOK}};
 }
 
 QMessageBox::Icon iconOf(Icon icon) {
     switch (icon) {
-        case Icon::Critical: return QMessageBox::Critical;
-        case Icon::Question: return QMessageBox::Question;
-        case Icon::Exclamation: return QMessageBox::Warning;
-        case Icon::Information: return QMessageBox::Information;
-        case Icon::None: break;
+        case Icon::Critical:
+            return QMessageBox::Critical;
+        case Icon::Question:
+            return QMessageBox::Question;
+        case Icon::Exclamation:
+            return QMessageBox::Warning;
+        case Icon::Information:
+            return QMessageBox::Information;
+        case Icon::None:
+            break;
     }
     return QMessageBox::NoIcon;
 }
@@ -142,7 +152,8 @@ int QtUi::messageBox(const MessageBox& box) {
     const std::vector<ButtonSpec> specs = buttonsOf(box.buttons);
     std::vector<QAbstractButton*> buttons;
     for (const ButtonSpec& s : specs) buttons.push_back(mb.addButton(s.button));
-    const size_t def = box.defaultButton >= 1 && size_t(box.defaultButton) <= specs.size() ? box.defaultButton - 1 : 0;
+    const size_t def =
+        box.defaultButton >= 1 && size_t(box.defaultButton) <= specs.size() ? box.defaultButton - 1 : 0;
     mb.setDefaultButton(static_cast<QPushButton*>(buttons[def]));
     // Escape answers Cancel where there is one, as the classic boxes do; Abort/Retry/Ignore has no escape.
     for (size_t i = 0; i < specs.size(); ++i) {

@@ -16,8 +16,12 @@ inline double dpiY(const QScreen* s = nullptr) {
     if (!s) s = QGuiApplication::primaryScreen();
     return s ? s->logicalDotsPerInchY() : 96.0;
 }
-inline int toPixelsX(double tw, const QScreen* s = nullptr) { return int(std::lround(tw * dpiX(s) / kPerInch)); }
-inline int toPixelsY(double tw, const QScreen* s = nullptr) { return int(std::lround(tw * dpiY(s) / kPerInch)); }
+inline int toPixelsX(double tw, const QScreen* s = nullptr) {
+    return int(std::lround(tw * dpiX(s) / kPerInch));
+}
+inline int toPixelsY(double tw, const QScreen* s = nullptr) {
+    return int(std::lround(tw * dpiY(s) / kPerInch));
+}
 inline double fromPixelsX(int px, const QScreen* s = nullptr) { return px * kPerInch / dpiX(s); }
 inline double fromPixelsY(int px, const QScreen* s = nullptr) { return px * kPerInch / dpiY(s); }
 

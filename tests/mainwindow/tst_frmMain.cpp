@@ -2,6 +2,7 @@
 // rule, the layout rule, the menus and the tray icon.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QLabel>
 #include <QMenu>
@@ -13,7 +14,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
-#include <set>
+#include <map>
 
 #include "core/app.h"
 #include "mainwindow/frmMain.h"
@@ -59,7 +60,7 @@ class TestMainWindow : public QObject {
         QVERIFY2(f.boxes.empty(), f.boxes.empty() ? "" : f.boxes.front().text.c_str());
     }
 
-private slots:
+  private slots:
     void titleGainsOneVersionSuffixOnTheFirstActivationOnly() {
         GuiFixture f;
         startAndRun(f);
@@ -91,7 +92,8 @@ private slots:
         QVERIFY(w->txtOutput()->isVisible());
         QVERIFY(!w->picture1()->isVisible());
         QVERIFY(!w->progressBar()->isVisible());
-        QVERIFY(w->txtOutput()->toPlainText().startsWith(QString(80, '=') + "\nNimbrel Session Log\t\t: Version: "));
+        QVERIFY(w->txtOutput()->toPlainText().startsWith(QString(80, '=') +
+                                                         "\nNimbrel Session Log\t\t: Version: "));
         QCOMPARE(w->status(), QString("Ready"));
     }
 
@@ -125,6 +127,22 @@ private slots:
         QCOMPARE(f.app.log.plainText(), logText);
         QCOMPARE(nimbrel::test::listNames(f.logs()), savedFiles);
         QCOMPARE(w->windowTitle(), fullTitle());
+    }
+
+    void savingAutoCloseInOptionsEndsTheProgramOnReturn() {
+        GuiFixture f;
+        startAndRun(f);
+        frmMain* w = f.mainWindow();
+        whenModalShown([](QWidget* options) {
+            options->findChild<QCheckBox*>("chkAutoClose")->setChecked(true);
+            options->findChild<QAction*>("ToolbarSave")->trigger();
+            options->findChild<QAction*>("ToolbarClose")->trigger();
+        });
+        action(w, "mnuOptions")->trigger();
+        // The activation on return skips the finished run but still reads AutoClose.
+        QTRY_VERIFY(!w->isVisible());
+        QVERIFY(!f.ui.anyWindowOpen());
+        QCOMPARE(nimbrel::test::listNames(f.logs()).size(), size_t(2));
     }
 
     void paneMirrorsTheSessionLog() {
@@ -178,7 +196,7 @@ private slots:
         startAndRun(f);
         QTextEdit* pane = f.mainWindow()->txtOutput();
         pane->document()->adjustSize();
-        std::set<int> columns;
+        std::map<int, QStringList> columns;
         int rows = 0;
         for (QTextBlock b = pane->document()->begin(); b.isValid(); b = b.next()) {
             const int colon = int(b.text().indexOf("\t: "));
@@ -186,11 +204,13 @@ private slots:
             const int at = colon + int(b.text().mid(colon).indexOf(':'));
             QTextLayout* layout = b.layout();
             const QTextLine line = layout->lineForTextPosition(at);
-            columns.insert(qRound(layout->position().x() + line.cursorToX(at)));
+            columns[qRound(layout->position().x() + line.cursorToX(at))] << b.text().left(colon);
             ++rows;
         }
         QVERIFY(rows > 30);
-        QCOMPARE(columns.size(), size_t(1));
+        QStringList seen;
+        for (const auto& [x, labels] : columns) seen << QString("%1: %2").arg(x).arg(labels.join(" | "));
+        QVERIFY2(columns.size() == 1, qPrintable(seen.join("\n")));
     }
 
     void copyCutPasteAndUndoKeysDoNothing_data() {

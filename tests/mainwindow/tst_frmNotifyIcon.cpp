@@ -27,21 +27,32 @@ struct Call {
 };
 
 class RecordingArea : public NotificationArea {
-public:
+  public:
     explicit RecordingArea(std::vector<Call>& calls) : calls_(calls) {}
     bool available() const override { return true; }
-    void add(const QIcon& icon, const QString& tip) override { calls_.push_back({"add", tip, icon.cacheKey()}); }
-    void modify(const QIcon& icon, const QString& tip) override {
-        calls_.push_back({"modify", tip, icon.cacheKey()});
+    void add(const QIcon& icon, const QString& tip) override { record("add", tip, icon); }
+    void modify(const QIcon& icon, const QString& tip) override { record("modify", tip, icon); }
+    void remove() override { record("remove"); }
+    void showBalloon(const QString& title, const QString& text, int balloonIcon,
+                     const QIcon& userIcon) override {
+        Call& c = record("balloon");
+        c.title = title;
+        c.text = text;
+        c.balloonIcon = balloonIcon;
+        c.userIcon = userIcon.isNull() ? 0 : userIcon.cacheKey();
     }
-    void remove() override { calls_.push_back({"remove"}); }
-    void showBalloon(const QString& title, const QString& text, int balloonIcon, const QIcon& userIcon) override {
-        calls_.push_back({"balloon", {}, 0, title, text, balloonIcon, userIcon.isNull() ? 0 : userIcon.cacheKey()});
-    }
-    void hideBalloon() override { calls_.push_back({"hideBalloon"}); }
+    void hideBalloon() override { record("hideBalloon"); }
     void fire(Notice n) { raise(n); }
 
-private:
+  private:
+    Call& record(const QString& what, const QString& tip = {}, const QIcon& icon = {}) {
+        Call c;
+        c.what = what;
+        c.tip = tip;
+        c.icon = icon.isNull() ? 0 : icon.cacheKey();
+        calls_.push_back(c);
+        return calls_.back();
+    }
     std::vector<Call>& calls_;
 };
 
@@ -60,7 +71,7 @@ class TestNotifyIcon : public QObject {
     RecordingArea* area = nullptr;
     std::unique_ptr<frmNotifyIcon> control;
 
-private slots:
+  private slots:
     void init() {
         calls.clear();
         auto a = std::make_unique<RecordingArea>(calls);
@@ -165,15 +176,16 @@ private slots:
         QTest::addColumn<QByteArray>("signal");
         QTest::newRow("activate") << int(Notice::Activate) << QByteArray(SIGNAL(Activate()));
         QTest::newRow("balloon click") << int(Notice::BalloonClick) << QByteArray(SIGNAL(BalloonClick()));
-        QTest::newRow("balloon dismissed") << int(Notice::BalloonDismissed) << QByteArray(SIGNAL(BalloonDismissed()));
+        QTest::newRow("balloon dismissed")
+            << int(Notice::BalloonDismissed) << QByteArray(SIGNAL(BalloonDismissed()));
         QTest::newRow("click") << int(Notice::Click) << QByteArray(SIGNAL(Click()));
         QTest::newRow("context menu") << int(Notice::ContextMenu) << QByteArray(SIGNAL(ContextMenu()));
     }
     void eachNotificationRaisesItsEvent() {
         QFETCH(int, notice);
         QFETCH(QByteArray, signal);
-        const char* all[] = {SIGNAL(Activate()), SIGNAL(BalloonClick()), SIGNAL(BalloonDismissed()), SIGNAL(Click()),
-                             SIGNAL(ContextMenu())};
+        const char* all[] = {SIGNAL(Activate()), SIGNAL(BalloonClick()), SIGNAL(BalloonDismissed()),
+                             SIGNAL(Click()), SIGNAL(ContextMenu())};
         std::vector<std::unique_ptr<QSignalSpy>> spies;
         for (const char* s : all) spies.push_back(std::make_unique<QSignalSpy>(control.get(), s));
         area->fire(Notice(notice));

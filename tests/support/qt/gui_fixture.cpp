@@ -14,6 +14,14 @@ namespace nimbrel::test {
 namespace {
 const char* const kSchemes[] = {"http", "https", "file", "mailto"};
 
+// The offscreen platform says so each time a window asks for what it cannot do (raise, size hints);
+// those notices are not the program's.
+QtMessageHandler previousHandler = nullptr;
+void dropPlatformNotices(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && message.startsWith("This plugin does not support")) return;
+    if (previousHandler) previousHandler(type, context, message);
+}
+
 AppConfig closedPortConfig() {
     // A port where nothing listens: the run writes "No network connection" without leaving the machine.
     const std::string url = refusedUrl();
@@ -30,6 +38,11 @@ UrlRecorder::~UrlRecorder() {
 }
 
 GuiFixture::GuiFixture(const std::string& commandLine) : app(fake.get(), ui, closedPortConfig()) {
+    static const bool filtered = [] {
+        previousHandler = qInstallMessageHandler(dropPlatformNotices);
+        return true;
+    }();
+    (void)filtered;
     fake.system.command = commandLine;
     ui.attach(app, controller);
     ui.setMessageBoxHandler([this](const MessageBox& box) {
@@ -61,15 +74,23 @@ void GuiFixture::start() {
     std::vector<std::array<std::string, 3>> preset;
     const std::string current = exists(ini()) ? readFile(ini()) : std::string();
     if (current.find("SplashScreen") == std::string::npos) preset.push_back({"General", "SplashScreen", "0"});
-    if (current.find("DisableACCPAC") == std::string::npos) preset.push_back({"Options", "DisableACCPAC", "1"});
+    if (current.find("DisableACCPAC") == std::string::npos)
+        preset.push_back({"Options", "DisableACCPAC", "1"});
     writeSettings(preset);
     modStartup::Main(app);
 }
 
 int GuiFixture::failuresOf(const std::string& procedure) const {
     int n = 0;
-    for (const MessageBox& b : boxes)
-        if (b.text.find("Module/Function: " + procedure + "\r\n") != std::string::npos) ++n;
+    // The report names the procedure qualified by the product: "Module/Function:
+    // Nimbrel.frmOptions.Form_Load".
+    for (const MessageBox& b : boxes) {
+        const size_t at = b.text.find("Module/Function: ");
+        if (at == std::string::npos) continue;
+        const size_t end = b.text.find("\r\n", at);
+        const std::string name = b.text.substr(at, end - at);
+        if (name.ends_with(" " + procedure) || name.ends_with("." + procedure)) ++n;
+    }
     return n;
 }
 

@@ -27,12 +27,12 @@ namespace nimbrel::test {
 
 class UrlRecorder : public QObject {
     Q_OBJECT
-public:
+  public:
     UrlRecorder();
     ~UrlRecorder() override;
     QList<QUrl> urls;
 
-public slots:
+  public slots:
     void open(const QUrl& url) { urls.push_back(url); }
 };
 
@@ -42,9 +42,9 @@ struct GuiFixture {
     QtUi ui;
     App app;
     MainController controller{app};
-    std::deque<int> answers;          // next answers; an empty queue answers `fallback`
+    std::deque<int> answers;  // next answers; an empty queue answers `fallback`
     int fallback = answer::kIgnore;
-    std::vector<MessageBox> boxes;    // every box asked, in order
+    std::vector<MessageBox> boxes;  // every box asked, in order
     UrlRecorder urls;
 
     // commandLine: what follows the program path.
