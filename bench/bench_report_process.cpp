@@ -56,7 +56,7 @@ std::string serverScript() {
 
 // tests/support/http_server.py with the ping file and the check-IP page; ends when its stdin closes.
 class ScriptedServer {
-  public:
+public:
     ScriptedServer() {
         std::vector<std::string> args{envOr("NIMBREL_PYTHON", "/usr/bin/python3"),
                                       serverScript(),
@@ -100,7 +100,7 @@ class ScriptedServer {
     }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-  private:
+private:
     pid_t pid_ = -1;
     int stdin_ = -1;
     int port_ = 0;
@@ -109,7 +109,7 @@ class ScriptedServer {
 // A listener that never accepts: the kernel still completes each connection (up to the backlog), so the
 // request goes out and no answer ever comes.
 class SilentListener {
-  public:
+public:
     SilentListener() {
         fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
@@ -124,14 +124,14 @@ class SilentListener {
     ~SilentListener() { close(fd_); }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-  private:
+private:
     int fd_ = -1;
     int port_ = 0;
 };
 
 // A temporary program folder holding a copy of the program.
 class ProgramFolder {
-  public:
+public:
     explicit ProgramFolder(const std::string& program) {
         std::string pattern = (fs::temp_directory_path() / "nimbrel-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data())) die("mkdtemp");
@@ -153,7 +153,7 @@ class ProgramFolder {
         fs::remove_all(fs::path(dir_) / "Logs", ignored);
     }
 
-  private:
+private:
     std::string dir_, exe_;
 };
 
@@ -274,14 +274,13 @@ int main(int argc, char** argv) {
             if (!ini) die("Nimbrel.ini");
             std::fputs("[General]\r\nSplashScreen=0\r\nAutoClose=1\r\n", ini);
             std::fclose(ini);
-            benchmark::RegisterBenchmark(
-                "DesktopProcess/AutoCloseOffscreen",
-                [&](benchmark::State& s) {
-                    reportRuns(s, *desktopFolder,
-                               {{"NIMBREL_VENDOR_URL", server.url()},
-                                {"NIMBREL_CHECKIP_URL", checkIp},
-                                {"QT_QPA_PLATFORM", "offscreen"}});
-                })
+            benchmark::RegisterBenchmark("DesktopProcess/AutoCloseOffscreen",
+                                         [&](benchmark::State& s) {
+                                             reportRuns(s, *desktopFolder,
+                                                        {{"NIMBREL_VENDOR_URL", server.url()},
+                                                         {"NIMBREL_CHECKIP_URL", checkIp},
+                                                         {"QT_QPA_PLATFORM", "offscreen"}});
+                                         })
                 ->Iterations(1)
                 ->Repetitions(runs)
                 ->ReportAggregatesOnly(true)

@@ -33,9 +33,11 @@ public:
             // is in the error log.
             std::string what = box.text;
             auto at = what.find("Module/Function: ");
-            std::string where = at == std::string::npos ? "" : what.substr(at + 17, what.find('\r', at) - at - 17);
+            std::string where =
+                at == std::string::npos ? "" : what.substr(at + 17, what.find('\r', at) - at - 17);
             at = what.find("Error Description: ");
-            std::string description = at == std::string::npos ? "" : what.substr(at + 19, what.find('\r', at) - at - 19);
+            std::string description =
+                at == std::string::npos ? "" : what.substr(at + 19, what.find('\r', at) - at - 19);
             std::fprintf(stderr, "nimbrel-report: error in %s: %s (ignored; recorded in the error log)\n",
                          where.c_str(), description.c_str());
             return nimbrel::answer::kIgnore;

@@ -12,6 +12,7 @@
 #include "core/app.h"
 #include "core/procedure.h"
 #include "mainwindow/qt_ui.h"
+#include "mainwindow/toolbar_qt.h"
 
 namespace nimbrel {
 
@@ -49,16 +50,8 @@ frmAbout::frmAbout(App& app, QWidget* parent) : QDialog(parent), app_(app) {
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    Toolbar = new QToolBar(this);
-    Toolbar->setObjectName("Toolbar");
-    Toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    Toolbar->setIconSize(QSize(24, 24));
-    for (const char* key : {"Close", "Website"}) {
-        QAction* a = Toolbar->addAction(key);
-        a->setObjectName(QString("Toolbar") + key);
-        a->setData(QString(key));
-        connect(a, &QAction::triggered, this, [this, a] { Toolbar_ButtonClick(a->data().toString()); });
-    }
+    Toolbar = makeKeyedToolbar(this, {"Close", "Website"},
+                               [this](const QString& key) { Toolbar_ButtonClick(key); });
     root->addWidget(Toolbar);
 
     auto* body = new QHBoxLayout;
@@ -102,13 +95,7 @@ frmAbout::frmAbout(App& app, QWidget* parent) : QDialog(parent), app_(app) {
 void frmAbout::Form_Load() {
     Procedure proc{app_, "frmAbout.Form_Load"};
     proc.run([&](Step& step) {
-        step([&] {
-            for (QAction* a : Toolbar->actions()) {
-                const QString key = a->data().toString();
-                if (key == "Close") a->setIcon(QIcon(":/nimbrel/icons/close.png"));
-                if (key == "Website") a->setIcon(QIcon(":/nimbrel/icons/website.png"));
-            }
-        });
+        step([&] { setToolbarImages(Toolbar); });
         step([&] { lblProductName->setText(QString::fromStdString(App::productName())); });
         step([&] { lblVersion->setText(QString::fromStdString("Version: " + App::fullVersion())); });
         step([&] { lblDesc->setText(QString::fromStdString(App::fileDescription())); });

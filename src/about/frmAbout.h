@@ -12,7 +12,7 @@ class App;
 
 class frmAbout : public QDialog {
     Q_OBJECT
-  public:
+public:
     explicit frmAbout(App& app, QWidget* parent = nullptr);
 
     QToolBar* Toolbar = nullptr;
@@ -27,7 +27,7 @@ class frmAbout : public QDialog {
     // The legal notice shown under the details.
     static QString warningText();
 
-  private:
+private:
     void Form_Load();
 
     App& app_;

@@ -18,10 +18,10 @@ namespace nimbrel {
 
 // Addresses the program talks to; build defaults, the first two overridable from the environment.
 struct AppConfig {
-    std::string vendorUrl;      // the vendor's web address (footer, Support, ping file)
-    std::string checkIpUrl;     // the public check-IP page
-    std::string updateUrl;      // the update server
-    std::string supportAddress; // the vendor's support e-mail address
+    std::string vendorUrl;       // the vendor's web address (footer, Support, ping file)
+    std::string checkIpUrl;      // the public check-IP page
+    std::string updateUrl;       // the update server
+    std::string supportAddress;  // the vendor's support e-mail address
     // Build defaults with NIMBREL_VENDOR_URL and NIMBREL_CHECKIP_URL applied.
     static AppConfig fromEnvironment(platform::SystemInfo& system);
 };

@@ -9,7 +9,9 @@
 
 namespace nimbrel {
 
-Procedure::Procedure(App& app, std::string_view name) : app_(app), name_(name) { app_.stack.PushStack(name_); }
+Procedure::Procedure(App& app, std::string_view name) : app_(app), name_(name) {
+    app_.stack.PushStack(name_);
+}
 
 Procedure::~Procedure() {
     if (!app_.ending) app_.stack.PopStack();

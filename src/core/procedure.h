@@ -56,8 +56,8 @@ public:
             } catch (...) {
                 answer = detail::reportAndAnswer(app_, procedure_, detail::toFailure(where));
             }
-            if (answer == 4) continue;   // Retry: the same statement again
-            if (answer == 5) return;     // Ignore: on with the next statement
+            if (answer == 4) continue;       // Retry: the same statement again
+            if (answer == 5) return;         // Ignore: on with the next statement
             throw detail::AbortProcedure{};  // Abort
         }
     }

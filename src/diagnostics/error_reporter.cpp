@@ -14,27 +14,53 @@ const std::string kDashes125(125, '-');
 
 std::string softwareBlock(const ReportFacts& f) {
     return "== Software Details ==\r\n"
-           "Software Name:     " + f.productName + "\r\n"
-           "App Executable:    " + f.executable + "\r\n"
-           "App Path:          " + f.programFolder + "\r\n";
+           "Software Name:     " +
+           f.productName +
+           "\r\n"
+           "App Executable:    " +
+           f.executable +
+           "\r\n"
+           "App Path:          " +
+           f.programFolder + "\r\n";
 }
 
 std::string tailBlocks(const ReportFacts& f) {
     return "\r\n== Connection Details ==\r\n"
-           "IP Address:        " + f.ipAddress + "\r\n"
-           "Domain Name:       " + f.domainName + "\r\n"
+           "IP Address:        " +
+           f.ipAddress +
+           "\r\n"
+           "Domain Name:       " +
+           f.domainName +
+           "\r\n"
            "\r\n== Memory Details ==\r\n"
-           "Total Memory:      " + f.totalMemory + "\r\n"
-           "Available Memory:  " + f.availableMemory + "\r\n"
-           "Memory Load:       " + f.memoryLoad + "%\r\n"
+           "Total Memory:      " +
+           f.totalMemory +
+           "\r\n"
+           "Available Memory:  " +
+           f.availableMemory +
+           "\r\n"
+           "Memory Load:       " +
+           f.memoryLoad +
+           "%\r\n"
            "\r\n== Office Details ==\r\n"
-           "Excel Version:     " + f.excelVersion + "\r\n"
-           "Outlook Version:   " + f.outlookVersion + "\r\n"
+           "Excel Version:     " +
+           f.excelVersion +
+           "\r\n"
+           "Outlook Version:   " +
+           f.outlookVersion +
+           "\r\n"
            "\r\n== Error Details ==\r\n"
-           "Module/Function:   " + f.procedure + "\r\n"
-           "Line Number:       " + f.line + "\r\n"
-           "Error Number:      " + f.number + "\r\n"
-           "Error Description: " + f.description;
+           "Module/Function:   " +
+           f.procedure +
+           "\r\n"
+           "Line Number:       " +
+           f.line +
+           "\r\n"
+           "Error Number:      " +
+           f.number +
+           "\r\n"
+           "Error Description: " +
+           f.description;
 }
 }  // namespace
 
@@ -43,10 +69,17 @@ std::string ErrorRecord(const ReportFacts& f) {
     if (!f.trace.empty()) r += "Last Trace:        " + f.trace + "\r\n";
     r += softwareBlock(f);
     r += "\r\n== Computer Details ==\r\n"
-         "Processor Info:    " + f.processor + "\r\n"
-         "OS Name:           " + f.osName + "\r\n"
-         "Computer\\User:     " + f.user + "\r\n"
-         "Computer Date:     " + f.reportTime + "\r\n";
+         "Processor Info:    " +
+         f.processor +
+         "\r\n"
+         "OS Name:           " +
+         f.osName +
+         "\r\n"
+         "Computer\\User:     " +
+         f.user +
+         "\r\n"
+         "Computer Date:     " +
+         f.reportTime + "\r\n";
     r += tailBlocks(f);
     if (!f.extra.empty()) r += "\r\n" + f.extra;
     return r;
@@ -55,42 +88,81 @@ std::string ErrorRecord(const ReportFacts& f) {
 std::string FallbackRecord(const ReportFacts& f) {
     std::string r = "\r\n" + softwareBlock(f);
     r += "\r\n== Computer Details ==\r\n"
-         "OS Name:           " + f.osName + "\r\n"
-         "Processor Info:    " + f.processor + "\r\n"
-         "Computer\\User:     " + f.user + "\r\n"
-         "Computer Date:     " + f.reportTime + "\r\n";
+         "OS Name:           " +
+         f.osName +
+         "\r\n"
+         "Processor Info:    " +
+         f.processor +
+         "\r\n"
+         "Computer\\User:     " +
+         f.user +
+         "\r\n"
+         "Computer Date:     " +
+         f.reportTime + "\r\n";
     r += tailBlocks(f);
     return r;
 }
 
 std::string Summary(const ReportFacts& f) {
     return "== Software Details ==\r\n"
-           "Software Name: " + f.productName + "\r\n"
-           "App Executable: " + f.executable + "\r\n"
-           "App Path: " + f.programFolder + "\r\n"
+           "Software Name: " +
+           f.productName +
+           "\r\n"
+           "App Executable: " +
+           f.executable +
+           "\r\n"
+           "App Path: " +
+           f.programFolder +
+           "\r\n"
            "\r\n== Computer Details ==\r\n"
-           "Processor Info:    " + f.processor + "\r\n"
-           "OS Name: " + f.osName + "\r\n"
-           "Computer\\User: " + f.user + "\r\n"
-           "Computer Date: " + f.reportTime + "\r\n"
+           "Processor Info:    " +
+           f.processor +
+           "\r\n"
+           "OS Name: " +
+           f.osName +
+           "\r\n"
+           "Computer\\User: " +
+           f.user +
+           "\r\n"
+           "Computer Date: " +
+           f.reportTime +
+           "\r\n"
            "\r\n== Memory Details ==\r\n"
-           "Total Memory:      " + f.totalMemory + "\r\n"
-           "Available Memory:  " + f.availableMemory + "\r\n"
-           "Memory Load:       " + f.memoryLoad + "%\r\n"
+           "Total Memory:      " +
+           f.totalMemory +
+           "\r\n"
+           "Available Memory:  " +
+           f.availableMemory +
+           "\r\n"
+           "Memory Load:       " +
+           f.memoryLoad +
+           "%\r\n"
            "\r\n== Error Details ==\r\n"
-           "Module/Function: " + f.procedure + "\r\n"
-           "Line Number: " + f.line + "\r\n"
-           "Error Number: " + f.number + "\r\n"
-           "Error Description: " + f.description;
+           "Module/Function: " +
+           f.procedure +
+           "\r\n"
+           "Line Number: " +
+           f.line +
+           "\r\n"
+           "Error Number: " +
+           f.number +
+           "\r\n"
+           "Error Description: " +
+           f.description;
 }
 
 std::string AnswerName(int a) {
     switch (a) {
-        case answer::kOK: return "vbOK";
-        case answer::kAbort: return "vbAbort";
-        case answer::kRetry: return "vbRetry";
-        case answer::kIgnore: return "vbIgnore";
-        default: return {};
+        case answer::kOK:
+            return "vbOK";
+        case answer::kAbort:
+            return "vbAbort";
+        case answer::kRetry:
+            return "vbRetry";
+        case answer::kIgnore:
+            return "vbIgnore";
+        default:
+            return {};
     }
 }
 
@@ -170,8 +242,7 @@ int WriteErrorLog(App& app, const std::string& summary, const std::string& recor
             if (!name.empty()) record += "\r\nstrReponse:          " + name;
         }
 
-        const std::string text =
-            FileExists(app, errorLog) ? "\r\n" + kDashes125 + "\r\n" + record : record;
+        const std::string text = FileExists(app, errorLog) ? "\r\n" + kDashes125 + "\r\n" + record : record;
         app.platform.fs.appendText(errorLog, text + "\r\n");
         SaveScreenshot(app, screenshot);
         SetBusyPointer(app, false);
@@ -205,16 +276,17 @@ void WriteMessageLog(App& app, const std::string& message) {
             "Message:     " + message + "\r\nDate & Time: " + app.platform.locale.formatDateTime(now);
         const std::string name = "MessageLog-" + app.facts.computerName + "-" + Mmddyyyy(now) + ".txt";
         // The program folder first; a folder that refuses it falls back to the user's own state folder.
-        const std::string bases[] = {app.facts.programFolder.empty() ? app.platform.system.programFolder()
-                                                                      : app.facts.programFolder,
-                                     app.platform.system.userStateFolder()};
+        const std::string bases[] = {
+            app.facts.programFolder.empty() ? app.platform.system.programFolder() : app.facts.programFolder,
+            app.platform.system.userStateFolder()};
         for (const std::string& base : bases) {
             if (base.empty()) continue;
             try {
                 const std::string folder = app.join(base, "MessageLog") + app.sep();
                 if (!DirectoryExists(app, folder)) CreateFolder(app, folder);
                 const std::string file = folder + name;
-                const std::string text = FileExists(app, file) ? std::string(20, '-') + "\r\n" + record : record;
+                const std::string text =
+                    FileExists(app, file) ? std::string(20, '-') + "\r\n" + record : record;
                 app.platform.fs.appendText(file, text + "\r\n");
                 break;
             } catch (...) {

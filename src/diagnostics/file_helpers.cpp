@@ -69,7 +69,8 @@ bool FileExists(App& app, const std::string& pathIn) {
         std::string extPiece;
         if (dot1 != std::string::npos) {
             const auto dot2 = title.find('.', dot1 + 1);
-            extPiece = title.substr(dot1 + 1, dot2 == std::string::npos ? std::string::npos : dot2 - dot1 - 1);
+            extPiece =
+                title.substr(dot1 + 1, dot2 == std::string::npos ? std::string::npos : dot2 - dot1 - 1);
         }
 
         std::vector<platform::FoundEntry> matches;
@@ -77,7 +78,8 @@ bool FileExists(App& app, const std::string& pathIn) {
         if (matches.empty()) return false;
         // Any wildcard in the title means the search itself did the matching: "nb*.log" must find
         // "NB-20240105-134501.log" just as "*.log" does.
-        if (namePiece == "*" || extPiece == "*" || title.find_first_of("*?") != std::string::npos) return true;
+        if (namePiece == "*" || extPiece == "*" || title.find_first_of("*?") != std::string::npos)
+            return true;
 
         const std::string wanted = lower(title);
         for (const auto& m : matches) {

@@ -20,7 +20,7 @@ class frmNotifyIcon;
 
 class frmMain : public QMainWindow {
     Q_OBJECT
-  public:
+public:
     // Help context of the FAQ topic.
     static constexpr int kFaqContext = 1234;
 
@@ -50,7 +50,7 @@ class frmMain : public QMainWindow {
     // The help file beside the program, named after the product.
     QString helpFilePath() const;
 
-  public slots:
+public slots:
     void mnuRefresh_Click();
     void mnuEmail_Click();
     void mnuOptions_Click();
@@ -63,12 +63,12 @@ class frmMain : public QMainWindow {
     void NotifyIcon_Activate();
     void NotifyIcon_ContextMenu();
 
-  protected:
+protected:
     bool event(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
-  private:
+private:
     void buildMenus();
     void buildClientArea();
     // Traced key handlers of the output pane; true when the key is swallowed.

@@ -14,7 +14,7 @@ namespace nimbrel {
 
 class frmNotifyIcon : public QObject {
     Q_OBJECT
-  public:
+public:
     // The tooltip field holds 128 characters with its terminator.
     static constexpr int kToolTipLength = 127;
     static constexpr int kBalloonTitleLength = 63;
@@ -44,14 +44,14 @@ class frmNotifyIcon : public QObject {
 
     NotificationArea& area() { return *area_; }
 
-  signals:
+signals:
     void Activate();
     void BalloonClick();
     void BalloonDismissed();
     void Click();
     void ContextMenu();
 
-  private:
+private:
     void onNotice(NotificationArea::Notice notice);
 
     std::unique_ptr<NotificationArea> area_;

@@ -153,20 +153,22 @@ void MainController::LogHeader() {
         step([&] {
             log.setBold(true);
             log.setFontSize(10);
-            log.append(kRule80 + "\r\n" + App::productName() + " Session Log\t\t: Version: " + App::fullVersion() +
-                       "\r\n" + kRule80 + "\r\n");
+            log.append(kRule80 + "\r\n" + App::productName() +
+                       " Session Log\t\t: Version: " + App::fullVersion() + "\r\n" + kRule80 + "\r\n");
         });
         step([&] {
             log.setBold(false);
             log.setFontSize(10);
-            log.append(Row("Session Date", 3, app_.platform.locale.formatDateTime(app_.platform.clock.now())) +
-                       kThin80 + "\r\n");
+            log.append(
+                Row("Session Date", 3, app_.platform.locale.formatDateTime(app_.platform.clock.now())) +
+                kThin80 + "\r\n");
         });
         step([&] {
             if (app_.setting("Options", "LogTimers") != "1") return;
             log.setBold(false);
             log.setFontSize(10);
-            log.append(Row("Activation Time", 3, app_.facts.activationTimeText + " (hh:mm:ss)") + kThin80 + "\r\n");
+            log.append(Row("Activation Time", 3, app_.facts.activationTimeText + " (hh:mm:ss)") + kThin80 +
+                       "\r\n");
             log.setFontSize(10);
             log.append(Row("Startup Time", 3, app_.facts.startupTimeText + " (hh:mm:ss)") + kThin80 + "\r\n");
         });

@@ -12,7 +12,7 @@
 namespace nimbrel {
 
 class NotificationArea {
-  public:
+public:
     enum class Notice { Activate, BalloonClick, BalloonDismissed, Click, ContextMenu };
 
     virtual ~NotificationArea() = default;
@@ -29,7 +29,7 @@ class NotificationArea {
     // Set by the control; called for each notification of the area.
     std::function<void(Notice)> notify;
 
-  protected:
+protected:
     void raise(Notice n) {
         if (notify) notify(n);
     }
@@ -38,7 +38,7 @@ class NotificationArea {
 // The area on QSystemTrayIcon. A balloon that is not clicked within balloonTimeoutMs counts as
 // dismissed (the tray reports no time-out of its own).
 class SystemTrayArea : public NotificationArea {
-  public:
+public:
     explicit SystemTrayArea(int balloonTimeoutMs = 10000);
     bool available() const override;
     void add(const QIcon& icon, const QString& tip) override;
@@ -50,7 +50,7 @@ class SystemTrayArea : public NotificationArea {
 
     QSystemTrayIcon& tray() { return tray_; }
 
-  private:
+private:
     QSystemTrayIcon tray_;
     QTimer balloonTimer_;
     int timeoutMs_;

@@ -10,14 +10,14 @@
 namespace nimbrel {
 
 class OutputPane {
-  public:
+public:
     // Attaches to the log (replacing its observer) and shows what it already holds.
     OutputPane(QTextEdit& view, SessionLog& log);
     ~OutputPane();
     OutputPane(const OutputPane&) = delete;
     OutputPane& operator=(const OutputPane&) = delete;
 
-  private:
+private:
     void appended(std::string_view text, const TextFormat& format);
     void cleared();
     void indentChanged(int twips);

@@ -15,7 +15,7 @@ class MainController;
 class frmMain;
 
 class QtUi : public Ui {
-  public:
+public:
     QtUi();
     ~QtUi() override;
 
@@ -53,7 +53,7 @@ class QtUi : public Ui {
     void showMainWindow() override;
     void closeMainWindow() override;
 
-  private:
+private:
     App* app_ = nullptr;
     MainController* controller_ = nullptr;
     std::unique_ptr<frmMain> main_;

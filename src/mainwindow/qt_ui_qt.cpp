@@ -149,19 +149,19 @@ int QtUi::messageBox(const MessageBox& box) {
     if (boxHandler_) return boxHandler_(box);
     QMessageBox mb(iconOf(box.icon), q(box.title), q(box.text), QMessageBox::NoButton,
                    QApplication::activeWindow() ? QApplication::activeWindow() : main_.get());
-    const std::vector<ButtonSpec> specs = buttonsOf(box.buttons);
+    const std::vector<ButtonSpec> choices = buttonsOf(box.buttons);
     std::vector<QAbstractButton*> buttons;
-    for (const ButtonSpec& s : specs) buttons.push_back(mb.addButton(s.button));
+    for (const ButtonSpec& s : choices) buttons.push_back(mb.addButton(s.button));
     const size_t def =
-        box.defaultButton >= 1 && size_t(box.defaultButton) <= specs.size() ? box.defaultButton - 1 : 0;
+        box.defaultButton >= 1 && size_t(box.defaultButton) <= choices.size() ? box.defaultButton - 1 : 0;
     mb.setDefaultButton(static_cast<QPushButton*>(buttons[def]));
     // Escape answers Cancel where there is one, as the classic boxes do; Abort/Retry/Ignore has no escape.
-    for (size_t i = 0; i < specs.size(); ++i) {
-        if (specs[i].answer == answer::kCancel || (specs.size() == 1)) mb.setEscapeButton(buttons[i]);
+    for (size_t i = 0; i < choices.size(); ++i) {
+        if (choices[i].answer == answer::kCancel || (choices.size() == 1)) mb.setEscapeButton(buttons[i]);
     }
     mb.exec();
-    for (size_t i = 0; i < specs.size(); ++i) {
-        if (mb.clickedButton() == buttons[i]) return specs[i].answer;
+    for (size_t i = 0; i < choices.size(); ++i) {
+        if (mb.clickedButton() == buttons[i]) return choices[i].answer;
     }
     return answer::kNone;
 }

@@ -12,7 +12,10 @@ namespace platform {
 class Failure : public std::runtime_error {
 public:
     Failure(int32_t number, std::string description, int32_t line = 0)
-        : std::runtime_error(description), number_(number), description_(std::move(description)), line_(line) {}
+        : std::runtime_error(description),
+          number_(number),
+          description_(std::move(description)),
+          line_(line) {}
     int32_t number() const { return number_; }
     const std::string& description() const { return description_; }
     int32_t line() const { return line_; }
@@ -33,15 +36,15 @@ private:
 
 // Error numbers used where the platform gives none (chosen to match the classic run-time codes).
 namespace err {
-inline constexpr int32_t kTypeMismatch = 13;    // a text that is not a number
+inline constexpr int32_t kTypeMismatch = 13;  // a text that is not a number
 inline constexpr int32_t kOverflow = 6;
-inline constexpr int32_t kInvalidCall = 5;      // invalid procedure call or argument
+inline constexpr int32_t kInvalidCall = 5;  // invalid procedure call or argument
 inline constexpr int32_t kFileNotFound = 53;
 inline constexpr int32_t kPathNotFound = 76;
 inline constexpr int32_t kPermissionDenied = 70;
 inline constexpr int32_t kObjectRequired = 424;
 inline constexpr int32_t kCannotCreateObject = 429;
-inline constexpr int32_t kInternal = 51;        // anything else the frame catches
+inline constexpr int32_t kInternal = 51;  // anything else the frame catches
 }  // namespace err
 
 }  // namespace platform

@@ -12,7 +12,7 @@ namespace platform {
 struct HttpResponse {
     bool completed = false;  // a response arrived (any status)
     long status = 0;
-    std::string error;       // why no response arrived; empty when completed
+    std::string error;  // why no response arrived; empty when completed
     // Header names as sent; look them up with header(), which ignores case.
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
@@ -37,7 +37,8 @@ public:
     virtual ~Http() = default;
     // Never throws for a transfer that fails: the response says so (completed == false).
     virtual HttpResponse get(const std::string& url, const HttpOptions& options) = 0;
-    virtual HttpResponse post(const std::string& url, const std::string& body, const HttpOptions& options) = 0;
+    virtual HttpResponse post(const std::string& url, const std::string& body,
+                              const HttpOptions& options) = 0;
 };
 
 }  // namespace platform

@@ -6,10 +6,10 @@
 namespace platform {
 
 struct ProcessorInstance {
-    std::string name;          // "Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz"
-    std::string family;        // numeric family code in decimal
-    std::string manufacturer;  // "GenuineIntel"
-    std::string description;   // "Intel64 Family 6 Model 158 Stepping 10"
+    std::string name;               // "Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz"
+    std::string family;             // numeric family code in decimal
+    std::string manufacturer;       // "GenuineIntel"
+    std::string description;        // "Intel64 Family 6 Model 158 Stepping 10"
     std::string currentClockSpeed;  // whole MHz in decimal
 };
 

@@ -32,7 +32,7 @@ public:
     // The running executable: folder (no trailing separator, except at a root), and the name as the
     // report shows it ("nimbrel" on Linux, "nimbrel.exe" on Windows).
     virtual std::string programFolder() = 0;
-    virtual std::string executableName() = 0;   // without extension
+    virtual std::string executableName() = 0;  // without extension
     virtual std::string executableDisplayName() = 0;
     // The command line after the program path, as typed (on Linux the arguments joined by one space).
     virtual std::string commandLine() = 0;

@@ -57,8 +57,8 @@ long long Connectivity(App& app) {
 std::string ExternalIpAddress(App& app) {
     const auto response = app.platform.http.get(app.config.checkIpUrl, requestOptions(app));
     if (!response.completed)
-        platform::raise(kResourceNotFound, "The check-IP page " + app.config.checkIpUrl + " could not be fetched: " +
-                                         response.error);
+        platform::raise(kResourceNotFound, "The check-IP page " + app.config.checkIpUrl +
+                                               " could not be fetched: " + response.error);
     return ParseCheckIp(response.body);
 }
 

@@ -18,19 +18,27 @@ bool CMemoryStatus::Refresh() {
 
 std::optional<uint64_t> CMemoryStatus::Total(int kind) const {
     switch (kind) {
-        case 0: return snap_.totalPhysical;
-        case 1: return snap_.totalPageFile;
-        case 2: return snap_.totalVirtual;
-        default: return std::nullopt;
+        case 0:
+            return snap_.totalPhysical;
+        case 1:
+            return snap_.totalPageFile;
+        case 2:
+            return snap_.totalVirtual;
+        default:
+            return std::nullopt;
     }
 }
 
 std::optional<uint64_t> CMemoryStatus::Available(int kind) const {
     switch (kind) {
-        case 0: return snap_.availablePhysical;
-        case 1: return snap_.availablePageFile;
-        case 2: return snap_.availableVirtual;
-        default: return std::nullopt;
+        case 0:
+            return snap_.availablePhysical;
+        case 1:
+            return snap_.availablePageFile;
+        case 2:
+            return snap_.availableVirtual;
+        default:
+            return std::nullopt;
     }
 }
 

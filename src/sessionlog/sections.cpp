@@ -46,9 +46,11 @@ void WriteSoftwareDetails(App& app, Step& step) {
         log.setIndent(200);
     });
     step([&] {
-        log.append(Row("Product Name", 2, App::productName()) + Row("Product Description", 2, App::fileDescription()) +
+        log.append(Row("Product Name", 2, App::productName()) +
+                   Row("Product Description", 2, App::fileDescription()) +
                    Row("Executable", 3, app.platform.system.executableDisplayName()) +
-                   Row("Program Folder", 2, app.facts.programFolder) + Row("Logs Folder", 3, app.facts.logsFolder) +
+                   Row("Program Folder", 2, app.facts.programFolder) +
+                   Row("Logs Folder", 3, app.facts.logsFolder) +
                    Row("Settings File", 3, app.facts.settingsPath) + Row("Acronym", 3, App::kProductCode));
         log.setIndent(0);
     });
@@ -61,8 +63,8 @@ void WriteSoftwareSettings(App& app, Step& step) {
     step([&] {
         const std::string timers = app.setting("Options", "LogTimers");
         const std::string accpac = app.setting("Options", "DisableACCPAC");
-        log.append("[Options]\r\n" + Row("LogTimers", 3, yesNo(timers)) + Row("DisableACCPAC", 2, yesNo(accpac)) +
-                   "[General]\r\n");
+        log.append("[Options]\r\n" + Row("LogTimers", 3, yesNo(timers)) +
+                   Row("DisableACCPAC", 2, yesNo(accpac)) + "[General]\r\n");
     });
     step([&] {
         const std::string splash = app.setting("General", "SplashScreen");
@@ -84,8 +86,7 @@ void WriteComputerDetails(App& app, Step& step) {
     step([&] {
         const bool wide = app.platform.system.is64BitOs();
         const std::string computer = app.platform.system.computerName();
-        const std::string owner =
-            regText(modFunctions::RegReadValue(app, kNtKey, "RegisteredOwner"));
+        const std::string owner = regText(modFunctions::RegReadValue(app, kNtKey, "RegisteredOwner"));
         const std::string company =
             regText(modFunctions::RegReadValue(app, kNtKey, "RegisteredOrganization"));
         log.append(Row("Computer Name", 2, computer) + Row("OS Name", 3, app.facts.osName) +
@@ -133,23 +134,35 @@ void WriteMemoryDetails(App& app, Step& step) {
 namespace {
 std::string productSeriesName(int32_t code) {
     switch (code) {
-        case 1: return "Enterprise Series";
-        case 2: return "CGA";
-        case 4: return "Corporate Series";
-        case 5: return "Discovery Series";
-        case 6: return "Small Business Series";
-        default: return {};
+        case 1:
+            return "Enterprise Series";
+        case 2:
+            return "CGA";
+        case 4:
+            return "Corporate Series";
+        case 5:
+            return "Discovery Series";
+        case 6:
+            return "Small Business Series";
+        default:
+            return {};
     }
 }
 
 std::string databaseSeriesName(int32_t code) {
     switch (code) {
-        case 0: return "Pervasive SQL";
-        case 2: return "Microsoft SQL";
-        case 3: return "IBM DB2";
-        case 4: return "Oracle";
-        case 5: return "Ingres";
-        default: return {};
+        case 0:
+            return "Pervasive SQL";
+        case 2:
+            return "Microsoft SQL";
+        case 3:
+            return "IBM DB2";
+        case 4:
+            return "Oracle";
+        case 5:
+            return "Ingres";
+        default:
+            return {};
     }
 }
 
@@ -311,10 +324,12 @@ void ProbeOfficeVersions(App& app) {
 
 void ProbeDatabaseVersions(App& app) {
     app.databases.msSql = modFunctions::RegReadString(
-        app, "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\MSSQLServer\\MSSQLServer\\CurrentVersion\\CurrentVersion");
+        app,
+        "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\MSSQLServer\\MSSQLServer\\CurrentVersion\\CurrentVersion");
     app.databases.pervasive = modFunctions::RegReadString(
-        app, "HKEY_LOCAL_MACHINE\\SOFTWARE\\Pervasive Software\\Products\\Pervasive.SQL NT Server\\InstallInfo\\"
-             "VersionLevel");
+        app,
+        "HKEY_LOCAL_MACHINE\\SOFTWARE\\Pervasive Software\\Products\\Pervasive.SQL NT Server\\InstallInfo\\"
+        "VersionLevel");
 }
 
 void WriteFooter(App& app, Step& step) {

@@ -14,6 +14,7 @@
 #include "core/procedure.h"
 #include "core/text.h"
 #include "mainwindow/qt_ui.h"
+#include "mainwindow/toolbar_qt.h"
 #include "startup/startup.h"
 
 namespace nimbrel {
@@ -56,16 +57,8 @@ frmOptions::frmOptions(App& app, QWidget* parent) : QDialog(parent), app_(app) {
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    Toolbar = new QToolBar(this);
-    Toolbar->setObjectName("Toolbar");
-    Toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    Toolbar->setIconSize(QSize(24, 24));
-    for (const char* key : {"Save", "Close"}) {
-        QAction* a = Toolbar->addAction(key);
-        a->setObjectName(QString("Toolbar") + key);
-        a->setData(QString(key));
-        connect(a, &QAction::triggered, this, [this, a] { Toolbar_ButtonClick(a->data().toString()); });
-    }
+    Toolbar =
+        makeKeyedToolbar(this, {"Save", "Close"}, [this](const QString& key) { Toolbar_ButtonClick(key); });
     root->addWidget(Toolbar);
 
     auto* body = new QVBoxLayout;
@@ -128,13 +121,7 @@ frmOptions::frmOptions(App& app, QWidget* parent) : QDialog(parent), app_(app) {
 void frmOptions::Form_Load() {
     Procedure proc{app_, "frmOptions.Form_Load"};
     proc.run([&](Step& step) {
-        step([&] {
-            for (QAction* a : Toolbar->actions()) {
-                const QString key = a->data().toString();
-                if (key == "Save") a->setIcon(QIcon(":/nimbrel/icons/save.png"));
-                if (key == "Close") a->setIcon(QIcon(":/nimbrel/icons/close.png"));
-            }
-        });
+        step([&] { setToolbarImages(Toolbar); });
         const std::string& path = app_.facts.settingsPath;
         const struct {
             SettingCheckBox* box;

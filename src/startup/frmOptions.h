@@ -17,19 +17,19 @@ class App;
 // A check box that shows the stored values 0, 1 and 2 (greyed); a click only checks or unchecks it.
 class SettingCheckBox : public QCheckBox {
     Q_OBJECT
-  public:
+public:
     using QCheckBox::QCheckBox;
     // 0 unchecked, 1 checked, 2 greyed.
     int value() const;
     void setValue(int value);
 
-  protected:
+protected:
     void nextCheckState() override;
 };
 
 class frmOptions : public QDialog {
     Q_OBJECT
-  public:
+public:
     explicit frmOptions(App& app, QWidget* parent = nullptr);
 
     SettingCheckBox* chkACCPAC = nullptr;
@@ -47,10 +47,10 @@ class frmOptions : public QDialog {
     void Toolbar_ButtonClick(const QString& key);
     void SaveMe();
 
-  protected:
+protected:
     bool event(QEvent* e) override;
 
-  private:
+private:
     void Form_Load();
     void Form_Activate();
     void chkEmail_Click();

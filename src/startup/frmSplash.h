@@ -12,7 +12,7 @@ class App;
 
 class frmSplash : public QDialog {
     Q_OBJECT
-  public:
+public:
     static constexpr int kIntervalMs = 5000;
 
     // Loads the window ("frmSplash.Form_Load"); exec() shows it.
@@ -22,11 +22,11 @@ class frmSplash : public QDialog {
     QLabel* lblVersion() const { return lblVersion_; }
     QTimer& tmrSplash() { return tmrSplash_; }
 
-  protected:
+protected:
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
-  private:
+private:
     void Form_Load();
     void CloseMe();
 

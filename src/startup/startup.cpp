@@ -47,7 +47,8 @@ void CheckFolder(App& app) {
         std::string location;
         step([&] {
             const auto v = RegReadValue(
-                app, "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Harrow Desk",
+                app,
+                "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Harrow Desk",
                 "InstallLocation");
             if (auto s = std::get_if<std::string>(&v)) location = *s;
         });
@@ -146,7 +147,9 @@ void Main(App& app) {
         });
         step([&] { app.facts.cpuDescription = GetCPUInfo(app); });
         step([&] { app.facts.commandWord = CommandWord(sys.commandLine()); });
-        step([&] { app.facts.versionText = std::to_string(version::kMajor) + "." + std::to_string(version::kMinor); });
+        step([&] {
+            app.facts.versionText = std::to_string(version::kMajor) + "." + std::to_string(version::kMinor);
+        });
         step([&] {
             app.facts.activationTimeText = app.stopwatch->Reading();
             app.stopwatch->Reset();

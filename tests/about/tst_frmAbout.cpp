@@ -15,7 +15,7 @@ using nimbrel::test::GuiFixture;
 class TestAbout : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void showsTheProductFacts() {
         GuiFixture f;
         f.prime();

@@ -114,7 +114,7 @@ TEST(ErrorReporter, SummaryHasShortLabelsAndNoTraceConnectionOrOffice) {
 }
 
 TEST(ErrorReporter, AnswerNames) {
-    const std::pair<int, const char*> cases[] = {{1, "vbOK"}, {2, ""}, {3, "vbAbort"}, {4, "vbRetry"},
+    const std::pair<int, const char*> cases[] = {{1, "vbOK"},     {2, ""}, {3, "vbAbort"}, {4, "vbRetry"},
                                                  {5, "vbIgnore"}, {6, ""}, {0, ""}};
     for (auto [code, name] : cases) EXPECT_EQ(modErrorHandler::AnswerName(code), name) << code;
 }
@@ -193,8 +193,7 @@ TEST(ErrorReporter, UnwritableErrorLogFallsBackToTheMessageLogAfterTheAnswer) {
     EXPECT_EQ(failIn(f, "modFunctions.CheckFolder"), 1);  // the answer is acted on as usual
     EXPECT_FALSE(nimbrel::test::exists(f.logs()));
     // The program folder refuses the message log too, so it lands in the user's state folder.
-    const std::string messageLog =
-        state.file("MessageLog/MessageLog-TESTPC-12242026.txt");
+    const std::string messageLog = state.file("MessageLog/MessageLog-TESTPC-12242026.txt");
     const std::string text = readFile(messageLog);
     EXPECT_EQ(text.rfind("Message:     \r\n== Software Details ==\r\n", 0), 0u);
     // The fallback block names the failure inside the error log writer, OS before processor ...
@@ -226,6 +225,7 @@ TEST(ErrorReporter, FailureBeforeTheAnswerEndsTheProgram) {
     // No question was asked; the fatal box was shown; the record still reached the message log.
     ASSERT_EQ(f.ui.boxes.size(), 1u);
     EXPECT_EQ(f.ui.boxes[0].title, "Error Encountered");
-    EXPECT_NE(readFile(f.dir.file("MessageLog/MessageLog-TESTPC-12242026.txt")).find("Nimbrel.modTest.EventLog"),
-              std::string::npos);
+    EXPECT_NE(
+        readFile(f.dir.file("MessageLog/MessageLog-TESTPC-12242026.txt")).find("Nimbrel.modTest.EventLog"),
+        std::string::npos);
 }

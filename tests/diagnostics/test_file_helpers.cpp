@@ -51,7 +51,7 @@ TEST(FileHelpers, FileExistsMatchesNamesAndPatternsWithoutRegardToCase) {
         {f.dir.file("Logs/nb*.log"), true},
         {f.dir.file("Logs/*.txt"), false},
         {f.dir.file("Logs/NB-missing.log"), false},
-        {f.dir.file("Logs"), true},   // a folder: its *.* search finds entries
+        {f.dir.file("Logs"), true},          // a folder: its *.* search finds entries
         {f.dir.file("Logs/readme"), false},  // no dot anywhere in the path
         {"", false},
         {" . ", false},

@@ -113,7 +113,9 @@ TEST(ProcedureFrame, StandardExceptionsAreReportedToo) {
     f.primeFacts();
     {
         Procedure proc{f.app, "modTest.Std"};
-        proc.run([&](Step& step) { step([&] { throw std::system_error(ENOENT, std::generic_category(), "open"); }); });
+        proc.run([&](Step& step) {
+            step([&] { throw std::system_error(ENOENT, std::generic_category(), "open"); });
+        });
     }
     ASSERT_EQ(f.ui.boxes.size(), 1u);
     EXPECT_NE(f.ui.boxes[0].text.find("Error Number: 2\r\n"), std::string::npos);

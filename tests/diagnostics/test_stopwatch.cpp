@@ -12,8 +12,9 @@ TEST(Stopwatch, FormatHMS) {
         bool decimal;
         const char* text;
     } cases[] = {
-        {3723456, false, "01:02:03"}, {3723456, true, "01:02:03.456"}, {0, false, "00:00:00"},
-        {999, true, "00:00:00.999"},  {2153, true, "00:00:02.153"},    {25 * 3600 * 1000LL, false, "01:00:00"},
+        {3723456, false, "01:02:03"},     {3723456, true, "01:02:03.456"},
+        {0, false, "00:00:00"},           {999, true, "00:00:00.999"},
+        {2153, true, "00:00:02.153"},     {25 * 3600 * 1000LL, false, "01:00:00"},
         {86399999, true, "23:59:59.999"},
     };
     for (const auto& c : cases) EXPECT_EQ(CStopWatch::FormatHMS(c.ms, c.decimal), c.text) << c.ms;

@@ -41,7 +41,8 @@ TEST(TraceStack, ReentryIsListedTwice) {
     TraceStack s;
     s.PushStack("modX.Again");
     s.PushStack("modX.Again");
-    EXPECT_NE(s.StackTrace().find("[Stack 00000 of 00001] modX.Again was called by modX.Again"), std::string::npos);
+    EXPECT_NE(s.StackTrace().find("[Stack 00000 of 00001] modX.Again was called by modX.Again"),
+              std::string::npos);
 }
 
 TEST(TraceStack, NumbersBeyondFiveDigitsPrintInFull) {

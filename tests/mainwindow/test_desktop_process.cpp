@@ -14,8 +14,10 @@ TEST(DesktopProcess, AutoCloseWritesBothFilesAndExits) {
     TempDir dir;
     const std::string exe = installProgram("nimbrel", dir.path());
     writeFile(dir.file("Nimbrel.ini"), "[General]\r\nSplashScreen=0\r\nAutoClose=1\r\n");
-    auto r = runProcess(exe, {}, {{"QT_QPA_PLATFORM", "offscreen"}, {"NIMBREL_VENDOR_URL", server.baseUrl()},
-                                  {"NIMBREL_CHECKIP_URL", server.baseUrl() + "/"}});
+    auto r = runProcess(exe, {},
+                        {{"QT_QPA_PLATFORM", "offscreen"},
+                         {"NIMBREL_VENDOR_URL", server.baseUrl()},
+                         {"NIMBREL_CHECKIP_URL", server.baseUrl() + "/"}});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::vector<std::string> logs;
     for (const auto& n : listNames(dir.file("Logs")))

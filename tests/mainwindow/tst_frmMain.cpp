@@ -60,7 +60,7 @@ class TestMainWindow : public QObject {
         QVERIFY2(f.boxes.empty(), f.boxes.empty() ? "" : f.boxes.front().text.c_str());
     }
 
-  private slots:
+private slots:
     void titleGainsOneVersionSuffixOnTheFirstActivationOnly() {
         GuiFixture f;
         startAndRun(f);

@@ -27,7 +27,7 @@ struct Call {
 };
 
 class RecordingArea : public NotificationArea {
-  public:
+public:
     explicit RecordingArea(std::vector<Call>& calls) : calls_(calls) {}
     bool available() const override { return true; }
     void add(const QIcon& icon, const QString& tip) override { record("add", tip, icon); }
@@ -44,7 +44,7 @@ class RecordingArea : public NotificationArea {
     void hideBalloon() override { record("hideBalloon"); }
     void fire(Notice n) { raise(n); }
 
-  private:
+private:
     Call& record(const QString& what, const QString& tip = {}, const QIcon& icon = {}) {
         Call c;
         c.what = what;
@@ -71,7 +71,7 @@ class TestNotifyIcon : public QObject {
     RecordingArea* area = nullptr;
     std::unique_ptr<frmNotifyIcon> control;
 
-  private slots:
+private slots:
     void init() {
         calls.clear();
         auto a = std::make_unique<RecordingArea>(calls);

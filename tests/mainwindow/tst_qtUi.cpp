@@ -25,7 +25,7 @@ Q_DECLARE_METATYPE(nimbrel::Buttons)
 class TestQtUi : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void boxesAnswerWithTheClassicCodes_data() {
         QTest::addColumn<Buttons>("buttons");
         QTest::addColumn<int>("click");  // QMessageBox::StandardButton

@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MatchCase{"Nimbrel.ini", "Nimbrel.ini2", false}));
 
 class LinuxFileSystemTest : public ::testing::Test {
-  protected:
+protected:
     TempDir dir;
     LinuxFileSystem fs;
 };

@@ -42,7 +42,7 @@ TEST(LinuxMemory, NoTotalNoSnapshot) {
 }
 
 class LinuxMemoryRoot : public ::testing::Test {
-  protected:
+protected:
     TempDir root;
     void SetUp() override {
         platform::LinuxFileSystem().createFolder(root.file("self"));

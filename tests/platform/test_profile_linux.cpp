@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         UpdateCase{"empty value written", "[G]\r\nK=1\r\n", "G", "K", "", "[G]\r\nK=\r\n"}));
 
 class LinuxProfileFile : public ::testing::Test {
-  protected:
+protected:
     TempDir dir;
     LinuxProfile profile;
     std::string ini = dir.file("Nimbrel.ini");

@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         OsReleaseCase{"nothing known", "ID=x\nVERSION=1\n", ""}));
 
 class LinuxRegistryRoot : public ::testing::Test {
-  protected:
+protected:
     TempDir root;
     void put(const std::string& relative, const std::string& text) {
         platform::LinuxFileSystem().makeSureDirectoryPathExists(root.file(relative));

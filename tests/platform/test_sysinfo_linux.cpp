@@ -18,7 +18,7 @@ namespace {
 
 // Sets or clears environment variables for one test and puts them back afterwards.
 class EnvGuard {
-  public:
+public:
     ~EnvGuard() {
         for (auto& [name, value] : saved_) {
             if (value)
@@ -38,7 +38,7 @@ class EnvGuard {
             unsetenv(name.c_str());
     }
 
-  private:
+private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
 

@@ -20,7 +20,8 @@ TEST(FormatBytes, EnglishLocale) {
         {8589934592ull, "8.00 GB"},
         {1ull << 40, "1.00 TB"},
         {10230, "9.99 KB"},
-        {10239, "10.0 KB"},  // 9.9990 rounds to 10.00, kept to four characters
+        {10239, "10.0 KB"},  // 9.9990 rounds to 10.00, kept
+                             // to four characters
         {1048575, "1024 KB"},
         {5ull << 40, "5.00 TB"},
     };

@@ -13,6 +13,7 @@ using namespace nimbrel;
 using nimbrel::test::AppFixture;
 using nimbrel::test::HttpServer;
 using nimbrel::test::readFile;
+using nimbrel::test::refusedUrl;
 using nimbrel::test::writeFile;
 
 namespace {
@@ -25,7 +26,9 @@ std::vector<HttpServer::Route> normalRoutes() {
     ping.body = "OK";
     HttpServer::Route checkIp;
     checkIp.path = "/";
-    checkIp.body = "<html><head><title>Current IP Check</title></head><body>Current IP Address: 203.0.113.7</body></html>";
+    checkIp.body =
+        "<html><head><title>Current IP Check</title></head><body>Current IP Address: "
+        "203.0.113.7</body></html>";
     return {ping, checkIp};
 }
 
@@ -52,17 +55,25 @@ struct Started : AppFixture {
 
 std::string expectedLog(const Started& r, const std::string& website) {
     const std::string d = r.dir.path();
-    return kRule + "\r\n" + "Nimbrel Session Log\t\t: Version: " + App::fullVersion() + "\r\n" + kRule + "\r\n" +
-           "Session Date\t\t\t: 24/12/2026 09:30:15\r\n" + kThin + "\r\n" +
+    return kRule + "\r\n" + "Nimbrel Session Log\t\t: Version: " + App::fullVersion() + "\r\n" + kRule +
+           "\r\n" + "Session Date\t\t\t: 24/12/2026 09:30:15\r\n" + kThin + "\r\n" +
            "Activation Time\t\t\t: 00:00:00 (hh:mm:ss)\r\n" + kThin + "\r\n" +
            "Startup Time\t\t\t: 00:00:00 (hh:mm:ss)\r\n" + kThin + "\r\n" +
            "== Software Details ==\r\n"
            "Product Name\t\t: Nimbrel\r\n"
-           "Product Description\t\t: " + App::fileDescription() + "\r\n"
+           "Product Description\t\t: " +
+           App::fileDescription() +
+           "\r\n"
            "Executable\t\t\t: nimbrel\r\n"
-           "Program Folder\t\t: " + d + "\r\n"
-           "Logs Folder\t\t\t: " + d + "/Logs\r\n"
-           "Settings File\t\t\t: " + d + "/Nimbrel.ini\r\n"
+           "Program Folder\t\t: " +
+           d +
+           "\r\n"
+           "Logs Folder\t\t\t: " +
+           d +
+           "/Logs\r\n"
+           "Settings File\t\t\t: " +
+           d +
+           "/Nimbrel.ini\r\n"
            "Acronym\t\t\t: NB\r\n"
            "\r\n== Software Settings ==\r\n"
            "[Options]\r\n"
@@ -112,7 +123,8 @@ std::string expectedLog(const Started& r, const std::string& website) {
            "Access Version\t\t: Not installed\r\n"
            "Word Version\t\t\t: Not installed\r\n" +
            kThin + "\r\n" + "Processing Time\t\t: 00:00:00 (hh:mm:ss)\r\n" + kRule + "\r\n" +
-           "This Session Log was created by Nimbrel from Brindle Works\r\n" + "Website: " + website + "\r\n" + kRule;
+           "This Session Log was created by Nimbrel from Brindle Works\r\n" + "Website: " + website + "\r\n" +
+           kRule;
 }
 }  // namespace
 
@@ -133,14 +145,22 @@ TEST(ProcessingRun, WritesEveryRowAndSavesBothFiles) {
     EXPECT_EQ(doc.text(), r.text());
     bool sawWarning = false;
     for (const auto& run : doc.runs) {
-        if (run.text.find("== ") == 0 || run.text.find("\r\n== ") != std::string::npos)
+        if (run.text.find("== ") == 0 || run.text.find("\r\n== ") != std::string::npos) {
             EXPECT_TRUE(run.bold) << run.text;
+        }
         if (run.text.find("*** ACCPAC is not installed") != std::string::npos) sawWarning = true;
-        if (sawWarning) EXPECT_EQ(run.colour, kRed) << run.text;
-        else if (run.text != "\r\n") EXPECT_EQ(run.colour, 0u) << run.text;  // the warning's own line end is red
+        if (sawWarning) {
+            EXPECT_EQ(run.colour, kRed) << run.text;
+        } else if (run.text != "\r\n") {
+            EXPECT_EQ(run.colour, 0u) << run.text;  // the warning's own line end is red
+        }
         EXPECT_EQ(run.fontHalfPoints, 20);
-        if (run.text.rfind("Product Name", 0) == 0) EXPECT_EQ(run.indentTwips, 200);
-        if (run.text.rfind("Total Memory", 0) == 0) EXPECT_EQ(run.indentTwips, 400);
+        if (run.text.rfind("Product Name", 0) == 0) {
+            EXPECT_EQ(run.indentTwips, 200);
+        }
+        if (run.text.rfind("Total Memory", 0) == 0) {
+            EXPECT_EQ(run.indentTwips, 400);
+        }
     }
     EXPECT_TRUE(sawWarning);
     // The ping carried its range header.
@@ -154,13 +174,25 @@ TEST(ProcessingRun, StatusTextsAndProgressInOrder) {
     HttpServer server(normalRoutes());
     Started r(&server);
     r.controller.Form_Activate();
-    const std::vector<std::string> expected = {
-        "Writing the Log Header ...",  "Logging into ACCPAC ...",       "Getting Computer Details ...",
-        "Getting Excel Version ...",   "Getting Outlook Version ...",   "Getting Access Version ...",
-        "Getting Word Version ...",    "Getting Database Versions ...", "Writing the Log Footer ...",
-        "Getting Software Details ...", "Getting Software Settings ...", "Getting Computer Details ...",
-        "Getting Memory Details ...",  "Getting Memory Details ...",    "Getting Connection Details ...",
-        "Getting Database Details ...", "Getting Crystal Details ...",  "Getting MS Office Details ...", "Ready"};
+    const std::vector<std::string> expected = {"Writing the Log Header ...",
+                                               "Logging into ACCPAC ...",
+                                               "Getting Computer Details ...",
+                                               "Getting Excel Version ...",
+                                               "Getting Outlook Version ...",
+                                               "Getting Access Version ...",
+                                               "Getting Word Version ...",
+                                               "Getting Database Versions ...",
+                                               "Writing the Log Footer ...",
+                                               "Getting Software Details ...",
+                                               "Getting Software Settings ...",
+                                               "Getting Computer Details ...",
+                                               "Getting Memory Details ...",
+                                               "Getting Memory Details ...",
+                                               "Getting Connection Details ...",
+                                               "Getting Database Details ...",
+                                               "Getting Crystal Details ...",
+                                               "Getting MS Office Details ...",
+                                               "Ready"};
     EXPECT_EQ(r.ui.statuses, expected);
     EXPECT_EQ(r.ui.progress, (std::vector<int>{20, 20, 50, 60, 65, 70, 75, 90, 100}));
     EXPECT_TRUE(r.ui.outputVisible);
@@ -173,8 +205,9 @@ TEST(ProcessingRun, HeaderWithoutTimersAndNoProcessingTimeRow) {
     HttpServer server(normalRoutes());
     Started r(&server, "[Options]\r\nLogTimers=0\r\n");
     r.controller.Form_Activate();
-    const std::string header = kRule + "\r\nNimbrel Session Log\t\t: Version: " + App::fullVersion() + "\r\n" + kRule +
-                               "\r\nSession Date\t\t\t: 24/12/2026 09:30:15\r\n" + kThin + "\r\n== Software Details ==\r\n";
+    const std::string header = kRule + "\r\nNimbrel Session Log\t\t: Version: " + App::fullVersion() +
+                               "\r\n" + kRule + "\r\nSession Date\t\t\t: 24/12/2026 09:30:15\r\n" + kThin +
+                               "\r\n== Software Details ==\r\n";
     EXPECT_EQ(r.text().rfind(header, 0), 0u);
     EXPECT_EQ(r.text().find("Processing Time"), std::string::npos);
     EXPECT_NE(r.text().find("Word Version\t\t\t: Not installed\r\n" + kRule + "\r\n"), std::string::npos);
@@ -184,13 +217,15 @@ TEST(ProcessingRun, HeaderWithoutTimersAndNoProcessingTimeRow) {
 TEST(ProcessingRun, SettingsRowsAreYesOnlyForOne) {
     HttpServer server(normalRoutes());
     Started r(&server,
-          "[Options]\r\nDisableACCPAC=1\r\n[General]\r\nSplashScreen=0\r\nDisableEmail=1\r\n"
-          "EmailTo=  Help Desk <help@example.test>  \r\nAutoSend=yes\r\nAutoClose=true\r\n");
+              "[Options]\r\nDisableACCPAC=1\r\n[General]\r\nSplashScreen=0\r\nDisableEmail=1\r\n"
+              "EmailTo=  Help Desk <help@example.test>  \r\nAutoSend=yes\r\nAutoClose=true\r\n");
     r.controller.Form_Activate();
     const std::string& t = r.text();
-    EXPECT_NE(t.find("DisableACCPAC\t\t: Yes\r\n[General]\r\nSplashScreen\t\t\t: No\r\nDisableEmail\t\t\t: Yes\r\n"
-                     "EmailTo\t\t\t: Help Desk <help@example.test>\r\nAutoSend\t\t\t: No\r\nAutoClose\t\t\t: No\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        t.find(
+            "DisableACCPAC\t\t: Yes\r\n[General]\r\nSplashScreen\t\t\t: No\r\nDisableEmail\t\t\t: Yes\r\n"
+            "EmailTo\t\t\t: Help Desk <help@example.test>\r\nAutoSend\t\t\t: No\r\nAutoClose\t\t\t: No\r\n"),
+        std::string::npos);
     // ACCPAC disabled: one red line between Connection and Database, no login step.
     EXPECT_NE(t.find("EXAMPLE\\tester\r\n\r\n*** ACCPAC checking disabled ***\r\n\r\n== Database Details =="),
               std::string::npos);
@@ -206,7 +241,7 @@ TEST(ProcessingRun, NoNetworkConnection) {
     ping.body = "OK";
     ping.contentLength = false;
     HttpServer noLength({ping});
-    for (const std::string vendor : {noLength.baseUrl(), std::string("http://127.0.0.1:9")}) {
+    for (const std::string& vendor : {noLength.baseUrl(), refusedUrl()}) {
         Started r;
         r.app.config.vendorUrl = vendor;
         r.controller.Form_Activate();
@@ -269,7 +304,8 @@ TEST(ProcessingRun, UnwritableLogsFolderIsReportedAndNothingIsHalfWritten) {
     EXPECT_NE(r.ui.boxes[0].text.find("Module/Function: Nimbrel.frmMain.LogFooter"), std::string::npos);
     EXPECT_FALSE(r.app.logSaved);
     EXPECT_EQ(r.app.logStamp, "20261224-093015");  // names the attempted files
-    for (const auto& n : nimbrel::test::listNames(r.dir.path())) EXPECT_EQ(n.find("NB-"), std::string::npos) << n;
+    for (const auto& n : nimbrel::test::listNames(r.dir.path()))
+        EXPECT_EQ(n.find("NB-"), std::string::npos) << n;
     EXPECT_EQ(r.ui.lastStatus(), "Ready");
 }
 
@@ -354,6 +390,7 @@ TEST(ProcessingRun, MissingKeysCountAsNeitherOnNorOff) {
     // DisableACCPAC empty: both the title reset and the ACCPAC steps happen.
     EXPECT_EQ(r.ui.titleText, "Nimbrel - " + App::fullVersion());
     EXPECT_EQ(std::count(r.ui.statuses.begin(), r.ui.statuses.end(), "Logging into ACCPAC ..."), 1);
-    EXPECT_NE(r.text().find("*** ACCPAC is not installed or there was no active company ***"), std::string::npos);
+    EXPECT_NE(r.text().find("*** ACCPAC is not installed or there was no active company ***"),
+              std::string::npos);
     EXPECT_NE(r.text().find("LogTimers\t\t\t: No\r\n"), std::string::npos);
 }

@@ -34,8 +34,8 @@ TEST(ReportProcess, PrintsTheLogAndSavesTheSamePair) {
     HttpServer server(routes());
     TempDir dir;
     const std::string exe = installProgram("nimbrel-report", dir.path());
-    auto r = runProcess(exe, {}, {{"NIMBREL_VENDOR_URL", server.baseUrl()},
-                                  {"NIMBREL_CHECKIP_URL", server.baseUrl() + "/"}});
+    auto r = runProcess(
+        exe, {}, {{"NIMBREL_VENDOR_URL", server.baseUrl()}, {"NIMBREL_CHECKIP_URL", server.baseUrl() + "/"}});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(exists(dir.file("Nimbrel.ini")));
     auto saved = logsIn(dir.file("Logs"));
@@ -65,8 +65,10 @@ TEST(ReportProcess, ReadOnlyProgramFolderDoesNotCrash) {
     chmod(dir.path().c_str(), 0555);
     chmod(home.path().c_str(), 0777);
     // As root permissions do not bind, so the program runs as nobody there.
-    auto r = runProcess(exe, {}, {{"NIMBREL_VENDOR_URL", "http://127.0.0.1:9"}, {"HOME", home.path()},
-                                  {"XDG_STATE_HOME", ""}}, geteuid() == 0 ? 65534 : -1);
+    auto r = runProcess(
+        exe, {},
+        {{"NIMBREL_VENDOR_URL", "http://127.0.0.1:9"}, {"HOME", home.path()}, {"XDG_STATE_HOME", ""}},
+        geteuid() == 0 ? 65534 : -1);
     EXPECT_EQ(r.exitCode, 1) << r.err;  // no Logs folder, no log
     EXPECT_FALSE(exists(dir.file("Nimbrel.ini")));
     EXPECT_NE(r.out.find("== Software Details =="), std::string::npos);

@@ -14,7 +14,8 @@ namespace {
 const char* kProductName = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProductName";
 const char* kCsd = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\CSDVersion";
 const char* kDesk =
-    "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Harrow Desk\\InstallLocation";
+    "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Harrow "
+    "Desk\\InstallLocation";
 }  // namespace
 
 TEST(Startup, FirstStartWritesTheSevenDefaultsInTwoSectionsAndTheLogsFolder) {
@@ -92,8 +93,9 @@ TEST(Startup, OsNameKeepsTheSpaceBeforeAMissingServicePack) {
 
 TEST(Startup, ProcessorFactsOfEveryInstance) {
     AppFixture f;
-    f.fake.processors.list = {{"AMD EPYC 7B13", "25", "AuthenticAMD", "AMD64 Family 25 Model 1 Stepping 1", "2450"},
-                              {"AMD EPYC 7B13", "25", "AuthenticAMD", "AMD64 Family 25 Model 1 Stepping 1", "2449"}};
+    f.fake.processors.list = {
+        {"AMD EPYC 7B13", "25", "AuthenticAMD", "AMD64 Family 25 Model 1 Stepping 1", "2450"},
+        {"AMD EPYC 7B13", "25", "AuthenticAMD", "AMD64 Family 25 Model 1 Stepping 1", "2449"}};
     modStartup::Main(f.app);
     EXPECT_EQ(f.app.facts.cpuDescription,
               "AMD EPYC 7B13 Family 25, AuthenticAMD; AMD EPYC 7B13 Family 25, AuthenticAMD");
@@ -114,8 +116,12 @@ TEST(Startup, ProcessorFailureIsReportedUnderMain) {
 
 TEST(Startup, CommandWord) {
     const std::pair<const char*, const char*> cases[] = {
-        {"noprocessing", "noprocessing"}, {"", ""},           {"noprocessing other", ""},
-        {"noprocessing ", ""},            {" noprocessing", ""}, {"NoProcessing", "NoProcessing"},
+        {"noprocessing", "noprocessing"},
+        {"", ""},
+        {"noprocessing other", ""},
+        {"noprocessing ", ""},
+        {" noprocessing", ""},
+        {"NoProcessing", "NoProcessing"},
     };
     for (auto [line, word] : cases) EXPECT_EQ(modStartup::CommandWord(line), word) << '"' << line << '"';
 }
@@ -135,7 +141,8 @@ TEST(Startup, LogsFolderWhoseParentIsMissingIsReportedFromCheckFolder) {
     f.fake.registry.values[kDesk] = f.dir.file("no/such/desk");
     modStartup::Main(f.app);
     ASSERT_EQ(f.ui.boxes.size(), 1u);
-    EXPECT_NE(f.ui.boxes[0].text.find("Module/Function: Nimbrel.modFunctions.CheckFolder"), std::string::npos);
+    EXPECT_NE(f.ui.boxes[0].text.find("Module/Function: Nimbrel.modFunctions.CheckFolder"),
+              std::string::npos);
     EXPECT_EQ(f.ui.mainShown, 1);
 }
 

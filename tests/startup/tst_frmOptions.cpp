@@ -34,7 +34,7 @@ void click(frmOptions& w, const char* key) { w.findChild<QAction*>(QString("Tool
 class TestOptions : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void showsTheStoredValues() {
         GuiFixture f;
         f.prime();

@@ -22,7 +22,7 @@ int py(double tw) { return nimbrel::twips::toPixelsY(tw, QGuiApplication::primar
 class TestSplash : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void builtInBannerWithTheVersion() {
         GuiFixture f;
         f.prime();

@@ -85,7 +85,8 @@ void RefusingFileSystem::writeFileAtomic(const std::string& path, std::string_vi
 }
 
 FakePlatform::FakePlatform(std::string programFolder)
-    : platform_{profile, registry, fs, system, processors, memory, clock, locale, http, eventLog, office, accpac} {
+    : platform_{profile, registry, fs,   system,   processors, memory,
+                clock,   locale,   http, eventLog, office,     accpac} {
     system.folder = programFolder;
     system.stateFolder = programFolder + "/.state";
     system.environment["USERDOMAIN"] = "EXAMPLE";
@@ -105,7 +106,8 @@ TempDir::~TempDir() {
          it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
         std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ec);
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 ec);
     std::filesystem::remove_all(path_, ec);
 }
 
@@ -127,7 +129,8 @@ bool exists(const std::string& path) { return std::filesystem::exists(path); }
 std::vector<std::string> listNames(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (auto& e : std::filesystem::directory_iterator(folder, ec)) names.push_back(e.path().filename().string());
+    for (auto& e : std::filesystem::directory_iterator(folder, ec))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }

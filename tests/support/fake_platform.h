@@ -49,17 +49,22 @@ public:
 
 class FakeProcessors : public platform::Processors {
 public:
-    std::vector<platform::ProcessorInstance> list{
-        {"Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz", "6", "GenuineIntel", "Intel64 Family 6 Model 158 Stepping 10",
-         "3192"}};
+    std::vector<platform::ProcessorInstance> list{{"Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz", "6",
+                                                   "GenuineIntel", "Intel64 Family 6 Model 158 Stepping 10",
+                                                   "3192"}};
     bool fail = false;
     std::vector<platform::ProcessorInstance> instances() override;
 };
 
 class FakeMemory : public platform::MemoryStatusSource {
 public:
-    std::optional<platform::MemorySnapshot> snap = platform::MemorySnapshot{
-        45, 8589934592ull, 4294967296ull, 12884901888ull, 6442450944ull, 140737488355328ull, 140737000000000ull};
+    std::optional<platform::MemorySnapshot> snap = platform::MemorySnapshot{45,
+                                                                            8589934592ull,
+                                                                            4294967296ull,
+                                                                            12884901888ull,
+                                                                            6442450944ull,
+                                                                            140737488355328ull,
+                                                                            140737000000000ull};
     std::optional<platform::MemorySnapshot> snapshot() override { return snap; }
 };
 

@@ -34,7 +34,7 @@ namespace nimbrel::test {
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 class HttpServer {
-  public:
+public:
     struct Route {
         // Members have initialisers so designated initialisers may leave any of them out.
         std::string path{};  // request target: matched with its query, or without it
@@ -70,7 +70,7 @@ class HttpServer {
     // The raw log: one JSON array per request, [method, target, body, name1, value1, ...].
     std::vector<std::string> requestLog() const;
 
-  private:
+private:
     void stop();
     std::string dir_;
     int pid_ = -1;
@@ -80,7 +80,7 @@ class HttpServer {
 
 // Listens on 127.0.0.1 and accepts every connection, reads what arrives and never answers.
 class SilentServer {
-  public:
+public:
     SilentServer();
     ~SilentServer();
     SilentServer(const SilentServer&) = delete;
@@ -90,7 +90,7 @@ class SilentServer {
     int port() const { return port_; }
     int connections() const { return accepted_; }  // accepted so far
 
-  private:
+private:
     void serve();
     int listen_ = -1;
     int wake_[2] = {-1, -1};

@@ -11,7 +11,7 @@ namespace nimbrel::test {
 
 class ScriptedUi : public Ui {
 public:
-    std::deque<int> answers;       // next message box answers; an empty queue answers `fallback`
+    std::deque<int> answers;  // next message box answers; an empty queue answers `fallback`
     int fallback = answer::kIgnore;
     std::vector<MessageBox> boxes;  // every box asked, in order
     std::vector<std::string> statuses;
@@ -22,8 +22,8 @@ public:
     bool emailEnabled = false, focused = false;
     int repaints = 0, pumps = 0, beeps = 0, splashShown = 0, mainShown = 0, mainClosed = 0;
     std::vector<std::string> screenshots;
-    std::function<void()> onPump;       // runs inside pumpEvents (e.g. a nested Refresh)
-    std::function<void()> onShowMain;   // runs when the main window is shown
+    std::function<void()> onPump;      // runs inside pumpEvents (e.g. a nested Refresh)
+    std::function<void()> onShowMain;  // runs when the main window is shown
 
     void setStatus(std::string_view text) override { statuses.emplace_back(text); }
     void setProgress(int value) override { progress.push_back(value); }

@@ -5,13 +5,13 @@ namespace platform {
 namespace {
 
 class AbsentCompanyLink : public AccpacCompanyLink {
-  public:
+public:
     std::vector<AccpacApplication> activeApplications() override { return {}; }
 };
 
 // A session that never opens: every fact of it is empty.
 class AbsentSession : public AccpacSession {
-  public:
+public:
     std::unique_ptr<AccpacCompanyLink> openCompanyLink(int32_t, int32_t) override {
         return std::make_unique<AbsentCompanyLink>();
     }
@@ -32,7 +32,7 @@ class AbsentSession : public AccpacSession {
 
 // Takes the sign-on settings and refuses every sign-on (0: not signed on).
 class AbsentSessionManager : public AccpacSessionManager {
-  public:
+public:
     void setApplicationId(const std::string&) override {}
     void setApplicationVersion(const std::string&) override {}
     void setProgramName(const std::string&) override {}

@@ -23,7 +23,7 @@ struct Separators {
 Separators numericSeparators(const char* name);
 
 class DateFormatter {
-  public:
+public:
     explicit DateFormatter(const char* name);
     ~DateFormatter();
     DateFormatter(const DateFormatter&) = delete;
@@ -32,7 +32,7 @@ class DateFormatter {
     std::string date(const LocalTime& t) const;      // the short date
     std::string dateTime(const LocalTime& t) const;  // the short date, a space, the long time
 
-  private:
+private:
     locale_t locale_ = static_cast<locale_t>(0);  // none: ISO forms
 };
 

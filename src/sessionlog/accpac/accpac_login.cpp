@@ -21,7 +21,8 @@ void ACCPAC_Login(App& app) {
     Procedure proc{app, "modACCPAC.ACCPAC_Login"};
     auto& a = app.accpac;
     const std::string version = modFunctions::RegReadString(
-        app, "HKEY_CURRENT_USER\\Software\\ACCPAC INTERNATIONAL, INC.\\ACCPAC\\Survey\\LatestSMVersionTracked");
+        app,
+        "HKEY_CURRENT_USER\\Software\\ACCPAC INTERNATIONAL, INC.\\ACCPAC\\Survey\\LatestSMVersionTracked");
     a.signOnResult = 0;
     quietly([&] {
         if (!a.manager) a.manager = app.platform.accpac.createSessionManager();

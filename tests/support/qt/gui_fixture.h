@@ -27,12 +27,12 @@ namespace nimbrel::test {
 
 class UrlRecorder : public QObject {
     Q_OBJECT
-  public:
+public:
     UrlRecorder();
     ~UrlRecorder() override;
     QList<QUrl> urls;
 
-  public slots:
+public slots:
     void open(const QUrl& url) { urls.push_back(url); }
 };
 
