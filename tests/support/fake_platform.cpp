@@ -84,6 +84,54 @@ void RefusingFileSystem::writeFileAtomic(const std::string& path, std::string_vi
     LinuxFileSystem::writeFileAtomic(path, bytes);
 }
 
+namespace {
+struct FakeSession : platform::AccpacSession {
+    const FakeAccpacValues& v;
+    explicit FakeSession(const FakeAccpacValues& values) : v(values) {}
+    std::unique_ptr<platform::AccpacCompanyLink> openCompanyLink(int32_t, int32_t) override {
+        return nullptr;
+    }
+    std::vector<platform::AccpacOrganisation> organisations() override { return {}; }
+    bool isOpen() override { return v.open; }
+    std::string user() override { return v.user; }
+    std::string companyId() override { return v.signOn ? v.companyId : std::string(); }
+    std::string companyName() override { return v.companyName; }
+    std::string version() override { return v.version; }
+    std::string programsPath() override { return v.programs; }
+    std::string sharedDataPath() override { return v.shared; }
+    std::string serverName() override { return v.server; }
+    platform::LocalTime sessionDate() override { return v.date; }
+    bool remoteConnection() override { return v.remote; }
+    int32_t productSeries() override { return v.productSeries; }
+    int32_t databaseSeries() override { return v.databaseSeries; }
+};
+
+struct FakeManager : platform::AccpacSessionManager {
+    const FakeAccpacValues& v;
+    explicit FakeManager(const FakeAccpacValues& values) : v(values) {}
+    void setApplicationId(const std::string&) override {}
+    void setApplicationVersion(const std::string&) override {}
+    void setProgramName(const std::string&) override {}
+    void setServerName(const std::string&) override {}
+    void setAppHandle(int32_t) override {}
+    int32_t signOn(const std::string&, platform::AccpacSession&) override { return v.signOn; }
+};
+
+void requireInstalled(const FakeAccpacValues& v) {
+    if (!v.installed) throw platform::Failure(429, "ActiveX component can't create object");
+}
+}  // namespace
+
+std::unique_ptr<platform::AccpacSessionManager> FakeAccpac::createSessionManager() {
+    requireInstalled(values);
+    return std::make_unique<FakeManager>(values);
+}
+
+std::unique_ptr<platform::AccpacSession> FakeAccpac::createSession() {
+    requireInstalled(values);
+    return std::make_unique<FakeSession>(values);
+}
+
 FakePlatform::FakePlatform(std::string programFolder)
     : platform_{profile, registry, fs,   system,   processors, memory,
                 clock,   locale,   http, eventLog, office,     accpac} {

@@ -108,6 +108,41 @@ public:
     void writeError(const std::string& source, const std::string& text) override;
 };
 
+// Office applications by programmatic name; absent ones are missing from the map.
+class FakeOffice : public platform::Office {
+public:
+    std::map<std::string, std::string> versions;
+    std::map<std::string, std::string> fileVersions;
+    std::optional<std::string> applicationVersion(const std::string& progId) override {
+        auto it = versions.find(progId);
+        if (it == versions.end()) return std::nullopt;
+        return it->second;
+    }
+    std::string fileVersion(const std::string& path) override {
+        auto it = fileVersions.find(path);
+        return it == fileVersions.end() ? std::string() : it->second;
+    }
+};
+
+// An ACCPAC installation whose session answers what the test sets; absent unless `installed`.
+struct FakeAccpacValues {
+    bool installed = true;  // as the substitute: the session exists, the sign-on fails
+    int32_t signOn = 0;
+    bool open = true, remote = false;
+    std::string user = "ADMIN", companyId = "SAMLTD", companyName = "Sample Company Limited",
+                version = "6.5A", programs = "C:\\Sage300\\", shared = "C:\\Sage300\\Data\\",
+                server = "SQLSRV01";
+    platform::LocalTime date{2026, 12, 24, 0, 0, 0, 0};
+    int32_t productSeries = 4, databaseSeries = 2;
+};
+
+class FakeAccpac : public platform::Accpac {
+public:
+    FakeAccpacValues values;
+    std::unique_ptr<platform::AccpacSessionManager> createSessionManager() override;
+    std::unique_ptr<platform::AccpacSession> createSession() override;
+};
+
 // File system that refuses every write below one folder, as a read-only folder does.
 class RefusingFileSystem : public platform::LinuxFileSystem {
 public:
@@ -147,8 +182,8 @@ public:
     FakeLocale locale;
     platform::CurlHttp http;
     FakeEventLog eventLog;
-    platform::LinuxOffice office;
-    platform::LinuxAccpac accpac;
+    FakeOffice office;
+    FakeAccpac accpac;
 
 private:
     platform::Platform platform_;
