@@ -12,143 +12,90 @@ namespace nimbrel::modErrorHandler {
 namespace {
 const std::string kDashes125(125, '-');
 
-std::string softwareBlock(const ReportFacts& f) {
-    return "== Software Details ==\r\n"
-           "Software Name:     " +
-           f.productName +
-           "\r\n"
-           "App Executable:    " +
-           f.executable +
-           "\r\n"
-           "App Path:          " +
-           f.programFolder + "\r\n";
+// One line of a record: the label, then the value, then CR LF. The record's labels are padded to the
+// common width of nineteen characters, so the values start in one column.
+void line(std::string& r, std::string_view label, std::string_view value, size_t width = 19) {
+    r.append(label);
+    if (label.size() < width) r.append(width - label.size(), ' ');
+    r.append(value).append("\r\n");
 }
 
-std::string tailBlocks(const ReportFacts& f) {
-    return "\r\n== Connection Details ==\r\n"
-           "IP Address:        " +
-           f.ipAddress +
-           "\r\n"
-           "Domain Name:       " +
-           f.domainName +
-           "\r\n"
-           "\r\n== Memory Details ==\r\n"
-           "Total Memory:      " +
-           f.totalMemory +
-           "\r\n"
-           "Available Memory:  " +
-           f.availableMemory +
-           "\r\n"
-           "Memory Load:       " +
-           f.memoryLoad +
-           "%\r\n"
-           "\r\n== Office Details ==\r\n"
-           "Excel Version:     " +
-           f.excelVersion +
-           "\r\n"
-           "Outlook Version:   " +
-           f.outlookVersion +
-           "\r\n"
-           "\r\n== Error Details ==\r\n"
-           "Module/Function:   " +
-           f.procedure +
-           "\r\n"
-           "Line Number:       " +
-           f.line +
-           "\r\n"
-           "Error Number:      " +
-           f.number +
-           "\r\n"
-           "Error Description: " +
-           f.description;
+void softwareBlock(std::string& r, const ReportFacts& f) {
+    r += "== Software Details ==\r\n";
+    line(r, "Software Name:", f.productName);
+    line(r, "App Executable:", f.executable);
+    line(r, "App Path:", f.programFolder);
+}
+
+// The fallback record names the operating system before the processor.
+void computerBlock(std::string& r, const ReportFacts& f, bool osFirst) {
+    r += "\r\n== Computer Details ==\r\n";
+    if (osFirst) line(r, "OS Name:", f.osName);
+    line(r, "Processor Info:", f.processor);
+    if (!osFirst) line(r, "OS Name:", f.osName);
+    line(r, "Computer\\User:", f.user);
+    line(r, "Computer Date:", f.reportTime);
+}
+
+void tailBlocks(std::string& r, const ReportFacts& f) {
+    r += "\r\n== Connection Details ==\r\n";
+    line(r, "IP Address:", f.ipAddress);
+    line(r, "Domain Name:", f.domainName);
+    r += "\r\n== Memory Details ==\r\n";
+    line(r, "Total Memory:", f.totalMemory);
+    line(r, "Available Memory:", f.availableMemory);
+    line(r, "Memory Load:", f.memoryLoad + "%");
+    r += "\r\n== Office Details ==\r\n";
+    line(r, "Excel Version:", f.excelVersion);
+    line(r, "Outlook Version:", f.outlookVersion);
+    r += "\r\n== Error Details ==\r\n";
+    line(r, "Module/Function:", f.procedure);
+    line(r, "Line Number:", f.line);
+    line(r, "Error Number:", f.number);
+    r += "Error Description: " + f.description;
 }
 }  // namespace
 
 std::string ErrorRecord(const ReportFacts& f) {
     std::string r;
-    if (!f.trace.empty()) r += "Last Trace:        " + f.trace + "\r\n";
-    r += softwareBlock(f);
-    r += "\r\n== Computer Details ==\r\n"
-         "Processor Info:    " +
-         f.processor +
-         "\r\n"
-         "OS Name:           " +
-         f.osName +
-         "\r\n"
-         "Computer\\User:     " +
-         f.user +
-         "\r\n"
-         "Computer Date:     " +
-         f.reportTime + "\r\n";
-    r += tailBlocks(f);
+    if (!f.trace.empty()) line(r, "Last Trace:", f.trace);
+    softwareBlock(r, f);
+    computerBlock(r, f, false);
+    tailBlocks(r, f);
     if (!f.extra.empty()) r += "\r\n" + f.extra;
     return r;
 }
 
 std::string FallbackRecord(const ReportFacts& f) {
-    std::string r = "\r\n" + softwareBlock(f);
-    r += "\r\n== Computer Details ==\r\n"
-         "OS Name:           " +
-         f.osName +
-         "\r\n"
-         "Processor Info:    " +
-         f.processor +
-         "\r\n"
-         "Computer\\User:     " +
-         f.user +
-         "\r\n"
-         "Computer Date:     " +
-         f.reportTime + "\r\n";
-    r += tailBlocks(f);
+    std::string r = "\r\n";
+    softwareBlock(r, f);
+    computerBlock(r, f, true);
+    tailBlocks(r, f);
     return r;
 }
 
 std::string Summary(const ReportFacts& f) {
-    return "== Software Details ==\r\n"
-           "Software Name: " +
-           f.productName +
-           "\r\n"
-           "App Executable: " +
-           f.executable +
-           "\r\n"
-           "App Path: " +
-           f.programFolder +
-           "\r\n"
-           "\r\n== Computer Details ==\r\n"
-           "Processor Info:    " +
-           f.processor +
-           "\r\n"
-           "OS Name: " +
-           f.osName +
-           "\r\n"
-           "Computer\\User: " +
-           f.user +
-           "\r\n"
-           "Computer Date: " +
-           f.reportTime +
-           "\r\n"
-           "\r\n== Memory Details ==\r\n"
-           "Total Memory:      " +
-           f.totalMemory +
-           "\r\n"
-           "Available Memory:  " +
-           f.availableMemory +
-           "\r\n"
-           "Memory Load:       " +
-           f.memoryLoad +
-           "%\r\n"
-           "\r\n== Error Details ==\r\n"
-           "Module/Function: " +
-           f.procedure +
-           "\r\n"
-           "Line Number: " +
-           f.line +
-           "\r\n"
-           "Error Number: " +
-           f.number +
-           "\r\n"
-           "Error Description: " +
-           f.description;
+    // The question box's shorter form: short labels, but the processor and memory rows keep the
+    // record's width.
+    std::string r = "== Software Details ==\r\n";
+    line(r, "Software Name: ", f.productName, 0);
+    line(r, "App Executable: ", f.executable, 0);
+    line(r, "App Path: ", f.programFolder, 0);
+    r += "\r\n== Computer Details ==\r\n";
+    line(r, "Processor Info:", f.processor);
+    line(r, "OS Name: ", f.osName, 0);
+    line(r, "Computer\\User: ", f.user, 0);
+    line(r, "Computer Date: ", f.reportTime, 0);
+    r += "\r\n== Memory Details ==\r\n";
+    line(r, "Total Memory:", f.totalMemory);
+    line(r, "Available Memory:", f.availableMemory);
+    line(r, "Memory Load:", f.memoryLoad + "%");
+    r += "\r\n== Error Details ==\r\n";
+    line(r, "Module/Function: ", f.procedure, 0);
+    line(r, "Line Number: ", f.line, 0);
+    line(r, "Error Number: ", f.number, 0);
+    r += "Error Description: " + f.description;
+    return r;
 }
 
 std::string AnswerName(int a) {

@@ -21,15 +21,9 @@ const std::string kRule(80, '=');
 const std::string kThin(80, '-');
 
 std::vector<HttpServer::Route> normalRoutes() {
-    HttpServer::Route ping;
-    ping.path = "/changelogs/ping.txt";
-    ping.body = "OK";
-    HttpServer::Route checkIp;
-    checkIp.path = "/";
-    checkIp.body =
+    return nimbrel::test::vendorRoutes(
         "<html><head><title>Current IP Check</title></head><body>Current IP Address: "
-        "203.0.113.7</body></html>";
-    return {ping, checkIp};
+        "203.0.113.7</body></html>");
 }
 
 // A program folder with a started program (Main has run) whose addresses point at `server`.

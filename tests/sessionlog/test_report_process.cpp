@@ -13,13 +13,7 @@ using namespace nimbrel::test;
 
 namespace {
 std::vector<HttpServer::Route> routes() {
-    HttpServer::Route ping;
-    ping.path = "/changelogs/ping.txt";
-    ping.body = "OK";
-    HttpServer::Route checkIp;
-    checkIp.path = "/";
-    checkIp.body = "<body>Current IP Address: 198.51.100.4</body>";
-    return {ping, checkIp};
+    return vendorRoutes("<body>Current IP Address: 198.51.100.4</body>");
 }
 
 std::vector<std::string> logsIn(const std::string& folder) {

@@ -362,4 +362,14 @@ std::string refusedUrl() {
     return urlFor(port);
 }
 
+std::vector<HttpServer::Route> vendorRoutes(const std::string& checkIpPage) {
+    HttpServer::Route ping;
+    ping.path = "/changelogs/ping.txt";
+    ping.body = "OK";
+    HttpServer::Route checkIp;
+    checkIp.path = "/";
+    checkIp.body = checkIpPage;
+    return {ping, checkIp};
+}
+
 }  // namespace nimbrel::test

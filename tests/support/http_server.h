@@ -102,4 +102,8 @@ private:
 // "http://127.0.0.1:PORT" of a port that was just bound and released, so connecting is refused.
 std::string refusedUrl();
 
+// The routes a report run asks the vendor's server and the check-IP page for: the ping file with a
+// Content-Length, and "/" answering checkIpPage.
+std::vector<HttpServer::Route> vendorRoutes(const std::string& checkIpPage);
+
 }  // namespace nimbrel::test
