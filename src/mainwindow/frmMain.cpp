@@ -20,6 +20,7 @@
 #include "core/procedure.h"
 #include "mainwindow/frmNotifyIcon.h"
 #include "mainwindow/main_controller.h"
+#include "mainwindow/modal_qt.h"
 #include "mainwindow/output_pane_qt.h"
 #include "mainwindow/qt_ui.h"
 #include "mainwindow/twips_qt.h"
@@ -268,7 +269,7 @@ void frmMain::mnuRefresh_Click() { controller_.mnuRefresh_Click(); }
 void frmMain::mnuEmail_Click() { controller_.mnuEmail_Click(); }
 
 void frmMain::showModal(QDialog& window) {
-    window.exec();
+    runModal(window);
     activateWindow();
 }
 

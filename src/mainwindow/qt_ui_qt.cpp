@@ -9,6 +9,7 @@
 #include "core/app.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/frmNotifyIcon.h"
+#include "mainwindow/modal_qt.h"
 #include "mainwindow/qt_ui.h"
 #include "platform/failure.h"
 #include "startup/frmSplash.h"
@@ -191,7 +192,7 @@ void QtUi::beep() { QApplication::beep(); }
 void QtUi::showSplashModal() {
     if (!app_) return;
     frmSplash splash(*app_);
-    splash.exec();
+    runModal(splash);
 }
 
 void QtUi::showMainWindow() {
