@@ -23,16 +23,6 @@ void banner(App& app, const char* title) {
 
 const char* kNtKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 
-std::string regText(const platform::RegistryValue& v) {
-    if (auto s = std::get_if<std::string>(&v)) return *s;
-    if (auto n = std::get_if<int64_t>(&v)) return std::to_string(*n);
-    if (auto l = std::get_if<std::vector<std::string>>(&v)) {
-        std::string joined;
-        for (const auto& x : *l) joined += (joined.empty() ? "" : " ") + x;
-        return joined;
-    }
-    return {};
-}
 }  // namespace
 
 void WriteSoftwareDetails(App& app, Step& step) {
@@ -86,9 +76,9 @@ void WriteComputerDetails(App& app, Step& step) {
     step([&] {
         const bool wide = app.platform.system.is64BitOs();
         const std::string computer = app.platform.system.computerName();
-        const std::string owner = regText(modFunctions::RegReadValue(app, kNtKey, "RegisteredOwner"));
+        const std::string owner = modFunctions::RegReadString(app, std::string(kNtKey) + "\\RegisteredOwner");
         const std::string company =
-            regText(modFunctions::RegReadValue(app, kNtKey, "RegisteredOrganization"));
+            modFunctions::RegReadString(app, std::string(kNtKey) + "\\RegisteredOrganization");
         log.append(Row("Computer Name", 2, computer) + Row("OS Name", 3, app.facts.osName) +
                    Row("System Type", 3, wide ? "64-bit Operating System" : "32-bit Operating System") +
                    Row("Processor Info", 2, app.facts.cpuDescription) +

@@ -164,6 +164,17 @@ TEST(ProcessingRun, WritesEveryRowAndSavesBothFiles) {
     EXPECT_TRUE(ranged);
 }
 
+TEST(ProcessingRun, OwnerAndCompanyFromTheRegistry) {
+    Started r;
+    const std::string key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\";
+    r.fake.registry.values[key + "RegisteredOwner"] = std::string("Jane Doe");
+    r.fake.registry.values[key + "RegisteredOrganization"] = std::string("Acme Ltd");
+    r.fake.system.sixtyFourBit = false;
+    r.controller.Form_Activate();
+    EXPECT_NE(r.text().find("System Type\t\t\t: 32-bit Operating System\r\n"), std::string::npos);
+    EXPECT_NE(r.text().find("Owner\t\t\t: Jane Doe\r\nCompany\t\t\t: Acme Ltd\r\n"), std::string::npos);
+}
+
 TEST(ProcessingRun, StatusTextsAndProgressInOrder) {
     HttpServer server(normalRoutes());
     Started r(&server);

@@ -161,3 +161,19 @@ TEST(Startup, ReadOnlyProgramFolderDoesNotStopTheProgramAndTheRecordLandsInTheMe
     EXPECT_NE(text.find("Module/Function:   Nimbrel.modStartup.Main"), std::string::npos);
     EXPECT_NE(text.find(std::string(20, '-') + "\r\nMessage:     "), std::string::npos);
 }
+
+TEST(Startup, RegistryReadersGiveTextAndNeverFail) {
+    AppFixture f;
+    const std::string key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+    f.fake.registry.values[key + "\\RegisteredOwner"] = std::string("Jane Doe");
+    f.fake.registry.values[key + "\\Flag"] = int64_t{1};
+    EXPECT_EQ(modFunctions::RegReadString(f.app, key + "\\Flag"), "1");
+    EXPECT_EQ(modFunctions::RegReadString(f.app, key + "\\Missing"), "");
+    EXPECT_EQ(std::get<std::string>(modFunctions::RegReadValue(f.app, key, "RegisteredOwner")), "Jane Doe");
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(modFunctions::RegReadValue(f.app, key, "Missing")));
+    f.fake.registry.keys.insert("HKLM:Software\\Crystal Decisions\\9.0");
+    EXPECT_TRUE(modFunctions::RegKeyExists(f.app, platform::RootKey::LocalMachine,
+                                           "Software\\Crystal Decisions\\9.0"));
+    EXPECT_FALSE(modFunctions::RegKeyExists(f.app, platform::RootKey::CurrentUser,
+                                            "Software\\Crystal Decisions\\9.0"));
+}
