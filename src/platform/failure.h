@@ -39,10 +39,8 @@ namespace err {
 inline constexpr int32_t kTypeMismatch = 13;  // a text that is not a number
 inline constexpr int32_t kOverflow = 6;
 inline constexpr int32_t kInvalidCall = 5;  // invalid procedure call or argument
-inline constexpr int32_t kFileNotFound = 53;
 inline constexpr int32_t kPathNotFound = 76;
 inline constexpr int32_t kPermissionDenied = 70;
-inline constexpr int32_t kObjectRequired = 424;
 inline constexpr int32_t kCannotCreateObject = 429;
 inline constexpr int32_t kInternal = 51;  // anything else the frame catches
 }  // namespace err

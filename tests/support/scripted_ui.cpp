@@ -25,9 +25,6 @@ void ScriptedUi::saveScreenshot(const std::string& path) {
     std::ofstream(path, std::ios::binary) << "BM";
 }
 
-void ScriptedUi::showMainWindow() {
-    ++mainShown;
-    if (onShowMain) onShowMain();
-}
+void ScriptedUi::showMainWindow() { ++mainShown; }
 
 }  // namespace nimbrel::test

@@ -22,8 +22,7 @@ public:
     bool emailEnabled = false, focused = false;
     int repaints = 0, pumps = 0, beeps = 0, splashShown = 0, mainShown = 0, mainClosed = 0;
     std::vector<std::string> screenshots;
-    std::function<void()> onPump;      // runs inside pumpEvents (e.g. a nested Refresh)
-    std::function<void()> onShowMain;  // runs when the main window is shown
+    std::function<void()> onPump;  // runs inside pumpEvents (e.g. a nested Refresh)
 
     void setStatus(std::string_view text) override { statuses.emplace_back(text); }
     void setProgress(int value) override { progress.push_back(value); }
