@@ -61,7 +61,8 @@ public:
 class Accpac {
 public:
     virtual ~Accpac() = default;
-    // Each throws platform::Failure (kCannotCreateObject) when ACCPAC is not installed.
+    // Each throws platform::Failure (kCannotCreateObject) when the ACCPAC classes cannot be created.
+    // The Linux substitute creates them, and its sign-on always fails.
     virtual std::unique_ptr<AccpacSessionManager> createSessionManager() = 0;
     virtual std::unique_ptr<AccpacSession> createSession() = 0;
 };
