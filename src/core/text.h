@@ -8,6 +8,9 @@
 namespace nimbrel {
 
 inline constexpr const char* kCrLf = "\r\n";
+// The full rule (header and footer) and the thin rule of the Session Log, without their line ends.
+inline const std::string kFullRule(80, '=');
+inline const std::string kThinRule(80, '-');
 
 // Date and time pieces with leading zeros: "yyyymmdd", "hhnnss", "mmddyyyy".
 std::string Yyyymmdd(const platform::LocalTime& t);

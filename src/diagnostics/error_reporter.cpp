@@ -114,13 +114,18 @@ std::string AnswerName(int a) {
 }
 
 namespace {
+// The program folder as start-up fixed it, or as the platform says before start-up got that far.
+std::string programFolder(App& app) {
+    return app.facts.programFolder.empty() ? app.platform.system.programFolder() : app.facts.programFolder;
+}
+
 // The picture of the program and the computer every report carries.
 ReportFacts gatherFacts(App& app, const platform::LocalTime& now) {
     ReportFacts f;
     auto& sys = app.platform.system;
     f.productName = App::productName();
     f.executable = sys.executableDisplayName();
-    f.programFolder = app.facts.programFolder.empty() ? sys.programFolder() : app.facts.programFolder;
+    f.programFolder = programFolder(app);
     f.processor = app.facts.processorDescription;
     f.osName = app.facts.osName;
     f.user = DomainUser(app);
@@ -223,9 +228,7 @@ void WriteMessageLog(App& app, const std::string& message) {
             "Message:     " + message + "\r\nDate & Time: " + app.platform.locale.formatDateTime(now);
         const std::string name = "MessageLog-" + app.facts.computerName + "-" + Mmddyyyy(now) + ".txt";
         // The program folder first; a folder that refuses it falls back to the user's own state folder.
-        const std::string bases[] = {
-            app.facts.programFolder.empty() ? app.platform.system.programFolder() : app.facts.programFolder,
-            app.platform.system.userStateFolder()};
+        const std::string bases[] = {programFolder(app), app.platform.system.userStateFolder()};
         for (const std::string& base : bases) {
             if (base.empty()) continue;
             try {

@@ -273,25 +273,23 @@ void frmMain::showModal(QDialog& window) {
     activateWindow();
 }
 
-void frmMain::mnuOptions_Click() {
-    Procedure proc{app_, "frmMain.mnuOptions_Click"};
+namespace {
+// A menu command that shows one of the program's windows modally, traced under its own name.
+template <class Window>
+void openModal(App& app, frmMain& owner, const char* procedure) {
+    Procedure proc{app, procedure};
     proc.run([&](Step& step) {
         step([&] {
-            frmOptions options(app_, this);
-            showModal(options);
+            Window window(app, &owner);
+            owner.showModal(window);
         });
     });
 }
+}  // namespace
 
-void frmMain::mnuAbout_Click() {
-    Procedure proc{app_, "frmMain.mnuAbout_Click"};
-    proc.run([&](Step& step) {
-        step([&] {
-            frmAbout about(app_, this);
-            showModal(about);
-        });
-    });
-}
+void frmMain::mnuOptions_Click() { openModal<frmOptions>(app_, *this, "frmMain.mnuOptions_Click"); }
+
+void frmMain::mnuAbout_Click() { openModal<frmAbout>(app_, *this, "frmMain.mnuAbout_Click"); }
 
 void frmMain::mnuClose_Click() {
     Procedure proc{app_, "frmMain.mnuClose_Click"};

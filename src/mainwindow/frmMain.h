@@ -63,6 +63,10 @@ public slots:
     void NotifyIcon_Activate();
     void NotifyIcon_ContextMenu();
 
+    // Shows a secondary window modally; afterwards the main window is the active one again, so its
+    // activation handler runs.
+    void showModal(QDialog& window);
+
 protected:
     bool event(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -75,9 +79,6 @@ private:
     bool txtOutput_KeyDown(int key, Qt::KeyboardModifiers modifiers);
     void txtOutput_KeyUp(int key);
     void openHelp(int context);
-    // Shows a secondary window modally; afterwards the main window is the active one again, so its
-    // activation handler runs.
-    void showModal(QDialog& window);
 
     App& app_;
     MainController& controller_;

@@ -6,14 +6,10 @@
 #include "sessionlog/accpac/accpac_login.h"
 #include "sessionlog/connection.h"
 #include "sessionlog/sections.h"
-#include "version.h"
 
 namespace nimbrel {
 
 namespace {
-const std::string kRule80(80, '=');
-const std::string kThin80(80, '-');
-
 // Marks a run as under way for as long as it lasts, whichever way it ends.
 struct RunGuard {
     explicit RunGuard(RunState& s) : state(s) { state.running = true; }
@@ -72,8 +68,7 @@ void MainController::Processing() {
         if (!app_.run.processingDone) {
             RunGuard guard(app_.run);
             app_.logSaved = false;
-            const std::string plainTitle = App::productName() + " - " + app_.facts.versionText + ".0." +
-                                           std::to_string(version::kRevision);
+            const std::string plainTitle = App::productName() + " - " + App::fullVersion();
             step([&] { ui.setProgressVisible(true); });
             step([&] { ui.setStatus("Writing the Log Header ..."); });
             step([&] { LogHeader(); });
@@ -153,24 +148,25 @@ void MainController::LogHeader() {
         step([&] {
             log.setBold(true);
             log.setFontSize(10);
-            log.append(kRule80 + "\r\n" + App::productName() +
-                       " Session Log\t\t: Version: " + App::fullVersion() + "\r\n" + kRule80 + "\r\n");
+            log.append(kFullRule + "\r\n" + App::productName() +
+                       " Session Log\t\t: Version: " + App::fullVersion() + "\r\n" + kFullRule + "\r\n");
         });
         step([&] {
             log.setBold(false);
             log.setFontSize(10);
             log.append(
                 Row("Session Date", 3, app_.platform.locale.formatDateTime(app_.platform.clock.now())) +
-                kThin80 + "\r\n");
+                kThinRule + "\r\n");
         });
         step([&] {
             if (app_.setting("Options", "LogTimers") != "1") return;
             log.setBold(false);
             log.setFontSize(10);
-            log.append(Row("Activation Time", 3, app_.facts.activationTimeText + " (hh:mm:ss)") + kThin80 +
+            log.append(Row("Activation Time", 3, app_.facts.activationTimeText + " (hh:mm:ss)") + kThinRule +
                        "\r\n");
             log.setFontSize(10);
-            log.append(Row("Startup Time", 3, app_.facts.startupTimeText + " (hh:mm:ss)") + kThin80 + "\r\n");
+            log.append(Row("Startup Time", 3, app_.facts.startupTimeText + " (hh:mm:ss)") + kThinRule +
+                       "\r\n");
         });
     });
 }

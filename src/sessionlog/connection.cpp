@@ -3,6 +3,7 @@
 #include "core/app.h"
 #include "core/procedure.h"
 #include "core/text.h"
+#include "sessionlog/sections.h"
 
 namespace nimbrel {
 
@@ -67,12 +68,7 @@ void WriteConnectionDetails(App& app, Step& step) {
     long long figure = 0;
     step([&] { figure = Connectivity(app); });
     step([&] { app.ui.setStatus("Getting Connection Details ..."); });
-    step([&] {
-        log.setBold(true);
-        log.append("\r\n== Connection Details ==\r\n");
-        log.setBold(false);
-        log.setIndent(200);
-    });
+    step([&] { Banner(app, "Connection Details"); });
     if (figure != 0) {
         std::string local, external;
         step([&] { local = LocalIpAddress(app); });

@@ -9,21 +9,18 @@
 namespace nimbrel {
 
 namespace {
-const std::string kRule80(80, '=');
-const std::string kThin80(80, '-');
-
 std::string yesNo(const std::string& v) { return v == "1" ? "Yes" : "No"; }
-
-void banner(App& app, const char* title) {
-    app.log.setBold(true);
-    app.log.append(std::string("\r\n== ") + title + " ==\r\n");
-    app.log.setBold(false);
-    app.log.setIndent(200);
-}
 
 const char* kNtKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 
 }  // namespace
+
+void Banner(App& app, std::string_view title) {
+    app.log.setBold(true);
+    app.log.append("\r\n== " + std::string(title) + " ==\r\n");
+    app.log.setBold(false);
+    app.log.setIndent(200);
+}
 
 void WriteSoftwareDetails(App& app, Step& step) {
     auto& log = app.log;
@@ -49,7 +46,7 @@ void WriteSoftwareDetails(App& app, Step& step) {
 void WriteSoftwareSettings(App& app, Step& step) {
     auto& log = app.log;
     step([&] { app.ui.setStatus("Getting Software Settings ..."); });
-    step([&] { banner(app, "Software Settings"); });
+    step([&] { Banner(app, "Software Settings"); });
     step([&] {
         const std::string timers = app.setting("Options", "LogTimers");
         const std::string accpac = app.setting("Options", "DisableACCPAC");
@@ -72,7 +69,7 @@ void WriteSoftwareSettings(App& app, Step& step) {
 
 void WriteComputerDetails(App& app, Step& step) {
     auto& log = app.log;
-    step([&] { banner(app, "Computer Details"); });
+    step([&] { Banner(app, "Computer Details"); });
     step([&] {
         const bool wide = app.platform.system.is64BitOs();
         const std::string computer = app.platform.system.computerName();
@@ -98,7 +95,7 @@ void WriteMemoryDetails(App& app, Step& step) {
     auto total = [&](int k) { return app.memory ? app.memory->Total(k) : std::optional<uint64_t>(0); };
     auto avail = [&](int k) { return app.memory ? app.memory->Available(k) : std::optional<uint64_t>(0); };
     step([&] { app.ui.setStatus("Getting Memory Details ..."); });
-    step([&] { banner(app, "Memory Details"); });
+    step([&] { Banner(app, "Memory Details"); });
     step([&] {
         log.append("Physical Memory\r\n");
         log.setIndent(400);
@@ -202,10 +199,7 @@ void WriteAccpacPart(App& app, Step& step) {
                            Row("Programs Path", 2, programs) + Row("Shared Data Path", 2, shared) +
                            Row("Remote Connection", 2, remote ? "Yes" : "No");
         if (remote) rows += Row("Server Name", 3, server);
-        log.setBold(true);
-        log.append("\r\n== ACCPAC Details ==\r\n");
-        log.setBold(false);
-        log.setIndent(200);
+        Banner(app, "ACCPAC Details");
         log.append(rows);
         log.setIndent(0);
     });
@@ -222,7 +216,7 @@ void ReadSeriesNames(App& app) {
 void WriteDatabaseDetails(App& app, Step& step) {
     auto orNot = [](const std::string& v) { return v.empty() ? std::string("Not installed") : v; };
     step([&] { app.ui.setStatus("Getting Database Details ..."); });
-    step([&] { banner(app, "Database Details"); });
+    step([&] { Banner(app, "Database Details"); });
     step([&] {
         app.log.append(Row("MS-SQL Version", 2, orNot(app.databases.msSql)) +
                        Row("Pervasive Version", 2, orNot(app.databases.pervasive)));
@@ -261,7 +255,7 @@ std::string CrystalReportsLabel(App& app) {
 
 void WriteCrystalDetails(App& app, Step& step) {
     step([&] { app.ui.setStatus("Getting Crystal Details ..."); });
-    step([&] { banner(app, "Crystal Details"); });
+    step([&] { Banner(app, "Crystal Details"); });
     step([&] {
         const std::string runtime = CrystalRuntimeVersion(app);
         const std::string reports = CrystalReportsLabel(app);
@@ -272,7 +266,7 @@ void WriteCrystalDetails(App& app, Step& step) {
 
 void WriteOfficeDetails(App& app, Step& step) {
     step([&] { app.ui.setStatus("Getting MS Office Details ..."); });
-    step([&] { banner(app, "MS Office Details"); });
+    step([&] { Banner(app, "MS Office Details"); });
     step([&] {
         const auto& o = app.office;
         app.log.append(Row("Excel Version", 3, o.excel) + Row("Outlook Version", 2, o.outlook) +
@@ -329,12 +323,12 @@ void WriteFooter(App& app, Step& step) {
         if (app.setting("Options", "LogTimers") != "1") return;
         log.setBold(false);
         const std::string time = app.stopwatch ? app.stopwatch->Reading() : CStopWatch::FormatHMS(0, false);
-        log.append(kThin80 + "\r\n" + Row("Processing Time", 2, time + " (hh:mm:ss)"));
+        log.append(kThinRule + "\r\n" + Row("Processing Time", 2, time + " (hh:mm:ss)"));
     });
     step([&] { log.setBold(true); });
     step([&] {
-        log.append(kRule80 + "\r\nThis Session Log was created by " + App::productName() +
-                   " from Brindle Works\r\nWebsite: " + app.config.vendorUrl + "\r\n" + kRule80);
+        log.append(kFullRule + "\r\nThis Session Log was created by " + App::productName() +
+                   " from Brindle Works\r\nWebsite: " + app.config.vendorUrl + "\r\n" + kFullRule);
     });
 }
 

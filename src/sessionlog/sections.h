@@ -1,10 +1,14 @@
 #pragma once
 #include <string>
+#include <string_view>
 // The writers of the Session Log body. Each runs its statements through the caller's step, so a failure
 // is reported under the procedure that writes the log, and Retry repeats only the failing statement.
 namespace nimbrel {
 class App;
 class Step;
+
+// A section banner after one blank line: bold title line, then the rows' indent of 200 twips.
+void Banner(App& app, std::string_view title);
 
 void WriteSoftwareDetails(App& app, Step& step);
 void WriteSoftwareSettings(App& app, Step& step);
