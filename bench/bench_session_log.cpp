@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/linux/backends.h"
-#include "sessionlog/session_log.h"
+#include "core/session_log.h"
 
 namespace {
 

@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "core/app.h"
-#include "mainwindow/main_controller.h"
-#include "mainwindow/qt_ui.h"
+#include "diagnostics/error_reporter.h"
+#include "mainwindow/main_presenter.h"
 #include "platform/linux/backends.h"
+#include "qt/qt_ui.h"
 #include "startup/startup.h"
 
 int main(int argc, char** argv) {
@@ -23,8 +24,9 @@ int main(int argc, char** argv) {
 
     platform::LinuxPlatform platform(args);
     nimbrel::QtUi ui;
-    nimbrel::App app(platform.get(), ui, nimbrel::AppConfig::fromEnvironment(platform.system));
-    nimbrel::MainController controller(app);
+    nimbrel::modErrorHandler::Reporter reporter;
+    nimbrel::App app(platform.get(), ui, reporter, nimbrel::AppConfig::fromEnvironment(platform.system));
+    nimbrel::MainPresenter controller(app);
     ui.attach(app, controller);
 
     nimbrel::modStartup::Main(app);

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "core/app.h"
-#include "mainwindow/main_controller.h"
+#include "diagnostics/error_reporter.h"
+#include "mainwindow/main_presenter.h"
 #include "platform/linux/backends.h"
 #include "startup/startup.h"
 
@@ -90,14 +91,15 @@ int main(int argc, char** argv) {
     }
     platform::LinuxPlatform backend(args);
     TerminalUi ui;
-    nimbrel::App app(backend.get(), ui, nimbrel::AppConfig::fromEnvironment(backend.system));
-    nimbrel::MainController controller(app);
+    nimbrel::modErrorHandler::Reporter reporter;
+    nimbrel::App app(backend.get(), ui, reporter, nimbrel::AppConfig::fromEnvironment(backend.system));
+    nimbrel::MainPresenter controller(app);
     nimbrel::modStartup::Main(app);
     if (!ui.shown) return 1;
     controller.Form_Activate();
-    const std::string& text = app.log.plainText();
+    const std::string& text = app.run.log.plainText();
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
     if (app.facts.commandWord == "noprocessing") return 0;
-    return app.logSaved ? 0 : 1;
+    return app.run.logSaved ? 0 : 1;
 }

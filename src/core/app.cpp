@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "config.h"
-#include "startup/startup.h"
 #include "version.h"
 
 namespace nimbrel {
@@ -15,7 +14,8 @@ AppConfig AppConfig::fromEnvironment(platform::SystemInfo& system) {
     return c;
 }
 
-App::App(platform::Platform& p, Ui& u, AppConfig c) : platform(p), ui(u), config(std::move(c)) {
+App::App(platform::Platform& p, Ui& u, ErrorSink& e, AppConfig c)
+    : platform(p), ui(u), errors(e), config(std::move(c)) {
     endProgram = [] { std::exit(1); };
 }
 
@@ -27,10 +27,6 @@ std::string App::copyright() { return version::kCopyright; }
 std::string App::fullVersion() {
     return std::to_string(version::kMajor) + "." + std::to_string(version::kMinor) + ".0." +
            std::to_string(version::kRevision);
-}
-
-std::string App::setting(std::string_view section, std::string_view key) {
-    return modINI::INIRead(*this, section, key, facts.settingsPath);
 }
 
 std::string App::join(const std::string& folder, const std::string& name) const {

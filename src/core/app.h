@@ -1,18 +1,19 @@
 #pragma once
-// The program-wide state, owned for the life of the process. Every procedure reaches the platform, the
-// user and the shared values through it.
+// The program-wide context, owned for the life of the process: the platform, the user, the settings,
+// and the values the program keeps between runs, grouped by who sets them.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "core/memory_status.h"
+#include "core/session_log.h"
+#include "core/settings.h"
+#include "core/stopwatch.h"
+#include "core/trace_stack.h"
 #include "core/ui.h"
-#include "diagnostics/stopwatch.h"
-#include "diagnostics/trace_stack.h"
 #include "platform/platform.h"
-#include "sessionlog/memory_status.h"
-#include "sessionlog/session_log.h"
 
 namespace nimbrel {
 
@@ -25,6 +26,8 @@ struct AppConfig {
     // Build defaults with NIMBREL_VENDOR_URL and NIMBREL_CHECKIP_URL applied.
     static AppConfig fromEnvironment(platform::SystemInfo& system);
 };
+
+class ErrorSink;
 
 // Facts fixed by start-up.
 struct StartupFacts {
@@ -50,6 +53,12 @@ struct DatabaseVersions {
     std::string msSql, pervasive;
 };
 
+// What the probes of a run found; the error record shows the Office versions too.
+struct ProbeResults {
+    OfficeVersions office;
+    DatabaseVersions databases;
+};
+
 struct AccpacState {
     std::unique_ptr<platform::AccpacSessionManager> manager;
     std::unique_ptr<platform::AccpacSession> session;
@@ -58,7 +67,11 @@ struct AccpacState {
     std::string productSeriesName, databaseSeriesName;  // read at the start of each log body
 };
 
+// The processing run: its document, where it was saved, and the flags that decide when a run starts.
 struct RunState {
+    SessionLog log;
+    std::string logStamp;   // the stamp of the latest save
+    bool logSaved = false;  // both files of the latest run were written
     bool processingDone = false;
     bool refreshRequested = false;
     bool firstActivationDone = false;
@@ -67,24 +80,23 @@ struct RunState {
 
 class App {
 public:
-    App(platform::Platform& platform, Ui& ui, AppConfig config);
+    App(platform::Platform& platform, Ui& ui, ErrorSink& errors, AppConfig config);
     ~App();
 
     platform::Platform& platform;
     Ui& ui;
+    ErrorSink& errors;  // where the procedure frame reports failures
     AppConfig config;
 
+    // Diagnostics kept for the whole process.
     modStack::TraceStack stack;
     std::optional<CStopWatch> stopwatch;
     std::optional<CMemoryStatus> memory;
-    StartupFacts facts;
-    OfficeVersions office;
-    DatabaseVersions databases;
-    AccpacState accpac;
-    RunState run;
-    std::string logStamp;
-    bool logSaved = false;  // both files of the latest run were written
-    SessionLog log;
+
+    StartupFacts facts;   // set once by start-up
+    ProbeResults probes;  // set by each run's probes
+    AccpacState accpac;   // set by the sign-on, kept between runs
+    RunState run;         // the current run and its document
 
     // Ends the program at once after a fatal error. The default leaves the process with exit status 1;
     // tests replace it with one that throws detail::ProgramEnded.
@@ -98,8 +110,8 @@ public:
     static std::string fullVersion();  // major.minor.0.revision
     static constexpr const char* kProductCode = "NB";
 
-    // The settings, read from the file at every use.
-    std::string setting(std::string_view section, std::string_view key);
+    // A setting, read from the file now.
+    std::string setting(Setting s) { return modINI::Read(*this, s); }
     // Joins folder and name with the platform's separator.
     std::string join(const std::string& folder, const std::string& name) const;
     char sep() const { return platform.fs.separator(); }

@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "core/app.h"
-#include "diagnostics/error_reporter.h"
 
 namespace nimbrel {
 
@@ -14,6 +13,12 @@ Procedure::Procedure(App& app, std::string_view name) : app_(app), name_(name) {
 }
 
 Procedure::~Procedure() {
+    if (!app_.ending) app_.stack.PopStack();
+}
+
+Trace::Trace(App& app, std::string_view name) : app_(app) { app_.stack.PushStack(name); }
+
+Trace::~Trace() {
     if (!app_.ending) app_.stack.PopStack();
 }
 
@@ -39,9 +44,9 @@ platform::Failure toFailure(std::source_location where) {
 }
 
 int reportAndAnswer(App& app, std::string_view procedure, const platform::Failure& failure) {
-    const int answer = modErrorHandler::ReportError(app, procedure, "", Buttons::AbortRetryIgnore, failure);
+    const int answer = app.errors.ReportError(app, procedure, "", Buttons::AbortRetryIgnore, failure);
     if (answer == answer::kAbort || answer == answer::kRetry || answer == answer::kIgnore) return answer;
-    modErrorHandler::ShowFatalError(app, failure.description());
+    app.errors.ShowFatalError(app, failure.description());
     app.ending = true;
     app.endProgram();
     throw ProgramEnded{};

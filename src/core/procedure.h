@@ -1,9 +1,13 @@
 #pragma once
-// The procedure frame. A traced procedure opens a Procedure: its qualified name is pushed now and popped
-// on every way out. Each statement that can fail runs through a step; a failure goes to the error
-// reporter and the answer is acted on: Retry runs the same statement again, Ignore goes on with the next,
-// Abort leaves the procedure with its neutral value, anything else shows "Error Encountered" and ends
-// the program.
+// The procedure frame, in its three uses:
+// - Procedure: a traced procedure with its own error trap. Its qualified name is pushed now and popped on
+//   every way out. Each statement that can fail runs through a step; a failure goes to the error
+//   reporter and the answer is acted on: Retry runs the same statement again, Ignore goes on with the
+//   next, Abort leaves the procedure with its neutral value, anything else shows "Error Encountered" and
+//   ends the program.
+// - Trace: a traced procedure without a trap of its own; its failures go to the caller's trap.
+// - quietly(statement): a statement whose failure is normal (a registry value that is not there, a
+//   sign-on that does not succeed) and is ignored without a report.
 //
 //   std::string modCustom::ReadSomething(App& app) {
 //       Procedure proc{app, "modCustom.ReadSomething"};
@@ -19,11 +23,24 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/ui.h"
 #include "platform/failure.h"
 
 namespace nimbrel {
 
 class App;
+
+// Where the frame sends the failures it traps: the error reporter, which records the failure and asks
+// the user. The entry points give the App one.
+class ErrorSink {
+public:
+    virtual ~ErrorSink() = default;
+    // Records the failure and asks; returns the answer (answer::).
+    virtual int ReportError(App& app, std::string_view procedure, std::string_view extra, Buttons buttons,
+                            const platform::Failure& failure) = 0;
+    // The "Error Encountered" box before the program ends.
+    virtual void ShowFatalError(App& app, const std::string& description) = 0;
+};
 
 namespace detail {
 struct AbortProcedure {};  // unwinds one procedure after an Abort answer
@@ -56,9 +73,9 @@ public:
             } catch (...) {
                 answer = detail::reportAndAnswer(app_, procedure_, detail::toFailure(where));
             }
-            if (answer == 4) continue;       // Retry: the same statement again
-            if (answer == 5) return;         // Ignore: on with the next statement
-            throw detail::AbortProcedure{};  // Abort
+            if (answer == answer::kRetry) continue;  // the same statement again
+            if (answer == answer::kIgnore) return;   // on with the next statement
+            throw detail::AbortProcedure{};          // Abort
         }
     }
 
@@ -102,5 +119,32 @@ private:
     App& app_;
     std::string name_;
 };
+
+// A traced procedure without a trap: the name is on the stack while it runs, and what fails in it
+// reaches the caller's trap.
+class Trace {
+public:
+    Trace(App& app, std::string_view name);
+    ~Trace();
+    Trace(const Trace&) = delete;
+    Trace& operator=(const Trace&) = delete;
+
+private:
+    App& app_;
+};
+
+// Runs a statement whose failure is normal: any failure is dropped without a report. The frame's own
+// signals (Abort, the program's end) still pass.
+template <class F>
+void quietly(F&& statement) {
+    try {
+        statement();
+    } catch (const detail::AbortProcedure&) {
+        throw;
+    } catch (const detail::ProgramEnded&) {
+        throw;
+    } catch (...) {
+    }
+}
 
 }  // namespace nimbrel

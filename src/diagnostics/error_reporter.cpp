@@ -3,9 +3,10 @@
 #include <string>
 
 #include "core/app.h"
+#include "core/procedure.h"
 #include "core/text.h"
 #include "diagnostics/file_helpers.h"
-#include "sessionlog/connection.h"
+#include "diagnostics/machine_facts.h"
 
 namespace nimbrel::modErrorHandler {
 
@@ -130,19 +131,16 @@ ReportFacts gatherFacts(App& app, const platform::LocalTime& now) {
     f.osName = app.facts.osName;
     f.user = DomainUser(app);
     f.reportTime = app.platform.locale.formatDateTime(now);
-    try {
-        f.ipAddress = LocalIpAddress(app);
-    } catch (...) {
-        // a value not available yet is written as empty text
-    }
+    // A value not available yet is written as empty text.
+    quietly([&] { f.ipAddress = LocalIpAddress(app); });
     f.domainName = sys.domainName();
     if (app.memory) {
         f.totalMemory = app.memory->FormatBytes(app.memory->Total(0).value_or(0));
         f.availableMemory = app.memory->FormatBytes(app.memory->Available(0).value_or(0));
         f.memoryLoad = std::to_string(app.memory->Load());
     }
-    f.excelVersion = app.office.excel;
-    f.outlookVersion = app.office.outlook;
+    f.excelVersion = app.probes.office.excel;
+    f.outlookVersion = app.probes.office.outlook;
     return f;
 }
 }  // namespace
@@ -168,6 +166,20 @@ struct Freeze {
     App& app;
     bool was;
 };
+
+// The error log could not be written: the message log gets the failure and the record it was writing,
+// so no error record is lost.
+int writeFallback(App& app, const ReportFacts& facts, const platform::Failure& inner,
+                  const std::string& record, int answerCode) {
+    ReportFacts fb = facts;
+    fb.procedure = App::productName() + ".modErrorHandler.WriteErrorLog";
+    fb.line = std::to_string(inner.line());
+    fb.number = std::to_string(inner.number());
+    fb.description = inner.description();
+    WriteMessageLog(app, FallbackRecord(fb) + "\r\n\r\n" + record);
+    SetBusyPointer(app, false);
+    return answerCode;
+}
 }  // namespace
 
 int WriteErrorLog(App& app, const std::string& summary, const std::string& recordIn,
@@ -199,30 +211,19 @@ int WriteErrorLog(App& app, const std::string& summary, const std::string& recor
         SaveScreenshot(app, screenshot);
         SetBusyPointer(app, false);
         return answerCode;
+    } catch (const platform::Failure& e) {
+        return writeFallback(app, facts, e, record, answerCode);
+    } catch (const std::exception& e) {
+        return writeFallback(app, facts, platform::Failure(platform::err::kInternal, e.what()), record,
+                             answerCode);
     } catch (...) {
-        platform::Failure inner = platform::Failure(platform::err::kInternal, "Internal error");
-        try {
-            throw;
-        } catch (const platform::Failure& e) {
-            inner = e;
-        } catch (const std::exception& e) {
-            inner = platform::Failure(platform::err::kInternal, e.what());
-        } catch (...) {
-        }
-        ReportFacts fb = facts;
-        fb.procedure = App::productName() + ".modErrorHandler.WriteErrorLog";
-        fb.line = std::to_string(inner.line());
-        fb.number = std::to_string(inner.number());
-        fb.description = inner.description();
-        // The report that could not be written goes with it, so no error record is lost.
-        WriteMessageLog(app, FallbackRecord(fb) + "\r\n\r\n" + record);
-        SetBusyPointer(app, false);
-        return answerCode;
+        return writeFallback(app, facts, platform::Failure(platform::err::kInternal, "Internal error"),
+                             record, answerCode);
     }
 }
 
 void WriteMessageLog(App& app, const std::string& message) {
-    try {
+    quietly([&] {
         const platform::LocalTime now = app.platform.clock.now();
         const std::string record =
             "Message:     " + message + "\r\nDate & Time: " + app.platform.locale.formatDateTime(now);
@@ -231,29 +232,28 @@ void WriteMessageLog(App& app, const std::string& message) {
         const std::string bases[] = {programFolder(app), app.platform.system.userStateFolder()};
         for (const std::string& base : bases) {
             if (base.empty()) continue;
-            try {
+            bool written = false;
+            quietly([&] {
                 const std::string folder = app.join(base, "MessageLog") + app.sep();
                 if (!DirectoryExists(app, folder)) CreateFolder(app, folder);
                 const std::string file = folder + name;
                 const std::string text =
                     FileExists(app, file) ? std::string(20, '-') + "\r\n" + record : record;
                 app.platform.fs.appendText(file, text + "\r\n");
-                break;
-            } catch (...) {
-            }
+                written = true;
+            });
+            if (written) break;
         }
-    } catch (...) {
-    }
+    });
     SetBusyPointer(app, false);
 }
 
 void SaveScreenshot(App& app, const std::string& path) {
-    try {
+    quietly([&] {
         PumpMessages(app);
         app.ui.saveScreenshot(path);
         PumpMessages(app);
-    } catch (...) {
-    }
+    });
 }
 
 void PumpMessages(App& app) { app.ui.pumpEvents(); }
@@ -262,6 +262,15 @@ void SetBusyPointer(App& app, bool busy) { app.ui.setBusyPointer(busy); }
 
 void ShowFatalError(App& app, const std::string& description) {
     app.ui.messageBox(MessageBox{description, "Error Encountered", Buttons::OK, Icon::Critical, 1});
+}
+
+int Reporter::ReportError(App& app, std::string_view procedure, std::string_view extra, Buttons buttons,
+                          const platform::Failure& failure) {
+    return modErrorHandler::ReportError(app, procedure, extra, buttons, failure);
+}
+
+void Reporter::ShowFatalError(App& app, const std::string& description) {
+    modErrorHandler::ShowFatalError(app, description);
 }
 
 }  // namespace nimbrel::modErrorHandler

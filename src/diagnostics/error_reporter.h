@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/procedure.h"
 #include "core/ui.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
@@ -53,6 +54,14 @@ void SaveScreenshot(App& app, const std::string& path);
 void PumpMessages(App& app);
 void SetBusyPointer(App& app, bool busy);
 void ShowFatalError(App& app, const std::string& description);
+
+// The reporter behind the procedure frame.
+class Reporter : public ErrorSink {
+public:
+    int ReportError(App& app, std::string_view procedure, std::string_view extra, Buttons buttons,
+                    const platform::Failure& failure) override;
+    void ShowFatalError(App& app, const std::string& description) override;
+};
 
 }  // namespace modErrorHandler
 }  // namespace nimbrel

@@ -3,6 +3,7 @@
 #include "core/app.h"
 #include "core/procedure.h"
 #include "core/text.h"
+#include "diagnostics/machine_facts.h"
 #include "sessionlog/sections.h"
 
 namespace nimbrel {
@@ -21,22 +22,6 @@ platform::HttpOptions requestOptions(App& app) {
     return o;
 }
 }  // namespace
-
-std::string LocalIpAddress(App& app) {
-    std::string ip;
-    for (const auto& adapter : app.platform.system.ipAdapters())
-        ip = adapter.ipAddresses.empty() ? std::string() : adapter.ipAddresses.front();
-    return ip;
-}
-
-std::string DomainUser(App& app) {
-    auto& sys = app.platform.system;
-    std::string domain = sys.env("USERDOMAIN").value_or("");
-    if (domain.empty()) domain = sys.computerName();
-    std::string user = sys.env("USERNAME").value_or("");
-    if (user.empty()) user = sys.loginName();
-    return domain + "\\" + user;
-}
 
 std::string ParseCheckIp(std::string_view t) {
     const auto p = t.find("Address: ");
@@ -64,7 +49,7 @@ std::string ExternalIpAddress(App& app) {
 }
 
 void WriteConnectionDetails(App& app, Step& step) {
-    auto& log = app.log;
+    auto& log = app.run.log;
     long long figure = 0;
     step([&] { figure = Connectivity(app); });
     step([&] { app.ui.setStatus("Getting Connection Details ..."); });

@@ -1,5 +1,5 @@
 #pragma once
-// The Connection Details section and the network facts it shares with the error reporter.
+// The Connection Details section: the connectivity test and the external address.
 #include <string>
 #include <string_view>
 
@@ -7,12 +7,6 @@ namespace nimbrel {
 class App;
 class Step;
 
-// The first address of the last IP-enabled adapter; empty when there is none. Throws when the
-// adapter query fails.
-std::string LocalIpAddress(App& app);
-// "Domain\User" from USERDOMAIN and USERNAME, falling back to the computer name and the login name
-// where the environment does not set them.
-std::string DomainUser(App& app);
 // The external address in a check-IP page: the text after "Address: " up to the first "," (when one
 // follows) or "<"; "Error" when there is no such end or no "Address: ".
 std::string ParseCheckIp(std::string_view page);

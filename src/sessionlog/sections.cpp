@@ -2,9 +2,10 @@
 
 #include "core/app.h"
 #include "core/procedure.h"
+#include "core/registry_readers.h"
+#include "core/settings.h"
 #include "core/text.h"
 #include "diagnostics/file_helpers.h"
-#include "startup/startup.h"
 
 namespace nimbrel {
 
@@ -16,14 +17,14 @@ const char* kNtKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\Curre
 }  // namespace
 
 void Banner(App& app, std::string_view title) {
-    app.log.setBold(true);
-    app.log.append("\r\n== " + std::string(title) + " ==\r\n");
-    app.log.setBold(false);
-    app.log.setIndent(200);
+    app.run.log.setBold(true);
+    app.run.log.append("\r\n== " + std::string(title) + " ==\r\n");
+    app.run.log.setBold(false);
+    app.run.log.setIndent(200);
 }
 
 void WriteSoftwareDetails(App& app, Step& step) {
-    auto& log = app.log;
+    auto& log = app.run.log;
     step([&] { log.setBold(false); });
     step([&] { app.ui.setStatus("Getting Software Details ..."); });
     step([&] {
@@ -44,21 +45,21 @@ void WriteSoftwareDetails(App& app, Step& step) {
 }
 
 void WriteSoftwareSettings(App& app, Step& step) {
-    auto& log = app.log;
+    auto& log = app.run.log;
     step([&] { app.ui.setStatus("Getting Software Settings ..."); });
     step([&] { Banner(app, "Software Settings"); });
     step([&] {
-        const std::string timers = app.setting("Options", "LogTimers");
-        const std::string accpac = app.setting("Options", "DisableACCPAC");
+        const std::string timers = app.setting(Setting::LogTimers);
+        const std::string accpac = app.setting(Setting::DisableACCPAC);
         log.append("[Options]\r\n" + Row("LogTimers", 3, yesNo(timers)) +
                    Row("DisableACCPAC", 2, yesNo(accpac)) + "[General]\r\n");
     });
     step([&] {
-        const std::string splash = app.setting("General", "SplashScreen");
-        const std::string email = app.setting("General", "DisableEmail");
-        const std::string autoSend = app.setting("General", "AutoSend");
-        const std::string autoClose = app.setting("General", "AutoClose");
-        const std::string emailTo = app.setting("General", "EmailTo");
+        const std::string splash = app.setting(Setting::SplashScreen);
+        const std::string email = app.setting(Setting::DisableEmail);
+        const std::string autoSend = app.setting(Setting::AutoSend);
+        const std::string autoClose = app.setting(Setting::AutoClose);
+        const std::string emailTo = app.setting(Setting::EmailTo);
         log.append(Row("SplashScreen", 3, yesNo(splash)) + Row("DisableEmail", 3, yesNo(email)) +
                    Row("EmailTo", 3, emailTo) + Row("AutoSend", 3, yesNo(autoSend)) +
                    Row("AutoClose", 3, yesNo(autoClose)));
@@ -68,7 +69,7 @@ void WriteSoftwareSettings(App& app, Step& step) {
 }
 
 void WriteComputerDetails(App& app, Step& step) {
-    auto& log = app.log;
+    auto& log = app.run.log;
     step([&] { Banner(app, "Computer Details"); });
     step([&] {
         const bool wide = app.platform.system.is64BitOs();
@@ -88,7 +89,7 @@ void WriteComputerDetails(App& app, Step& step) {
 }
 
 void WriteMemoryDetails(App& app, Step& step) {
-    auto& log = app.log;
+    auto& log = app.run.log;
     auto bytes = [&](std::optional<uint64_t> v) {
         return app.memory ? app.memory->FormatBytes(v.value_or(0)) : CMemoryStatus::FormatBytes(0, ".", ",");
     };
@@ -154,17 +155,17 @@ std::string databaseSeriesName(int32_t code) {
 }
 
 void warning(App& app, const std::string& text) {
-    app.log.setBold(true);
-    app.log.setColour(kRed);
-    app.log.append("\r\n*** " + text + " ***\r\n");
+    app.run.log.setBold(true);
+    app.run.log.setColour(kRed);
+    app.run.log.append("\r\n*** " + text + " ***\r\n");
 }
 }  // namespace
 
 void WriteAccpacPart(App& app, Step& step) {
-    auto& log = app.log;
+    auto& log = app.run.log;
     bool stop = false;
     step([&] {
-        if (app.setting("Options", "DisableACCPAC") == "1") {
+        if (app.setting(Setting::DisableACCPAC) == "1") {
             warning(app, "ACCPAC checking disabled");
             stop = true;
         }
@@ -218,9 +219,9 @@ void WriteDatabaseDetails(App& app, Step& step) {
     step([&] { app.ui.setStatus("Getting Database Details ..."); });
     step([&] { Banner(app, "Database Details"); });
     step([&] {
-        app.log.append(Row("MS-SQL Version", 2, orNot(app.databases.msSql)) +
-                       Row("Pervasive Version", 2, orNot(app.databases.pervasive)));
-        app.log.setIndent(0);
+        app.run.log.append(Row("MS-SQL Version", 2, orNot(app.probes.databases.msSql)) +
+                           Row("Pervasive Version", 2, orNot(app.probes.databases.pervasive)));
+        app.run.log.setIndent(0);
     });
 }
 
@@ -259,8 +260,8 @@ void WriteCrystalDetails(App& app, Step& step) {
     step([&] {
         const std::string runtime = CrystalRuntimeVersion(app);
         const std::string reports = CrystalReportsLabel(app);
-        app.log.append(Row("Crystal Runtime", 2, runtime) + Row("Crystal Reports", 2, reports));
-        app.log.setIndent(0);
+        app.run.log.append(Row("Crystal Runtime", 2, runtime) + Row("Crystal Reports", 2, reports));
+        app.run.log.setIndent(0);
     });
 }
 
@@ -268,10 +269,10 @@ void WriteOfficeDetails(App& app, Step& step) {
     step([&] { app.ui.setStatus("Getting MS Office Details ..."); });
     step([&] { Banner(app, "MS Office Details"); });
     step([&] {
-        const auto& o = app.office;
-        app.log.append(Row("Excel Version", 3, o.excel) + Row("Outlook Version", 2, o.outlook) +
-                       Row("Access Version", 2, o.access) + Row("Word Version", 3, o.word));
-        app.log.setIndent(0);
+        const auto& o = app.probes.office;
+        app.run.log.append(Row("Excel Version", 3, o.excel) + Row("Outlook Version", 2, o.outlook) +
+                           Row("Access Version", 2, o.access) + Row("Word Version", 3, o.word));
+        app.run.log.setIndent(0);
     });
 }
 
@@ -301,26 +302,26 @@ void ProbeOfficeVersions(App& app) {
             version = app.platform.office.applicationVersion(p.progId);
         } catch (...) {
         }
-        app.office.*p.field = version ? ShortOfficeVersion(*version) : "Not installed";
+        app.probes.office.*p.field = version ? ShortOfficeVersion(*version) : "Not installed";
         app.ui.setProgress(p.progress);
     }
 }
 
 void ProbeDatabaseVersions(App& app) {
-    app.databases.msSql = modFunctions::RegReadString(
+    app.probes.databases.msSql = modFunctions::RegReadString(
         app,
         "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\MSSQLServer\\MSSQLServer\\CurrentVersion\\CurrentVersion");
-    app.databases.pervasive = modFunctions::RegReadString(
+    app.probes.databases.pervasive = modFunctions::RegReadString(
         app,
         "HKEY_LOCAL_MACHINE\\SOFTWARE\\Pervasive Software\\Products\\Pervasive.SQL NT Server\\InstallInfo\\"
         "VersionLevel");
 }
 
 void WriteFooter(App& app, Step& step) {
-    auto& log = app.log;
+    auto& log = app.run.log;
     step([&] { log.setIndent(0); });
     step([&] {
-        if (app.setting("Options", "LogTimers") != "1") return;
+        if (app.setting(Setting::LogTimers) != "1") return;
         log.setBold(false);
         const std::string time = app.stopwatch ? app.stopwatch->Reading() : CStopWatch::FormatHMS(0, false);
         log.append(kThinRule + "\r\n" + Row("Processing Time", 2, time + " (hh:mm:ss)"));
@@ -340,19 +341,19 @@ void SaveLog(App& app, Step& step) {
     });
     step([&] {
         const platform::LocalTime now = app.platform.clock.now();
-        app.logStamp = Yyyymmdd(now) + "-" + Hhnnss(now);
-        base = app.join(folder, std::string(App::kProductCode) + "-" + app.logStamp);
+        app.run.logStamp = Yyyymmdd(now) + "-" + Hhnnss(now);
+        base = app.join(folder, std::string(App::kProductCode) + "-" + app.run.logStamp);
     });
     bool logWritten = false, rtfWritten = false;
     step([&] {
-        app.platform.fs.writeFileAtomic(base + ".log", app.log.plainText());
+        app.platform.fs.writeFileAtomic(base + ".log", app.run.log.plainText());
         logWritten = true;
     });
     step([&] {
-        app.platform.fs.writeFileAtomic(base + ".rtf", app.log.rtf());
+        app.platform.fs.writeFileAtomic(base + ".rtf", app.run.log.rtf());
         rtfWritten = true;
     });
-    app.logSaved = logWritten && rtfWritten;
+    app.run.logSaved = logWritten && rtfWritten;
     step([&] { app.ui.moveOutputCaretToStart(); });
 }
 

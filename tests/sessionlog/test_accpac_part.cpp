@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/registry_readers.h"
+#include "core/settings.h"
 #include "startup/startup.h"
 #include "support/app_fixture.h"
 
@@ -16,7 +18,7 @@ struct Signed : AppFixture {
         modStartup::Main(app);
     }
     std::string between(const std::string& from, const std::string& to) const {
-        const std::string& t = app.log.plainText();
+        const std::string& t = app.run.log.plainText();
         const auto a = t.find(from);
         const auto b = t.find(to, a);
         return a == std::string::npos || b == std::string::npos ? "<missing>" : t.substr(a, b - a);
@@ -58,8 +60,8 @@ TEST(AccpacPart, ClosedSessionWritesNoDetailsBanner) {
     Signed s;
     s.fake.accpac.values.open = false;
     s.controller.Form_Activate();
-    EXPECT_EQ(s.app.log.plainText().find("ACCPAC Details"), std::string::npos);
-    EXPECT_EQ(s.app.log.plainText().find("*** ACCPAC"), std::string::npos);
+    EXPECT_EQ(s.app.run.log.plainText().find("ACCPAC Details"), std::string::npos);
+    EXPECT_EQ(s.app.run.log.plainText().find("*** ACCPAC"), std::string::npos);
 }
 
 TEST(AccpacPart, CompanyPrefixIsNotAddedTwice) {
@@ -76,10 +78,10 @@ TEST(AccpacPart, FailedSignOnWritesTheWarningAndNeverReusesAnEarlierSuccess) {
     s.controller.Form_Activate();
     s.fake.accpac.values.signOn = 0;
     s.controller.mnuRefresh_Click();
-    EXPECT_NE(s.app.log.plainText().find("\r\n*** ACCPAC is not installed or there was no active company "
-                                         "***\r\n\r\n== Database Details =="),
+    EXPECT_NE(s.app.run.log.plainText().find("\r\n*** ACCPAC is not installed or there was no active company "
+                                             "***\r\n\r\n== Database Details =="),
               std::string::npos);
-    EXPECT_EQ(s.app.log.plainText().find("ACCPAC Details"), std::string::npos);
+    EXPECT_EQ(s.app.run.log.plainText().find("ACCPAC Details"), std::string::npos);
 }
 
 TEST(AccpacPart, AbsentAccpacIsReportedWhenReadingTheCompany) {
@@ -92,8 +94,9 @@ TEST(AccpacPart, AbsentAccpacIsReportedWhenReadingTheCompany) {
     ASSERT_EQ(f.ui.boxes.size(), 1u);
     EXPECT_NE(f.ui.boxes[0].text.find("Module/Function: Nimbrel.frmMain.Processing\r\n"), std::string::npos);
     EXPECT_NE(f.ui.boxes[0].text.find("Error Number: 429\r\n"), std::string::npos);
-    EXPECT_NE(f.app.log.plainText().find("*** ACCPAC is not installed or there was no active company ***"),
-              std::string::npos);
+    EXPECT_NE(
+        f.app.run.log.plainText().find("*** ACCPAC is not installed or there was no active company ***"),
+        std::string::npos);
     EXPECT_EQ(f.ui.titleText, "Nimbrel - " + App::fullVersion());
-    EXPECT_TRUE(f.app.logSaved);
+    EXPECT_TRUE(f.app.run.logSaved);
 }

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "core/registry_readers.h"
+#include "core/settings.h"
 #include "startup/startup.h"
 #include "support/app_fixture.h"
 #include "support/http_server.h"

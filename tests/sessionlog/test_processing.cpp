@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <regex>
 
+#include "core/registry_readers.h"
+#include "core/settings.h"
 #include "sessionlog/connection.h"
 #include "startup/startup.h"
 #include "support/app_fixture.h"
@@ -38,7 +40,7 @@ struct Started : AppFixture {
         if (!settings.empty()) writeFile(ini(), settings);
         modStartup::Main(app);
     }
-    const std::string& text() const { return app.log.plainText(); }
+    const std::string& text() const { return app.run.log.plainText(); }
     std::vector<std::string> savedLogs() const {
         std::vector<std::string> names;
         for (auto& n : nimbrel::test::listNames(logs()))
@@ -129,10 +131,10 @@ TEST(ProcessingRun, WritesEveryRowAndSavesBothFiles) {
     EXPECT_EQ(r.text(), expectedLog(r, server.baseUrl()));
     EXPECT_TRUE(r.ui.boxes.empty());
 
-    ASSERT_EQ(r.app.logStamp, "20261224-093015");
+    ASSERT_EQ(r.app.run.logStamp, "20261224-093015");
     EXPECT_EQ(r.savedLogs(), (std::vector<std::string>{"NB-20261224-093015.log", "NB-20261224-093015.rtf"}));
     EXPECT_EQ(readFile(r.dir.file("Logs/NB-20261224-093015.log")), r.text());
-    EXPECT_TRUE(r.app.logSaved);
+    EXPECT_TRUE(r.app.run.logSaved);
 
     // The rich copy holds the same text, bold banners and red from the warning on.
     const auto doc = nimbrel::test::readRtfFile(r.dir.file("Logs/NB-20261224-093015.rtf"));
@@ -281,7 +283,7 @@ TEST(ProcessingRun, CheckIpFailureGoesToTheReporterUnderLogFooter) {
     EXPECT_NE(r.ui.boxes[0].text.find("Module/Function: Nimbrel.frmMain.LogFooter"), std::string::npos);
     // Ignore goes on: the row is written with what the lookup had, and the log is saved.
     EXPECT_NE(r.text().find("External IP Address\t\t: \r\n"), std::string::npos);
-    EXPECT_TRUE(r.app.logSaved);
+    EXPECT_TRUE(r.app.run.logSaved);
 }
 
 TEST(ProcessingRun, TwoRunsInTheSameSecondOverwriteTheSamePair) {
@@ -307,8 +309,8 @@ TEST(ProcessingRun, UnwritableLogsFolderIsReportedAndNothingIsHalfWritten) {
     r.controller.Form_Activate();
     ASSERT_GE(r.ui.boxes.size(), 1u);
     EXPECT_NE(r.ui.boxes[0].text.find("Module/Function: Nimbrel.frmMain.LogFooter"), std::string::npos);
-    EXPECT_FALSE(r.app.logSaved);
-    EXPECT_EQ(r.app.logStamp, "20261224-093015");  // names the attempted files
+    EXPECT_FALSE(r.app.run.logSaved);
+    EXPECT_EQ(r.app.run.logStamp, "20261224-093015");  // names the attempted files
     for (const auto& n : nimbrel::test::listNames(r.dir.path()))
         EXPECT_EQ(n.find("NB-"), std::string::npos) << n;
     EXPECT_EQ(r.ui.lastStatus(), "Ready");
@@ -348,10 +350,10 @@ TEST(ProcessingRun, NoProcessingWaitsForRefresh) {
     Started r;
     r.app.facts.commandWord = "noprocessing";
     r.controller.Form_Activate();
-    EXPECT_TRUE(r.app.log.empty());
+    EXPECT_TRUE(r.app.run.log.empty());
     EXPECT_NE(r.app.facts.startupTimeText, "");
     r.controller.mnuRefresh_Click();
-    EXPECT_FALSE(r.app.log.empty());
+    EXPECT_FALSE(r.app.run.log.empty());
     r.controller.Form_Activate();
     EXPECT_EQ(r.savedLogs().size(), 2u);
 }

@@ -12,10 +12,10 @@ TEST(OfficeProbe, VersionsAndProgressInOrder) {
     f.fake.office.versions = {
         {"Excel.Application", "16.0.4266"}, {"Access.Application", "9.0"}, {"Word.Application", "10.0.6714"}};
     ProbeOfficeVersions(f.app);
-    EXPECT_EQ(f.app.office.excel, "16.0");
-    EXPECT_EQ(f.app.office.outlook, "Not installed");
-    EXPECT_EQ(f.app.office.access, "9.0");
-    EXPECT_EQ(f.app.office.word, "10.0");
+    EXPECT_EQ(f.app.probes.office.excel, "16.0");
+    EXPECT_EQ(f.app.probes.office.outlook, "Not installed");
+    EXPECT_EQ(f.app.probes.office.access, "9.0");
+    EXPECT_EQ(f.app.probes.office.word, "10.0");
     EXPECT_EQ(f.ui.statuses,
               (std::vector<std::string>{"Getting Excel Version ...", "Getting Outlook Version ...",
                                         "Getting Access Version ...", "Getting Word Version ..."}));
@@ -46,7 +46,7 @@ TEST(DatabaseProbe, RegistryValuesPrintedUnchangedOrNotInstalled) {
         Procedure proc{f.app, "frmMain.LogFooter"};
         proc.run([&](Step& step) { WriteDatabaseDetails(f.app, step); });
     }
-    EXPECT_EQ(f.app.log.plainText(),
+    EXPECT_EQ(f.app.run.log.plainText(),
               "\r\n== Database Details ==\r\nMS-SQL Version\t\t: 10.50.1600.1\r\nPervasive Version\t\t: Not "
               "installed\r\n");
 }

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "core/registry_readers.h"
+#include "core/settings.h"
 #include "startup/startup.h"
 #include "support/app_fixture.h"
 
@@ -42,10 +44,10 @@ TEST(Startup, ValuesAlreadyPresentStayAsTheyAre) {
     modStartup::Main(f.app);
     const std::string ini = readFile(f.ini());
     EXPECT_EQ(ini.rfind("; edited by hand\r\n[general]\r\nsplashscreen = 0\r\n", 0), 0u);
-    EXPECT_EQ(f.app.setting("General", "SplashScreen"), "0");
-    EXPECT_EQ(f.app.setting("Options", "LogTimers"), "0");
+    EXPECT_EQ(f.app.setting(Setting::SplashScreen), "0");
+    EXPECT_EQ(f.app.setting(Setting::LogTimers), "0");
     // An empty value counts as missing and gets its default.
-    EXPECT_EQ(f.app.setting("General", "EmailTo"), "Brindle Works <support@brindleworks.example>");
+    EXPECT_EQ(f.app.setting(Setting::EmailTo), "Brindle Works <support@brindleworks.example>");
     EXPECT_EQ(f.ui.splashShown, 0);
     modStartup::Main(f.app);  // a second start changes nothing
     EXPECT_EQ(readFile(f.ini()), ini);

@@ -1,5 +1,7 @@
 #include "support/app_fixture.h"
 
+#include "core/registry_readers.h"
+#include "core/settings.h"
 #include "startup/startup.h"
 
 namespace nimbrel::test {

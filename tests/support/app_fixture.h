@@ -6,7 +6,8 @@
 
 #include "core/app.h"
 #include "core/procedure.h"
-#include "mainwindow/main_controller.h"
+#include "diagnostics/error_reporter.h"
+#include "mainwindow/main_presenter.h"
 #include "support/fake_platform.h"
 #include "support/scripted_ui.h"
 
@@ -16,8 +17,9 @@ struct AppFixture {
     TempDir dir;
     FakePlatform fake{dir.path()};
     ScriptedUi ui;
-    App app{fake.get(), ui, testConfig()};
-    MainController controller{app};
+    modErrorHandler::Reporter reporter;
+    App app{fake.get(), ui, reporter, testConfig()};
+    MainPresenter controller{app};
     int endCalls = 0;
 
     AppFixture() {

@@ -2,7 +2,8 @@
 
 #include "core/app.h"
 #include "core/procedure.h"
-#include "startup/startup.h"
+#include "core/registry_readers.h"
+#include "core/settings.h"
 
 namespace nimbrel::modACCPAC {
 

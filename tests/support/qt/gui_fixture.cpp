@@ -5,7 +5,9 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "mainwindow/frmMain.h"
+#include "core/registry_readers.h"
+#include "core/settings.h"
+#include "qt/frmMain.h"
 #include "startup/startup.h"
 #include "support/http_server.h"
 
@@ -37,7 +39,7 @@ UrlRecorder::~UrlRecorder() {
     for (const char* s : kSchemes) QDesktopServices::unsetUrlHandler(s);
 }
 
-GuiFixture::GuiFixture(const std::string& commandLine) : app(fake.get(), ui, closedPortConfig()) {
+GuiFixture::GuiFixture(const std::string& commandLine) : app(fake.get(), ui, reporter, closedPortConfig()) {
     static const bool filtered = [] {
         previousHandler = qInstallMessageHandler(dropPlatformNotices);
         return true;

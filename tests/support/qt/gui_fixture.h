@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "core/app.h"
-#include "mainwindow/main_controller.h"
-#include "mainwindow/qt_ui.h"
+#include "diagnostics/error_reporter.h"
+#include "mainwindow/main_presenter.h"
+#include "qt/qt_ui.h"
 #include "support/fake_platform.h"
 
 class QWidget;
@@ -40,8 +41,9 @@ struct GuiFixture {
     TempDir dir;
     FakePlatform fake{dir.path()};
     QtUi ui;
+    modErrorHandler::Reporter reporter;
     App app;
-    MainController controller{app};
+    MainPresenter controller{app};
     std::deque<int> answers;  // next answers; an empty queue answers `fallback`
     int fallback = answer::kIgnore;
     std::vector<MessageBox> boxes;  // every box asked, in order

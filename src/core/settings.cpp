@@ -1,0 +1,58 @@
+#include "core/settings.h"
+
+#include "core/app.h"
+#include "core/procedure.h"
+
+namespace nimbrel {
+
+const std::array<SettingInfo, 7>& SettingsTable() {
+    static const std::array<SettingInfo, 7> table{{
+        {Setting::LogTimers, "Options", "LogTimers", "1", "&Log Timers?", "", 3, true},
+        {Setting::DisableACCPAC, "Options", "DisableACCPAC", "0", "Disable &ACCPAC checks?", "", 2, true},
+        {Setting::SplashScreen, "General", "SplashScreen", "1", "Show &Splash Screen?", "", 3, true},
+        {Setting::DisableEmail, "General", "DisableEmail", "0", "Disable &Email?", "", 3, true},
+        {Setting::EmailTo, "General", "EmailTo", nullptr, "S&upport Email:", "", 3, false},
+        {Setting::AutoSend, "General", "AutoSend", "0", "Au&toSend?",
+         "Automatically send the output logs when the analysis completes", 3, true},
+        {Setting::AutoClose, "General", "AutoClose", "0", "Auto&Close?",
+         "Automatically close the utility when analysis completes", 3, true},
+    }};
+    return table;
+}
+
+const SettingInfo& Describe(Setting setting) { return SettingsTable()[static_cast<size_t>(setting)]; }
+
+namespace modINI {
+
+std::string INIRead(App& app, std::string_view section, std::string_view key, const std::string& path) {
+    return app.platform.profile.read(section, key, path);
+}
+
+bool INIWrite(App& app, std::string_view section, std::string_view key, std::string_view value,
+              const std::string& path) {
+    Trace trace{app, "modINI.INIWrite"};
+    return app.platform.profile.write(section, key, value, path);
+}
+
+std::string DefaultValue(const App& app, Setting setting) {
+    const SettingInfo& s = Describe(setting);
+    return s.defaultValue ? std::string(s.defaultValue) : "Brindle Works <" + app.config.supportAddress + ">";
+}
+
+void LoadSettings(App& app) {
+    for (const auto& s : SettingsTable())
+        if (Read(app, s.id).empty()) Write(app, s.id, DefaultValue(app, s.id));
+}
+
+std::string Read(App& app, Setting setting) {
+    const SettingInfo& s = Describe(setting);
+    return INIRead(app, s.section, s.key, app.facts.settingsPath);
+}
+
+bool Write(App& app, Setting setting, std::string_view value) {
+    const SettingInfo& s = Describe(setting);
+    return INIWrite(app, s.section, s.key, value, app.facts.settingsPath);
+}
+
+}  // namespace modINI
+}  // namespace nimbrel

@@ -1,0 +1,115 @@
+#include "qt/frmAbout.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "core/app.h"
+#include "core/procedure.h"
+#include "qt/qt_ui.h"
+#include "qt/support/toolbar_qt.h"
+
+namespace nimbrel {
+
+namespace {
+QLabel* arialLabel(const QString& text, const char* name, QWidget* parent, int points, bool bold = false) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    QFont f("Arial");
+    f.setPointSize(points);
+    f.setBold(bold);
+    l->setFont(f);
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return l;
+}
+}  // namespace
+
+QString frmAbout::warningText() {
+    const QString product = QString::fromStdString(App::productName());
+    return "Warning: " + product +
+           " is protected by copyright law and international treaties. Unauthorised reproduction or "
+           "distribution of this program, or of any part of it, may result in civil and criminal penalties "
+           "and will be prosecuted to the fullest extent the law allows. " +
+           product + " is provided \"as is\", without warranty of any kind.";
+}
+
+frmAbout::frmAbout(App& app, QWidget* parent) : QDialog(parent), app_(app) {
+    ensureGuiResources();
+    setObjectName("frmAbout");
+    setWindowTitle("About");
+    setModal(true);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    Toolbar = makeKeyedToolbar(this, {"Close", "Website"},
+                               [this](const QString& key) { Toolbar_ButtonClick(key); });
+    root->addWidget(Toolbar);
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(14, 12, 14, 14);
+    body->setSpacing(14);
+    root->addLayout(body, 1);
+
+    imgPicture = new QLabel(this);
+    imgPicture->setObjectName("imgPicture");
+    imgPicture->setPixmap(
+        QPixmap(":/nimbrel/nimbrel.png").scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    imgPicture->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    body->addWidget(imgPicture, 0, Qt::AlignTop);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(10);
+    body->addLayout(column, 1);
+
+    auto* fraDetails = new QGroupBox(this);
+    fraDetails->setObjectName("fraDetails");
+    auto* details = new QVBoxLayout(fraDetails);
+    lblProductName = arialLabel("Product", "lblProductName", fraDetails, 16, true);
+    lblVersion = arialLabel("Version", "lblVersion", fraDetails, 10);
+    lblDesc = arialLabel("Description", "lblDesc", fraDetails, 10);
+    lblCopyright = arialLabel("COPYRIGHT", "lblCopyright", fraDetails, 9);
+    for (QLabel* l : {lblProductName, lblVersion, lblDesc, lblCopyright}) details->addWidget(l);
+    column->addWidget(fraDetails);
+
+    auto* fraWarning = new QGroupBox(this);
+    fraWarning->setObjectName("fraWarning");
+    auto* warning = new QVBoxLayout(fraWarning);
+    lblWarning = arialLabel(warningText(), "lblWarning", fraWarning, 8);
+    warning->addWidget(lblWarning);
+    column->addWidget(fraWarning);
+
+    for (QLabel* l : {lblProductName, lblVersion, lblDesc, lblCopyright, lblWarning}) l->setFixedWidth(360);
+    root->setSizeConstraint(QLayout::SetFixedSize);
+    Form_Load();
+}
+
+void frmAbout::Form_Load() {
+    Procedure proc{app_, "frmAbout.Form_Load"};
+    proc.run([&](Step& step) {
+        step([&] { setToolbarImages(Toolbar); });
+        step([&] { lblProductName->setText(QString::fromStdString(App::productName())); });
+        step([&] { lblVersion->setText(QString::fromStdString("Version: " + App::fullVersion())); });
+        step([&] { lblDesc->setText(QString::fromStdString(App::fileDescription())); });
+        step([&] { lblCopyright->setText(QString::fromStdString(App::copyright())); });
+    });
+}
+
+void frmAbout::Toolbar_ButtonClick(const QString& key) {
+    if (key == "Close") {
+        accept();
+    } else if (key == "Website") {
+        // A browser that cannot be started is not reported.
+        QDesktopServices::openUrl(QUrl(QString::fromStdString(app_.config.vendorUrl)));
+    }
+}
+
+}  // namespace nimbrel

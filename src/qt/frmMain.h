@@ -1,0 +1,112 @@
+#pragma once
+// The main window: the output pane with the Session Log, the status bar, the progress bar, the busy
+// picture, the menus and the tray icon. Its events go to the MainPresenter.
+#include <QMainWindow>
+#include <memory>
+
+class QAction;
+class QDialog;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QTextEdit;
+
+namespace nimbrel {
+
+class App;
+class MainPresenter;
+class OutputPane;
+class frmNotifyIcon;
+
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // Help context of the FAQ topic.
+    static constexpr int kFaqContext = 1234;
+
+    frmMain(App& app, MainPresenter& controller, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // What the Ui port drives.
+    void setStatus(const QString& text);
+    QString status() const;
+    void setProgress(int value);
+    void setProgressVisible(bool visible);
+    void setOutputVisible(bool visible);
+    void setBusyPictureVisible(bool visible);
+    void focusOutput();
+    void moveOutputCaretToStart();
+    void setEmailEnabled(bool enabled);
+
+    QTextEdit* txtOutput() const { return txtOutput_; }
+    QProgressBar* progressBar() const { return progressBar_; }
+    QLabel* picture1() const { return picture1_; }
+    QMenu* systemMenu() const { return mnuSys_; }
+    frmNotifyIcon& notifyIcon() const { return *notifyIcon_; }
+    bool ctrlHeld() const { return ctrlHeld_; }
+
+    // Applies the layout rule now (it also runs on every resize).
+    void applyLayout();
+    // The help file beside the program, named after the product.
+    QString helpFilePath() const;
+
+public slots:
+    void mnuRefresh_Click();
+    void mnuEmail_Click();
+    void mnuOptions_Click();
+    void mnuClose_Click();
+    void mnuContents_Click();
+    void mnuFAQs_Click();
+    void mnuSupport_Click();
+    void mnuAbout_Click();
+    void mnuSysRestore_Click();
+    void NotifyIcon_Activate();
+    void NotifyIcon_ContextMenu();
+
+    // Shows a secondary window modally; afterwards the main window is the active one again, so its
+    // activation handler runs.
+    void showModal(QDialog& window);
+
+protected:
+    bool event(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void buildMenus();
+    void buildClientArea();
+    // Traced key handlers of the output pane; true when the key is swallowed.
+    bool txtOutput_KeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void txtOutput_KeyUp(int key);
+    void openHelp(int context);
+
+    App& app_;
+    MainPresenter& controller_;
+    QTextEdit* txtOutput_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QLabel* statusPanel_ = nullptr;
+    QLabel* picture1_ = nullptr;
+    frmNotifyIcon* notifyIcon_ = nullptr;
+    std::unique_ptr<OutputPane> pane_;
+
+    QMenu* mnuFile_ = nullptr;
+    QMenu* mnuHelp_ = nullptr;
+    QMenu* mnuSys_ = nullptr;
+    QAction* mnuRefresh_ = nullptr;
+    QAction* mnuEmail_ = nullptr;
+    QAction* mnuLogs_ = nullptr;
+    QAction* mnuOptions_ = nullptr;
+    QAction* mnuClose_ = nullptr;
+    QAction* mnuContents_ = nullptr;
+    QAction* mnuFAQs_ = nullptr;
+    QAction* mnuSupport_ = nullptr;
+    QAction* mnuUpdates_ = nullptr;
+    QAction* mnuAbout_ = nullptr;
+    QAction* mnuSysRestore_ = nullptr;
+    QAction* mnuSysClose_ = nullptr;
+
+    bool ctrlHeld_ = false;
+    bool layingOut_ = false;
+};
+
+}  // namespace nimbrel

@@ -1,0 +1,149 @@
+#include "sessionlog/processing.h"
+
+#include "core/app.h"
+#include "core/procedure.h"
+#include "core/text.h"
+#include "email/email.h"
+#include "sessionlog/accpac/accpac_login.h"
+#include "sessionlog/connection.h"
+#include "sessionlog/sections.h"
+
+namespace nimbrel {
+
+namespace {
+// Marks a run as under way for as long as it lasts, whichever way it ends.
+struct RunGuard {
+    explicit RunGuard(RunState& s) : state(s) { state.running = true; }
+    ~RunGuard() { state.running = false; }
+    RunState& state;
+};
+}  // namespace
+
+void Processing(App& app) {
+    Procedure proc{app, "frmMain.Processing"};
+    proc.run([&](Step& step) {
+        auto& ui = app.ui;
+        if (!app.run.processingDone) {
+            RunGuard guard(app.run);
+            app.run.logSaved = false;
+            const std::string plainTitle = App::productName() + " - " + App::fullVersion();
+            step([&] { ui.setProgressVisible(true); });
+            step([&] { ui.setStatus("Writing the Log Header ..."); });
+            step([&] { LogHeader(app); });
+            step([&] { ui.setProgress(20); });
+            step([&] {
+                if (app.stopwatch) app.stopwatch->Reset();
+            });
+            step([&] {
+                if (app.setting(Setting::DisableACCPAC) != "0") ui.setTitle(plainTitle);
+            });
+            bool accpacSteps = false;
+            step([&] { accpacSteps = app.setting(Setting::DisableACCPAC) != "1"; });
+            if (accpacSteps) {
+                step([&] { ui.setStatus("Logging into ACCPAC ..."); });
+                step([&] { modACCPAC::ACCPAC_Login(app); });
+                step([&] {
+                    if (!app.accpac.session) app.accpac.session = app.platform.accpac.createSession();
+                    const std::string company = app.accpac.session->companyId();
+                    const std::string title = ui.title();
+                    if (!company.empty() && title.compare(0, company.size(), company) != 0)
+                        ui.setTitle(company + " - " + title);
+                });
+                step([&] {
+                    ui.setProgress(20);
+                    ui.repaint();
+                });
+                if (app.accpac.signOnResult != 0) {
+                    // Modules and licences are collected here once their catalogue is read.
+                    step([&] { ui.setStatus("Getting ACCPAC Modules ..."); });
+                    step([&] {
+                        ui.setProgress(40);
+                        ui.repaint();
+                    });
+                    step([&] { ui.setStatus("Getting ACCPAC Licenses ..."); });
+                }
+            }
+            step([&] {
+                ui.setProgress(50);
+                ui.repaint();
+            });
+            step([&] { ui.setStatus("Getting Computer Details ..."); });
+            step([&] { ProbeOfficeVersions(app); });
+            step([&] { ui.setStatus("Getting Database Versions ..."); });
+            step([&] { ProbeDatabaseVersions(app); });
+            step([&] {
+                ui.setProgress(90);
+                ui.repaint();
+            });
+            step([&] { ui.setStatus("Writing the Log Footer ..."); });
+            step([&] { LogFooter(app); });
+            step([&] {
+                ui.setProgress(100);
+                ui.setProgressVisible(false);
+                ui.setBusyPictureVisible(false);
+                ui.setOutputVisible(true);
+                ui.setStatus("Ready");
+            });
+            step([&] {
+                if (app.setting(Setting::AutoSend) == "1") modOutlook::EmailMenu(app);
+            });
+            step([&] {
+                app.run.processingDone = true;
+                ui.focusOutput();
+            });
+        }
+        step([&] {
+            if (app.setting(Setting::AutoClose) == "1") ui.closeMainWindow();
+        });
+    });
+}
+
+void LogHeader(App& app) {
+    Procedure proc{app, "frmMain.LogHeader"};
+    proc.run([&](Step& step) {
+        auto& log = app.run.log;
+        step([&] { log.setFontName("Arial, Regular"); });
+        step([&] {
+            log.setBold(true);
+            log.setFontSize(10);
+            log.append(kFullRule + "\r\n" + App::productName() +
+                       " Session Log\t\t: Version: " + App::fullVersion() + "\r\n" + kFullRule + "\r\n");
+        });
+        step([&] {
+            log.setBold(false);
+            log.setFontSize(10);
+            log.append(Row("Session Date", 3, app.platform.locale.formatDateTime(app.platform.clock.now())) +
+                       kThinRule + "\r\n");
+        });
+        step([&] {
+            if (app.setting(Setting::LogTimers) != "1") return;
+            log.setBold(false);
+            log.setFontSize(10);
+            log.append(Row("Activation Time", 3, app.facts.activationTimeText + " (hh:mm:ss)") + kThinRule +
+                       "\r\n");
+            log.setFontSize(10);
+            log.append(Row("Startup Time", 3, app.facts.startupTimeText + " (hh:mm:ss)") + kThinRule +
+                       "\r\n");
+        });
+    });
+}
+
+void LogFooter(App& app) {
+    Procedure proc{app, "frmMain.LogFooter"};
+    proc.run([&](Step& step) {
+        step([&] { ReadSeriesNames(app); });
+        WriteSoftwareDetails(app, step);
+        WriteSoftwareSettings(app, step);
+        WriteComputerDetails(app, step);
+        WriteMemoryDetails(app, step);
+        WriteConnectionDetails(app, step);
+        WriteAccpacPart(app, step);
+        WriteDatabaseDetails(app, step);
+        WriteCrystalDetails(app, step);
+        WriteOfficeDetails(app, step);
+        WriteFooter(app, step);
+        SaveLog(app, step);
+    });
+}
+
+}  // namespace nimbrel

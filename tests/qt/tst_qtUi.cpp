@@ -1,0 +1,123 @@
+// The Ui port on Qt: message boxes with their buttons, default button and answer codes, the busy
+// pointer, screenshots, and what the core sets before the main window exists.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCursor>
+#include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/app.h"
+#include "platform/failure.h"
+#include "qt/frmMain.h"
+#include "support/qt/gui_fixture.h"
+
+using nimbrel::Buttons;
+using nimbrel::Icon;
+using nimbrel::MessageBox;
+using nimbrel::test::GuiFixture;
+using nimbrel::test::whenModalShown;
+namespace answer = nimbrel::answer;
+
+Q_DECLARE_METATYPE(nimbrel::Buttons)
+
+class TestQtUi : public QObject {
+    Q_OBJECT
+
+private slots:
+    void boxesAnswerWithTheClassicCodes_data() {
+        QTest::addColumn<Buttons>("buttons");
+        QTest::addColumn<int>("click");  // QMessageBox::StandardButton
+        QTest::addColumn<int>("answer");
+        QTest::newRow("OK") << Buttons::OK << int(QMessageBox::Ok) << answer::kOK;
+        QTest::newRow("OK/Cancel: Cancel")
+            << Buttons::OKCancel << int(QMessageBox::Cancel) << answer::kCancel;
+        QTest::newRow("Abort") << Buttons::AbortRetryIgnore << int(QMessageBox::Abort) << answer::kAbort;
+        QTest::newRow("Retry") << Buttons::AbortRetryIgnore << int(QMessageBox::Retry) << answer::kRetry;
+        QTest::newRow("Ignore") << Buttons::AbortRetryIgnore << int(QMessageBox::Ignore) << answer::kIgnore;
+        QTest::newRow("Yes/No/Cancel: Yes") << Buttons::YesNoCancel << int(QMessageBox::Yes) << answer::kYes;
+        QTest::newRow("Yes/No: No") << Buttons::YesNo << int(QMessageBox::No) << answer::kNo;
+        QTest::newRow("Retry/Cancel: Retry")
+            << Buttons::RetryCancel << int(QMessageBox::Retry) << answer::kRetry;
+    }
+    void boxesAnswerWithTheClassicCodes() {
+        QFETCH(Buttons, buttons);
+        QFETCH(int, click);
+        QFETCH(int, answer);
+        GuiFixture f;
+        f.ui.setMessageBoxHandler(nullptr);
+        whenModalShown([click](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            box->button(QMessageBox::StandardButton(click))->click();
+        });
+        QCOMPARE(f.ui.messageBox(MessageBox{"text", "title", buttons, Icon::None, 1}), answer);
+    }
+
+    void aBoxShowsItsTextTitleIconAndDefaultButton() {
+        GuiFixture f;
+        f.ui.setMessageBoxHandler(nullptr);
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QAbstractButton* defaultButton = nullptr;
+        QAbstractButton* retry = nullptr;
+        whenModalShown([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            defaultButton = box->defaultButton();
+            retry = box->button(QMessageBox::Retry);
+            QTest::keyClick(box, Qt::Key_Return);  // Enter takes the default button
+        });
+        const int a = f.ui.messageBox(MessageBox{"Something failed", "Unexpected Error Encountered",
+                                                 Buttons::AbortRetryIgnore, Icon::Critical, 2});
+        QCOMPARE(title, QString("Unexpected Error Encountered"));
+        QCOMPARE(text, QString("Something failed"));
+        QCOMPARE(icon, QMessageBox::Critical);
+        QCOMPARE(defaultButton, retry);
+        QCOMPARE(a, answer::kRetry);
+    }
+
+    void busyPointerIsTheWaitCursorUntilCleared() {
+        GuiFixture f;
+        f.ui.setBusyPointer(true);
+        QVERIFY(QApplication::overrideCursor());
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        f.ui.setBusyPointer(true);  // asking twice still takes one clear
+        f.ui.setBusyPointer(false);
+        QVERIFY(!QApplication::overrideCursor());
+        f.ui.setBusyPointer(false);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void screenshotIsABitmapOfTheWindow() {
+        GuiFixture f("noprocessing");
+        f.start();
+        QVERIFY(QTest::qWaitForWindowExposed(f.mainWindow()));
+        const std::string path = f.dir.file("shot.bmp");
+        f.ui.saveScreenshot(path);
+        QVERIFY(nimbrel::test::readFile(path).starts_with("BM"));
+        QImage shot(QString::fromStdString(path));
+        QCOMPARE(shot.size(), f.mainWindow()->size());
+    }
+
+    void aScreenshotThatCannotBeWrittenFails() {
+        GuiFixture f("noprocessing");
+        f.start();
+        QVERIFY_THROWS_EXCEPTION(platform::Failure, f.ui.saveScreenshot(f.dir.file("missing/shot.bmp")));
+    }
+
+    void aTitleSetBeforeTheWindowIsCarriedOver() {
+        GuiFixture f("noprocessing");
+        QCOMPARE(f.ui.title(), std::string("Nimbrel"));
+        f.ui.setTitle("Early title");
+        QCOMPARE(f.ui.title(), std::string("Early title"));
+        f.start();
+        QVERIFY(f.mainWindow()->windowTitle().startsWith("Early title"));
+    }
+};
+
+QTEST_MAIN(TestQtUi)
+#include "tst_qtUi.moc"
