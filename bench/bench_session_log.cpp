@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/linux/backends.h"
 #include "core/session_log.h"
+#include "platform/linux/backends.h"
 
 namespace {
 
