@@ -49,6 +49,22 @@ void MainPresenter::mnuRefresh_Click() {
     });
 }
 
+bool MainPresenter::txtOutput_KeyDown(PaneKey key, bool shift) {
+    bool swallow = false;
+    Procedure proc{app_, "frmMain.txtOutput_KeyDown"};
+    proc.run([&](Step& step) { step([&] { swallow = keyboard_.KeyDown(key, shift); }); });
+    return swallow;
+}
+
+void MainPresenter::txtOutput_KeyUp(PaneKey key) {
+    Procedure proc{app_, "frmMain.txtOutput_KeyUp"};
+    proc.run([&](Step& step) { step([&] { keyboard_.KeyUp(key); }); });
+}
+
+std::string MainPresenter::helpFilePath() const {
+    return app_.join(app_.facts.programFolder, App::productName() + ".html");
+}
+
 void MainPresenter::mnuEmail_Click() { modOutlook::EmailMenu(app_); }
 
 }  // namespace nimbrel

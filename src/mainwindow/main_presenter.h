@@ -1,7 +1,10 @@
 #pragma once
 // What the main window decides: activation and Refresh start the processing run, the Email command.
 // The Qt window and the headless report drive it alike.
+#include <string>
+
 #include "core/app.h"
+#include "mainwindow/main_layout.h"
 
 namespace nimbrel {
 
@@ -16,12 +19,24 @@ public:
     // The Email menu command.
     void mnuEmail_Click();
 
+    // "frmMain.txtOutput_KeyDown" / "frmMain.txtOutput_KeyUp": the pane's keyboard rule; true when the
+    // key is swallowed.
+    bool txtOutput_KeyDown(PaneKey key, bool shift);
+    void txtOutput_KeyUp(PaneKey key);
+    bool ctrlHeld() const { return keyboard_.ctrlHeld(); }
+
+    // Help context of the FAQ topic.
+    static constexpr int kFaqContext = 1234;
+    // The help file beside the program, named after the product.
+    std::string helpFilePath() const;
+
     // A run is under way (a Refresh or activation arriving now starts nothing).
     bool running() const { return app_.run.running; }
     App& app() { return app_; }
 
 private:
     App& app_;
+    PaneKeyboard keyboard_;
 };
 
 }  // namespace nimbrel

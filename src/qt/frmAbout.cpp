@@ -31,16 +31,9 @@ QLabel* arialLabel(const QString& text, const char* name, QWidget* parent, int p
 }
 }  // namespace
 
-QString frmAbout::warningText() {
-    const QString product = QString::fromStdString(App::productName());
-    return "Warning: " + product +
-           " is protected by copyright law and international treaties. Unauthorised reproduction or "
-           "distribution of this program, or of any part of it, may result in civil and criminal penalties "
-           "and will be prosecuted to the fullest extent the law allows. " +
-           product + " is provided \"as is\", without warranty of any kind.";
-}
+QString frmAbout::warningText() { return QString::fromStdString(AboutPresenter::WarningText()); }
 
-frmAbout::frmAbout(App& app, QWidget* parent) : QDialog(parent), app_(app) {
+frmAbout::frmAbout(App& app, QWidget* parent) : QDialog(parent), presenter_(app, *this) {
     ensureGuiResources();
     setObjectName("frmAbout");
     setWindowTitle("About");
@@ -89,27 +82,21 @@ frmAbout::frmAbout(App& app, QWidget* parent) : QDialog(parent), app_(app) {
 
     for (QLabel* l : {lblProductName, lblVersion, lblDesc, lblCopyright, lblWarning}) l->setFixedWidth(360);
     root->setSizeConstraint(QLayout::SetFixedSize);
-    Form_Load();
+    presenter_.Form_Load();
 }
 
-void frmAbout::Form_Load() {
-    Procedure proc{app_, "frmAbout.Form_Load"};
-    proc.run([&](Step& step) {
-        step([&] { setToolbarImages(Toolbar); });
-        step([&] { lblProductName->setText(QString::fromStdString(App::productName())); });
-        step([&] { lblVersion->setText(QString::fromStdString("Version: " + App::fullVersion())); });
-        step([&] { lblDesc->setText(QString::fromStdString(App::fileDescription())); });
-        step([&] { lblCopyright->setText(QString::fromStdString(App::copyright())); });
-    });
+void frmAbout::setToolbarImages() { nimbrel::setToolbarImages(Toolbar); }
+void frmAbout::setProductName(const std::string& text) {
+    lblProductName->setText(QString::fromStdString(text));
+}
+void frmAbout::setVersion(const std::string& text) { lblVersion->setText(QString::fromStdString(text)); }
+void frmAbout::setDescription(const std::string& text) { lblDesc->setText(QString::fromStdString(text)); }
+void frmAbout::setCopyright(const std::string& text) { lblCopyright->setText(QString::fromStdString(text)); }
+void frmAbout::closeWindow() { accept(); }
+void frmAbout::openWebAddress(const std::string& url) {
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
 }
 
-void frmAbout::Toolbar_ButtonClick(const QString& key) {
-    if (key == "Close") {
-        accept();
-    } else if (key == "Website") {
-        // A browser that cannot be started is not reported.
-        QDesktopServices::openUrl(QUrl(QString::fromStdString(app_.config.vendorUrl)));
-    }
-}
+void frmAbout::Toolbar_ButtonClick(const QString& key) { presenter_.Toolbar_ButtonClick(key.toStdString()); }
 
 }  // namespace nimbrel

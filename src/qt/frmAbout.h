@@ -3,6 +3,8 @@
 // picture, with Close and Website on its toolbar.
 #include <QDialog>
 
+#include "about/about_presenter.h"
+
 class QLabel;
 class QToolBar;
 
@@ -10,7 +12,7 @@ namespace nimbrel {
 
 class App;
 
-class frmAbout : public QDialog {
+class frmAbout : public QDialog, private AboutView {
     Q_OBJECT
 public:
     explicit frmAbout(App& app, QWidget* parent = nullptr);
@@ -28,9 +30,16 @@ public:
     static QString warningText();
 
 private:
-    void Form_Load();
+    // AboutView
+    void setToolbarImages() override;
+    void setProductName(const std::string& text) override;
+    void setVersion(const std::string& text) override;
+    void setDescription(const std::string& text) override;
+    void setCopyright(const std::string& text) override;
+    void closeWindow() override;
+    void openWebAddress(const std::string& url) override;
 
-    App& app_;
+    AboutPresenter presenter_;
 };
 
 }  // namespace nimbrel

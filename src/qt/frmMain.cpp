@@ -29,13 +29,6 @@
 namespace nimbrel {
 
 namespace {
-// Design sizes in twips.
-constexpr double kPaneLeft = 120, kPaneTop = 120;
-constexpr double kProgressHeight = 375, kStatusHeight = 375;
-constexpr double kPictureLeft = 200, kProgressTop = 200;
-constexpr double kExtraWidth = 700, kExtraHeight = 1700, kPictureMargin = 800;
-constexpr double kPaneWidthLess = 585, kPaneHeightLess = 1500;
-
 const char* kNotYet = "Not available in this version";
 
 QAction* item(QMenu* menu, const char* name, const QString& caption, QObject* receiver,
@@ -149,7 +142,7 @@ void frmMain::buildClientArea() {
 
     statusBar()->setObjectName("StatusBar");
     statusBar()->setSizeGripEnabled(false);
-    statusBar()->setFixedHeight(twips::toPixelsY(kStatusHeight, screen()));
+    statusBar()->setFixedHeight(twips::toPixelsY(kStatusBarHeight, screen()));
     statusPanel_ = new QLabel("Ready");
     statusPanel_->setObjectName("StatusBarPanel1");
     statusPanel_->setContentsMargins(4, 0, 0, 0);
@@ -160,27 +153,22 @@ void frmMain::applyLayout() {
     if (isMinimized() || layingOut_) return;
     layingOut_ = true;
     const QScreen* s = screen();
-    const double picW = twips::fromPixelsX(picture1_->width(), s);
-    const double picH = twips::fromPixelsY(picture1_->height(), s);
-    const double width = picW + kExtraWidth;
-    const double height = kProgressHeight + picH + kExtraHeight;
+    const QRect screenRect = s ? s->geometry() : QRect();
+    const MainLayout l = LayoutMainWindow(
+        twips::fromPixelsX(picture1_->width(), s), twips::fromPixelsY(picture1_->height(), s),
+        twips::fromPixelsX(screenRect.width(), s), twips::fromPixelsY(screenRect.height(), s));
     // The sizes are those of the whole window, its frame included (where a window manager draws one).
     const QSize frame = frameGeometry().size() - geometry().size();
-    resize(twips::toPixelsX(width, s) - frame.width(), twips::toPixelsY(height, s) - frame.height());
-    if (s) {
-        const QRect screenRect = s->geometry();
-        const double screenW = twips::fromPixelsX(screenRect.width(), s);
-        const double screenH = twips::fromPixelsY(screenRect.height(), s);
-        move(screenRect.x() + twips::toPixelsX((screenW - width) / 2, s),
-             screenRect.y() + twips::toPixelsY((screenH - height) / 2, s));
-    }
-    picture1_->move(twips::toPixelsX(kPictureLeft, s),
-                    twips::toPixelsY((height - picH - kPictureMargin) / 2, s));
-    progressBar_->setGeometry(picture1_->x(), twips::toPixelsY(kProgressTop, s), picture1_->width(),
-                              twips::toPixelsY(kProgressHeight, s));
-    txtOutput_->setGeometry(twips::toPixelsX(kPaneLeft, s), twips::toPixelsY(kPaneTop, s),
-                            twips::toPixelsX(width - kPaneWidthLess, s),
-                            twips::toPixelsY(height - kPaneHeightLess, s));
+    resize(twips::toPixelsX(l.window.width, s) - frame.width(),
+           twips::toPixelsY(l.window.height, s) - frame.height());
+    if (s)
+        move(screenRect.x() + twips::toPixelsX(l.window.left, s),
+             screenRect.y() + twips::toPixelsY(l.window.top, s));
+    picture1_->move(twips::toPixelsX(l.pictureLeft, s), twips::toPixelsY(l.pictureTop, s));
+    progressBar_->setGeometry(picture1_->x(), twips::toPixelsY(l.progress.top, s), picture1_->width(),
+                              twips::toPixelsY(l.progress.height, s));
+    txtOutput_->setGeometry(twips::toPixelsX(l.pane.left, s), twips::toPixelsY(l.pane.top, s),
+                            twips::toPixelsX(l.pane.width, s), twips::toPixelsY(l.pane.height, s));
     layingOut_ = false;
 }
 
@@ -215,40 +203,33 @@ bool frmMain::eventFilter(QObject* watched, QEvent* e) {
     return QMainWindow::eventFilter(watched, e);
 }
 
+namespace {
+PaneKey paneKey(int key) {
+    switch (key) {
+        case Qt::Key_Control:
+            return PaneKey::Control;
+        case Qt::Key_Z:
+            return PaneKey::Z;
+        case Qt::Key_X:
+            return PaneKey::X;
+        case Qt::Key_C:
+            return PaneKey::C;
+        case Qt::Key_V:
+            return PaneKey::V;
+        case Qt::Key_Insert:
+            return PaneKey::Insert;
+        default:
+            return PaneKey::Other;
+    }
+}
+}  // namespace
+
 bool frmMain::txtOutput_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
-    bool swallow = false;
-    Procedure proc{app_, "frmMain.txtOutput_KeyDown"};
-    proc.run([&](Step& step) {
-        step([&] {
-            // Undo, cut, copy and paste do nothing in the pane.
-            switch (key) {
-                case Qt::Key_Control:
-                    ctrlHeld_ = true;
-                    break;
-                case Qt::Key_Z:
-                case Qt::Key_X:
-                case Qt::Key_C:
-                case Qt::Key_V:
-                case Qt::Key_Insert:
-                    swallow = ctrlHeld_;
-                    break;
-                default:
-                    break;
-            }
-            if (key == Qt::Key_Insert && (modifiers & Qt::ShiftModifier)) swallow = true;
-        });
-    });
-    return swallow;
+    return controller_.txtOutput_KeyDown(paneKey(key), modifiers & Qt::ShiftModifier);
 }
 
-void frmMain::txtOutput_KeyUp(int key) {
-    Procedure proc{app_, "frmMain.txtOutput_KeyUp"};
-    proc.run([&](Step& step) {
-        step([&] {
-            if (key == Qt::Key_Control) ctrlHeld_ = false;
-        });
-    });
-}
+void frmMain::txtOutput_KeyUp(int key) { controller_.txtOutput_KeyUp(paneKey(key)); }
+bool frmMain::ctrlHeld() const { return controller_.ctrlHeld(); }
 
 void frmMain::setStatus(const QString& text) { statusPanel_->setText(text); }
 QString frmMain::status() const { return statusPanel_->text(); }
@@ -296,9 +277,7 @@ void frmMain::mnuClose_Click() {
     proc.run([&](Step& step) { step([&] { close(); }); });
 }
 
-QString frmMain::helpFilePath() const {
-    return QString::fromStdString(app_.join(app_.facts.programFolder, App::productName() + ".html"));
-}
+QString frmMain::helpFilePath() const { return QString::fromStdString(controller_.helpFilePath()); }
 
 void frmMain::openHelp(int context) {
     const QString path = helpFilePath();
@@ -307,12 +286,12 @@ void frmMain::openHelp(int context) {
         return;
     }
     QUrl url = QUrl::fromLocalFile(path);
-    if (context == kFaqContext) url.setFragment("faq");
+    if (context == MainPresenter::kFaqContext) url.setFragment("faq");
     QDesktopServices::openUrl(url);
 }
 
 void frmMain::mnuContents_Click() { openHelp(0); }
-void frmMain::mnuFAQs_Click() { openHelp(kFaqContext); }
+void frmMain::mnuFAQs_Click() { openHelp(MainPresenter::kFaqContext); }
 
 void frmMain::mnuSupport_Click() {
     Procedure proc{app_, "frmMain.mnuSupport_Click"};

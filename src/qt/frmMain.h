@@ -21,9 +21,6 @@ class frmNotifyIcon;
 class frmMain : public QMainWindow {
     Q_OBJECT
 public:
-    // Help context of the FAQ topic.
-    static constexpr int kFaqContext = 1234;
-
     frmMain(App& app, MainPresenter& controller, QWidget* parent = nullptr);
     ~frmMain() override;
 
@@ -43,7 +40,7 @@ public:
     QLabel* picture1() const { return picture1_; }
     QMenu* systemMenu() const { return mnuSys_; }
     frmNotifyIcon& notifyIcon() const { return *notifyIcon_; }
-    bool ctrlHeld() const { return ctrlHeld_; }
+    bool ctrlHeld() const;
 
     // Applies the layout rule now (it also runs on every resize).
     void applyLayout();
@@ -105,7 +102,6 @@ private:
     QAction* mnuSysRestore_ = nullptr;
     QAction* mnuSysClose_ = nullptr;
 
-    bool ctrlHeld_ = false;
     bool layingOut_ = false;
 };
 

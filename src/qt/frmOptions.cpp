@@ -21,6 +21,8 @@
 namespace nimbrel {
 
 namespace {
+QString caption(Setting setting) { return QString::fromUtf8(Describe(setting).caption); }
+
 // The classic run-time error for a value a control cannot take.
 constexpr int32_t kInvalidPropertyValue = 380;
 }  // namespace
@@ -48,7 +50,7 @@ void SettingCheckBox::nextCheckState() {
     setTristate(false);
 }
 
-frmOptions::frmOptions(App& app, QWidget* parent) : QDialog(parent), app_(app) {
+frmOptions::frmOptions(App& app, QWidget* parent) : QDialog(parent), presenter_(app, *this) {
     ensureGuiResources();
     setObjectName("frmOptions");
     setWindowTitle("Options");
@@ -70,9 +72,9 @@ frmOptions::frmOptions(App& app, QWidget* parent) : QDialog(parent), app_(app) {
     fraACCPAC_ = new QGroupBox("ACCPAC", this);
     fraACCPAC_->setObjectName("fraACCPAC");
     auto* first = new QVBoxLayout(fraACCPAC_);
-    chkACCPAC = new SettingCheckBox("Disable &ACCPAC checks?", fraACCPAC_);
+    chkACCPAC = new SettingCheckBox(caption(Setting::DisableACCPAC), fraACCPAC_);
     chkACCPAC->setObjectName("chkACCPAC");
-    chkLogTimers = new SettingCheckBox("&Log Timers?", fraACCPAC_);
+    chkLogTimers = new SettingCheckBox(caption(Setting::LogTimers), fraACCPAC_);
     chkLogTimers->setObjectName("chkLogTimers");
     first->addWidget(chkACCPAC);
     first->addWidget(chkLogTimers);
@@ -81,17 +83,17 @@ frmOptions::frmOptions(App& app, QWidget* parent) : QDialog(parent), app_(app) {
     fraGeneral_ = new QGroupBox("General", this);
     fraGeneral_->setObjectName("fraGeneral");
     auto* second = new QGridLayout(fraGeneral_);
-    chkSplash = new SettingCheckBox("Show &Splash Screen?", fraGeneral_);
+    chkSplash = new SettingCheckBox(caption(Setting::SplashScreen), fraGeneral_);
     chkSplash->setObjectName("chkSplash");
-    chkEmail = new SettingCheckBox("Disable &Email?", fraGeneral_);
+    chkEmail = new SettingCheckBox(caption(Setting::DisableEmail), fraGeneral_);
     chkEmail->setObjectName("chkEmail");
-    chkAutoSend = new SettingCheckBox("Au&toSend?", fraGeneral_);
+    chkAutoSend = new SettingCheckBox(caption(Setting::AutoSend), fraGeneral_);
     chkAutoSend->setObjectName("chkAutoSend");
-    chkAutoSend->setToolTip("Automatically send the output logs when the analysis completes");
-    chkAutoClose = new SettingCheckBox("Auto&Close?", fraGeneral_);
+    chkAutoSend->setToolTip(QString::fromUtf8(Describe(Setting::AutoSend).toolTip));
+    chkAutoClose = new SettingCheckBox(caption(Setting::AutoClose), fraGeneral_);
     chkAutoClose->setObjectName("chkAutoClose");
-    chkAutoClose->setToolTip("Automatically close the utility when analysis completes");
-    lblEmail = new QLabel("S&upport Email:", fraGeneral_);
+    chkAutoClose->setToolTip(QString::fromUtf8(Describe(Setting::AutoClose).toolTip));
+    lblEmail = new QLabel(caption(Setting::EmailTo), fraGeneral_);
     lblEmail->setObjectName("lblEmail");
     txtEmail = new QLineEdit(fraGeneral_);
     txtEmail->setObjectName("txtEmail");
@@ -116,34 +118,43 @@ frmOptions::frmOptions(App& app, QWidget* parent) : QDialog(parent), app_(app) {
     root->addWidget(StatusBar);
 
     root->setSizeConstraint(QLayout::SetFixedSize);
-    Form_Load();
+    presenter_.Form_Load();
 }
 
-void frmOptions::Form_Load() {
-    Procedure proc{app_, "frmOptions.Form_Load"};
-    proc.run([&](Step& step) {
-        step([&] { setToolbarImages(Toolbar); });
-        const std::string& path = app_.facts.settingsPath;
-        const struct {
-            SettingCheckBox* box;
-            const char* section;
-            const char* key;
-        } boxes[] = {{chkACCPAC, "Options", "DisableACCPAC"}, {chkLogTimers, "Options", "LogTimers"},
-                     {chkSplash, "General", "SplashScreen"},  {chkEmail, "General", "DisableEmail"},
-                     {chkAutoSend, "General", "AutoSend"},    {chkAutoClose, "General", "AutoClose"}};
-        for (const auto& b : boxes) {
-            step([&] { b.box->setValue(ToWholeNumber(modINI::INIRead(app_, b.section, b.key, path))); });
-        }
-        step([&] {
-            txtEmail->setText(QString::fromStdString(modINI::INIRead(app_, "General", "EmailTo", path)));
-            txtEmail->setCursorPosition(0);
-        });
-        step([&] {
-            fraGeneral_->setEnabled(true);
-            for (QWidget* w : fraGeneral_->findChildren<QWidget*>()) w->setEnabled(true);
-        });
-    });
+SettingCheckBox* frmOptions::box(Setting setting) const {
+    switch (setting) {
+        case Setting::LogTimers:
+            return chkLogTimers;
+        case Setting::DisableACCPAC:
+            return chkACCPAC;
+        case Setting::SplashScreen:
+            return chkSplash;
+        case Setting::DisableEmail:
+            return chkEmail;
+        case Setting::AutoSend:
+            return chkAutoSend;
+        case Setting::AutoClose:
+            return chkAutoClose;
+        case Setting::EmailTo:
+            break;
+    }
+    return nullptr;
 }
+
+void frmOptions::setToolbarImages() { nimbrel::setToolbarImages(Toolbar); }
+void frmOptions::setFlag(Setting setting, int value) { box(setting)->setValue(value); }
+int frmOptions::flag(Setting setting) { return box(setting)->value(); }
+void frmOptions::setEmailTo(const std::string& text) {
+    txtEmail->setText(QString::fromStdString(text));
+    txtEmail->setCursorPosition(0);
+}
+std::string frmOptions::emailTo() { return txtEmail->text().toStdString(); }
+void frmOptions::enableGeneral() {
+    fraGeneral_->setEnabled(true);
+    for (QWidget* w : fraGeneral_->findChildren<QWidget*>()) w->setEnabled(true);
+}
+void frmOptions::setAutoSendEnabled(bool enabled) { chkAutoSend->setEnabled(enabled); }
+void frmOptions::closeWindow() { reject(); }
 
 bool frmOptions::event(QEvent* e) {
     const bool handled = QDialog::event(e);
@@ -154,51 +165,15 @@ bool frmOptions::event(QEvent* e) {
 
 void frmOptions::Form_Activate() { chkEmail_Click(); }
 
-void frmOptions::chkEmail_Click() {
-    // With e-mail disabled there is nothing to send automatically; the value is kept.
-    chkAutoSend->setEnabled(chkEmail->checkState() != Qt::Checked);
-}
+void frmOptions::chkEmail_Click() { presenter_.chkEmail_Click(chkEmail->checkState() == Qt::Checked); }
 
-void frmOptions::SaveMe() {
-    Procedure proc{app_, "frmOptions.SaveMe"};
-    proc.run([&](Step& step) {
-        const std::string& path = app_.facts.settingsPath;
-        bool allWritten = true;
-        auto write = [&](const char* section, const char* key, const std::string& value) {
-            step([&] {
-                if (!modINI::INIWrite(app_, section, key, value, path)) {
-                    allWritten = false;
-                    platform::raise(platform::err::kPermissionDenied,
-                                    "The setting " + std::string(key) + " could not be written to " + path);
-                }
-            });
-        };
-        write("Options", "DisableACCPAC", std::to_string(chkACCPAC->value()));
-        write("Options", "LogTimers", std::to_string(chkLogTimers->value()));
-        write("General", "SplashScreen", std::to_string(chkSplash->value()));
-        write("General", "DisableEmail", std::to_string(chkEmail->value()));
-        write("General", "EmailTo", txtEmail->text().toStdString());
-        write("General", "AutoSend", std::to_string(chkAutoSend->value()));
-        write("General", "AutoClose", std::to_string(chkAutoClose->value()));
-        // Only a complete save is reported as one.
-        if (allWritten) setStatus("Options saved!");
-    });
-}
+void frmOptions::SaveMe() { presenter_.SaveMe(); }
 
 void frmOptions::Toolbar_ButtonClick(const QString& key) {
-    Procedure proc{app_, "frmOptions.Toolbar_ButtonClick"};
-    proc.run([&](Step& step) {
-        step([&] {
-            if (key == "Save") {
-                SaveMe();
-            } else if (key == "Close") {
-                reject();
-            }
-        });
-    });
+    presenter_.Toolbar_ButtonClick(key.toStdString());
 }
 
 QString frmOptions::status() const { return statusPanel_->text(); }
-void frmOptions::setStatus(const QString& text) { statusPanel_->setText(text); }
+void frmOptions::setStatus(const std::string& text) { statusPanel_->setText(QString::fromStdString(text)); }
 
 }  // namespace nimbrel

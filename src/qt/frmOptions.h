@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QDialog>
 
+#include "startup/options_presenter.h"
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -27,7 +29,7 @@ protected:
     void nextCheckState() override;
 };
 
-class frmOptions : public QDialog {
+class frmOptions : public QDialog, private OptionsView {
     Q_OBJECT
 public:
     explicit frmOptions(App& app, QWidget* parent = nullptr);
@@ -51,12 +53,22 @@ protected:
     bool event(QEvent* e) override;
 
 private:
-    void Form_Load();
+    SettingCheckBox* box(Setting setting) const;
     void Form_Activate();
     void chkEmail_Click();
-    void setStatus(const QString& text);
 
-    App& app_;
+    // OptionsView
+    void setToolbarImages() override;
+    void setFlag(Setting setting, int value) override;
+    int flag(Setting setting) override;
+    void setEmailTo(const std::string& text) override;
+    std::string emailTo() override;
+    void enableGeneral() override;
+    void setAutoSendEnabled(bool enabled) override;
+    void setStatus(const std::string& text) override;
+    void closeWindow() override;
+
+    OptionsPresenter presenter_;
     QGroupBox* fraACCPAC_ = nullptr;
     QGroupBox* fraGeneral_ = nullptr;
     QLabel* statusPanel_ = nullptr;

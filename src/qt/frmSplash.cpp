@@ -13,13 +13,11 @@
 namespace nimbrel {
 
 namespace {
-// The version label's design place and size, in twips.
-constexpr double kLabelLeft = 7920, kLabelTop = 2280, kLabelWidth = 3405, kLabelHeight = 345;
 // The classic run-time error for a file that holds no picture.
 constexpr int32_t kInvalidPicture = 481;
 }  // namespace
 
-frmSplash::frmSplash(App& app, QWidget* parent) : QDialog(parent), app_(app) {
+frmSplash::frmSplash(App& app, QWidget* parent) : QDialog(parent), presenter_(app, *this) {
     ensureGuiResources();
     setObjectName("frmSplash");
     setWindowTitle(QString::fromStdString(App::productName()));
@@ -39,62 +37,54 @@ frmSplash::frmSplash(App& app, QWidget* parent) : QDialog(parent), app_(app) {
     lblVersion_->setFont(font);
     lblVersion_->setStyleSheet("QLabel { color: #eaf6fa; background: transparent; }");
     const QScreen* s = screen();
-    lblVersion_->setGeometry(twips::toPixelsX(kLabelLeft, s), twips::toPixelsY(kLabelTop, s),
-                             twips::toPixelsX(kLabelWidth, s), twips::toPixelsY(kLabelHeight, s));
+    const TwipsRect& place = SplashPresenter::kVersionLabel;
+    lblVersion_->setGeometry(twips::toPixelsX(place.left, s), twips::toPixelsY(place.top, s),
+                             twips::toPixelsX(place.width, s), twips::toPixelsY(place.height, s));
 
     tmrSplash_.setObjectName("tmrSplash");
     tmrSplash_.setInterval(kIntervalMs);
     tmrSplash_.setSingleShot(true);
-    connect(&tmrSplash_, &QTimer::timeout, this, &frmSplash::CloseMe);
+    connect(&tmrSplash_, &QTimer::timeout, this, [this] { presenter_.CloseMe(); });
 
     resize(image_->pixmap().size());
-    Form_Load();
+    presenter_.Form_Load();
 }
 
-void frmSplash::Form_Load() {
-    Procedure proc{app_, "frmSplash.Form_Load"};
-    proc.run([&](Step& step) {
-        const std::string path = app_.join(app_.facts.programFolder, "banner.jpg");
-        step([&] {
-            const auto attributes = app_.platform.fs.attributes(path);
-            if (!attributes || (*attributes & platform::attr::kDirectory)) return;
-            // The picture loader goes by the file's content, as the classic one does.
-            QImageReader reader(QString::fromStdString(path));
-            reader.setDecideFormatFromContent(true);
-            const QImage picture = reader.read();
-            if (picture.isNull()) platform::raise(kInvalidPicture, "Invalid picture");
-            image_->setPixmap(QPixmap::fromImage(picture));
-        });
-        step([&] {
-            image_->move(0, 0);
-            image_->resize(image_->pixmap().size());
-            image_->show();
-            lblVersion_->raise();
-        });
-        step([&] { setFixedSize(image_->pixmap().size()); });
-        step([&] { lblVersion_->setText(QString::fromStdString("Version " + App::fullVersion())); });
-    });
+void frmSplash::loadPicture(const std::string& path) {
+    // The picture loader goes by the file's content, as the classic one does.
+    QImageReader reader(QString::fromStdString(path));
+    reader.setDecideFormatFromContent(true);
+    const QImage picture = reader.read();
+    if (picture.isNull()) platform::raise(kInvalidPicture, "Invalid picture");
+    image_->setPixmap(QPixmap::fromImage(picture));
 }
+
+void frmSplash::showPicture() {
+    image_->move(0, 0);
+    image_->resize(image_->pixmap().size());
+    image_->show();
+    lblVersion_->raise();
+}
+
+void frmSplash::fitToPicture() { setFixedSize(image_->pixmap().size()); }
+void frmSplash::setVersionText(const std::string& text) {
+    lblVersion_->setText(QString::fromStdString(text));
+}
+void frmSplash::startTimer(int milliseconds) { tmrSplash_.start(milliseconds); }
+void frmSplash::stopTimer() { tmrSplash_.stop(); }
+void frmSplash::closeWindow() { done(QDialog::Accepted); }
 
 void frmSplash::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    tmrSplash_.start();
+    presenter_.Shown();
 }
 
 void frmSplash::keyPressEvent(QKeyEvent* e) {
-    // Only keys that type a character close it (letters, digits, Space, Enter, Escape...), not Shift,
-    // the arrows or the function keys.
-    if (!e->text().isEmpty()) {
+    if (presenter_.KeyPress(!e->text().isEmpty())) {
         e->accept();
-        CloseMe();
         return;
     }
     e->ignore();
-}
-
-void frmSplash::CloseMe() {
-    tmrSplash_.stop();
-    done(QDialog::Accepted);
 }
 
 }  // namespace nimbrel

@@ -4,16 +4,18 @@
 #include <QDialog>
 #include <QTimer>
 
+#include "startup/splash_presenter.h"
+
 class QLabel;
 
 namespace nimbrel {
 
 class App;
 
-class frmSplash : public QDialog {
+class frmSplash : public QDialog, private SplashView {
     Q_OBJECT
 public:
-    static constexpr int kIntervalMs = 5000;
+    static constexpr int kIntervalMs = SplashPresenter::kIntervalMs;
 
     // Loads the window ("frmSplash.Form_Load"); exec() shows it.
     explicit frmSplash(App& app, QWidget* parent = nullptr);
@@ -27,10 +29,16 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    void Form_Load();
-    void CloseMe();
+    // SplashView
+    void loadPicture(const std::string& path) override;
+    void showPicture() override;
+    void fitToPicture() override;
+    void setVersionText(const std::string& text) override;
+    void startTimer(int milliseconds) override;
+    void stopTimer() override;
+    void closeWindow() override;
 
-    App& app_;
+    SplashPresenter presenter_;
     QLabel* image_ = nullptr;
     QLabel* lblVersion_ = nullptr;
     QTimer tmrSplash_;

@@ -48,22 +48,18 @@ void WriteSoftwareSettings(App& app, Step& step) {
     auto& log = app.run.log;
     step([&] { app.ui.setStatus("Getting Software Settings ..."); });
     step([&] { Banner(app, "Software Settings"); });
-    step([&] {
-        const std::string timers = app.setting(Setting::LogTimers);
-        const std::string accpac = app.setting(Setting::DisableACCPAC);
-        log.append("[Options]\r\n" + Row("LogTimers", 3, yesNo(timers)) +
-                   Row("DisableACCPAC", 2, yesNo(accpac)) + "[General]\r\n");
-    });
-    step([&] {
-        const std::string splash = app.setting(Setting::SplashScreen);
-        const std::string email = app.setting(Setting::DisableEmail);
-        const std::string autoSend = app.setting(Setting::AutoSend);
-        const std::string autoClose = app.setting(Setting::AutoClose);
-        const std::string emailTo = app.setting(Setting::EmailTo);
-        log.append(Row("SplashScreen", 3, yesNo(splash)) + Row("DisableEmail", 3, yesNo(email)) +
-                   Row("EmailTo", 3, emailTo) + Row("AutoSend", 3, yesNo(autoSend)) +
-                   Row("AutoClose", 3, yesNo(autoClose)));
-    });
+    // One statement per section of the file: its header, then each of its settings as the table gives it.
+    for (const char* section : {"Options", "General"}) {
+        step([&] {
+            std::string rows = std::string("[") + section + "]\r\n";
+            for (const SettingInfo& s : SettingsTable()) {
+                if (std::string_view(s.section) != section) continue;
+                const std::string value = app.setting(s.id);
+                rows += Row(s.key, s.tabs, s.flag ? yesNo(value) : value);
+            }
+            log.append(rows);
+        });
+    }
     step([&] { log.setIndent(0); });
     step([&] { app.ui.setStatus("Getting Computer Details ..."); });
 }

@@ -1,0 +1,72 @@
+#include "startup/options_presenter.h"
+
+#include "core/app.h"
+#include "core/procedure.h"
+#include "core/text.h"
+
+namespace nimbrel {
+
+const std::vector<Setting>& OptionsPresenter::FlagsInWindowOrder() {
+    static const std::vector<Setting> order{Setting::DisableACCPAC, Setting::LogTimers,
+                                            Setting::SplashScreen,  Setting::DisableEmail,
+                                            Setting::AutoSend,      Setting::AutoClose};
+    return order;
+}
+
+void OptionsPresenter::Form_Load() {
+    Procedure proc{app_, "frmOptions.Form_Load"};
+    proc.run([&](Step& step) {
+        step([&] { view_.setToolbarImages(); });
+        for (Setting s : FlagsInWindowOrder()) {
+            step([&] { view_.setFlag(s, ToWholeNumber(modINI::Read(app_, s))); });
+        }
+        step([&] { view_.setEmailTo(modINI::Read(app_, Setting::EmailTo)); });
+        step([&] { view_.enableGeneral(); });
+    });
+}
+
+void OptionsPresenter::chkEmail_Click(bool emailDisabledChecked) {
+    // With e-mail disabled there is nothing to send automatically; the value is kept.
+    view_.setAutoSendEnabled(!emailDisabledChecked);
+}
+
+void OptionsPresenter::SaveMe() {
+    Procedure proc{app_, "frmOptions.SaveMe"};
+    proc.run([&](Step& step) {
+        bool allWritten = true;
+        // The file's order but for the ACCPAC frame, whose first box is Disable ACCPAC.
+        const Setting order[] = {Setting::DisableACCPAC, Setting::LogTimers, Setting::SplashScreen,
+                                 Setting::DisableEmail,  Setting::EmailTo,   Setting::AutoSend,
+                                 Setting::AutoClose};
+        for (Setting s : order) {
+            step([&] {
+                const std::string value =
+                    s == Setting::EmailTo ? view_.emailTo() : std::to_string(view_.flag(s));
+                if (!modINI::Write(app_, s, value)) {
+                    allWritten = false;
+                    platform::raise(platform::err::kPermissionDenied, "The setting " +
+                                                                          std::string(Describe(s).key) +
+                                                                          " could not be written to " +
+                                                                          app_.facts.settingsPath);
+                }
+            });
+        }
+        // Only a complete save is reported as one.
+        if (allWritten) view_.setStatus("Options saved!");
+    });
+}
+
+void OptionsPresenter::Toolbar_ButtonClick(std::string_view key) {
+    Procedure proc{app_, "frmOptions.Toolbar_ButtonClick"};
+    proc.run([&](Step& step) {
+        step([&] {
+            if (key == "Save") {
+                SaveMe();
+            } else if (key == "Close") {
+                view_.closeWindow();
+            }
+        });
+    });
+}
+
+}  // namespace nimbrel

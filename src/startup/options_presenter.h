@@ -1,0 +1,52 @@
+#pragma once
+// What the Options window decides: which setting each control shows, the load and the save, the rule
+// that AutoSend waits on e-mail, and the status texts. The window shows and forwards.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/settings.h"
+
+namespace nimbrel {
+
+class App;
+
+// What the presenter asks of the window.
+class OptionsView {
+public:
+    virtual ~OptionsView() = default;
+    virtual void setToolbarImages() = 0;
+    // A flag's check box: 0 unchecked, 1 checked, 2 greyed; throws for any other value, as the
+    // control does.
+    virtual void setFlag(Setting setting, int value) = 0;
+    virtual int flag(Setting setting) = 0;
+    virtual void setEmailTo(const std::string& text) = 0;
+    virtual std::string emailTo() = 0;
+    virtual void enableGeneral() = 0;
+    virtual void setAutoSendEnabled(bool enabled) = 0;
+    virtual void setStatus(const std::string& text) = 0;
+    virtual void closeWindow() = 0;
+};
+
+class OptionsPresenter {
+public:
+    OptionsPresenter(App& app, OptionsView& view) : app_(app), view_(view) {}
+
+    // The check boxes in the window's order: the ACCPAC frame, then the General frame.
+    static const std::vector<Setting>& FlagsInWindowOrder();
+
+    // "frmOptions.Form_Load": every control from the settings file.
+    void Form_Load();
+    // Activation and a click on Disable Email: AutoSend is available only while e-mail is.
+    void chkEmail_Click(bool emailDisabledChecked);
+    // "frmOptions.SaveMe": every control written back; "Options saved!" only when all were written.
+    void SaveMe();
+    // "frmOptions.Toolbar_ButtonClick": "Save" or "Close".
+    void Toolbar_ButtonClick(std::string_view key);
+
+private:
+    App& app_;
+    OptionsView& view_;
+};
+
+}  // namespace nimbrel
