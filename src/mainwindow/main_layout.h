@@ -18,7 +18,8 @@ struct MainLayout {
 inline constexpr double kStatusBarHeight = 375;
 
 // The layout for a busy picture of the given size on a screen of the given size (all in twips).
-MainLayout LayoutMainWindow(double pictureWidth, double pictureHeight, double screenWidth, double screenHeight);
+MainLayout LayoutMainWindow(double pictureWidth, double pictureHeight, double screenWidth,
+                            double screenHeight);
 
 // The output pane swallows undo, cut, copy and paste (Ctrl+Z/X/C/V, Ctrl+Insert, Shift+Insert): the log
 // on screen stays as the run wrote it. The keys it tells apart:

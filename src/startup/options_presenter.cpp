@@ -7,9 +7,8 @@
 namespace nimbrel {
 
 const std::vector<Setting>& OptionsPresenter::FlagsInWindowOrder() {
-    static const std::vector<Setting> order{Setting::DisableACCPAC, Setting::LogTimers,
-                                            Setting::SplashScreen,  Setting::DisableEmail,
-                                            Setting::AutoSend,      Setting::AutoClose};
+    static const std::vector<Setting> order{Setting::DisableACCPAC, Setting::LogTimers, Setting::SplashScreen,
+                                            Setting::DisableEmail,  Setting::AutoSend,  Setting::AutoClose};
     return order;
 }
 
@@ -44,10 +43,9 @@ void OptionsPresenter::SaveMe() {
                     s == Setting::EmailTo ? view_.emailTo() : std::to_string(view_.flag(s));
                 if (!modINI::Write(app_, s, value)) {
                     allWritten = false;
-                    platform::raise(platform::err::kPermissionDenied, "The setting " +
-                                                                          std::string(Describe(s).key) +
-                                                                          " could not be written to " +
-                                                                          app_.facts.settingsPath);
+                    platform::raise(platform::err::kPermissionDenied,
+                                    "The setting " + std::string(Describe(s).key) +
+                                        " could not be written to " + app_.facts.settingsPath);
                 }
             });
         }

@@ -1,0 +1,162 @@
+// The Options and splash windows' decisions, without any window toolkit: a recording view stands in for
+// the window, the settings file is real.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "core/settings.h"
+#include "startup/options_presenter.h"
+#include "startup/splash_presenter.h"
+#include "support/app_fixture.h"
+
+using namespace nimbrel;
+using nimbrel::test::AppFixture;
+using nimbrel::test::readFile;
+using nimbrel::test::writeFile;
+
+namespace {
+
+struct RecordingOptions : OptionsView {
+    std::map<Setting, int> flags;
+    std::string email;
+    std::string status = "Ready";
+    bool autoSendEnabled = true, closed = false, generalEnabled = false;
+    void setToolbarImages() override {}
+    void setFlag(Setting s, int v) override {
+        if (v < 0 || v > 2) platform::raise(380, "Invalid property value");
+        flags[s] = v;
+    }
+    int flag(Setting s) override { return flags[s]; }
+    void setEmailTo(const std::string& t) override { email = t; }
+    std::string emailTo() override { return email; }
+    void enableGeneral() override { generalEnabled = true; }
+    void setAutoSendEnabled(bool e) override { autoSendEnabled = e; }
+    void setStatus(const std::string& t) override { status = t; }
+    void closeWindow() override { closed = true; }
+};
+
+struct Options : AppFixture {
+    RecordingOptions view;
+    OptionsPresenter presenter{app, view};
+    Options() { primeFacts(); }
+};
+
+}  // namespace
+
+TEST(OptionsPresenter, LoadsEveryControlFromTheFile) {
+    Options o;
+    writeFile(
+        o.ini(),
+        "[Options]\r\nLogTimers=0\r\nDisableACCPAC=1\r\n[General]\r\nSplashScreen=2\r\nDisableEmail=0\r\n"
+        "EmailTo=Help <h@example.test>\r\nAutoSend=1\r\nAutoClose= 0 \r\n");
+    o.presenter.Form_Load();
+    EXPECT_EQ(o.view.flags, (std::map<Setting, int>{{Setting::LogTimers, 0},
+                                                    {Setting::DisableACCPAC, 1},
+                                                    {Setting::SplashScreen, 2},
+                                                    {Setting::DisableEmail, 0},
+                                                    {Setting::AutoSend, 1},
+                                                    {Setting::AutoClose, 0}}));
+    EXPECT_EQ(o.view.email, "Help <h@example.test>");
+    EXPECT_TRUE(o.view.generalEnabled);
+    EXPECT_TRUE(o.ui.boxes.empty());
+}
+
+TEST(OptionsPresenter, AValueNoCheckBoxTakesIsReportedAndTheRestStillLoads) {
+    Options o;
+    writeFile(
+        o.ini(),
+        "[Options]\r\nLogTimers=0\r\nDisableACCPAC=0\r\n[General]\r\nSplashScreen=7\r\nDisableEmail=0\r\n"
+        "AutoSend=0\r\nAutoClose=1\r\n");
+    o.ui.answers = {answer::kIgnore};
+    o.presenter.Form_Load();
+    ASSERT_EQ(o.ui.boxes.size(), 1u);
+    EXPECT_NE(o.ui.boxes[0].text.find("Module/Function: Nimbrel.frmOptions.Form_Load"), std::string::npos);
+    EXPECT_EQ(o.view.flags[Setting::AutoClose], 1);
+}
+
+TEST(OptionsPresenter, SavesAllSevenAndSaysSo) {
+    Options o;
+    o.view.flags = {{Setting::LogTimers, 1},    {Setting::DisableACCPAC, 0}, {Setting::SplashScreen, 0},
+                    {Setting::DisableEmail, 1}, {Setting::AutoSend, 0},      {Setting::AutoClose, 1}};
+    o.view.email = "desk@example.test";
+    o.presenter.Toolbar_ButtonClick("Save");
+    EXPECT_EQ(o.view.status, "Options saved!");
+    for (const auto& s : SettingsTable()) {
+        const std::string expected =
+            s.id == Setting::EmailTo ? "desk@example.test" : std::to_string(o.view.flags[s.id]);
+        EXPECT_EQ(modINI::Read(o.app, s.id), expected) << s.key;
+    }
+    EXPECT_FALSE(o.view.closed);
+    o.presenter.Toolbar_ButtonClick("Close");
+    EXPECT_TRUE(o.view.closed);
+}
+
+TEST(OptionsPresenter, AFailedWriteIsReportedAndNotCalledSaved) {
+    Options o;
+    std::filesystem::create_directory(o.ini());  // a folder where the file should be: nothing can be written
+    o.ui.fallback = answer::kIgnore;
+    o.presenter.SaveMe();
+    EXPECT_EQ(o.view.status, "Ready");
+    ASSERT_FALSE(o.ui.boxes.empty());
+    EXPECT_NE(o.ui.boxes[0].text.find("Module/Function: Nimbrel.frmOptions.SaveMe"), std::string::npos);
+}
+
+TEST(OptionsPresenter, AutoSendWaitsOnEmail) {
+    Options o;
+    o.presenter.chkEmail_Click(true);
+    EXPECT_FALSE(o.view.autoSendEnabled);
+    o.presenter.chkEmail_Click(false);
+    EXPECT_TRUE(o.view.autoSendEnabled);
+}
+
+namespace {
+struct RecordingSplash : SplashView {
+    std::string loaded, version;
+    bool invalid = false, shown = false, fitted = false, closed = false;
+    int timer = 0;
+    void loadPicture(const std::string& path) override {
+        if (invalid) platform::raise(481, "Invalid picture");
+        loaded = path;
+    }
+    void showPicture() override { shown = true; }
+    void fitToPicture() override { fitted = true; }
+    void setVersionText(const std::string& t) override { version = t; }
+    void startTimer(int ms) override { timer = ms; }
+    void stopTimer() override { timer = 0; }
+    void closeWindow() override { closed = true; }
+};
+}  // namespace
+
+TEST(SplashPresenter, BannerBesideTheProgramReplacesTheBuiltInOne) {
+    AppFixture f;
+    f.primeFacts();
+    RecordingSplash view;
+    SplashPresenter splash(f.app, view);
+    splash.Form_Load();
+    EXPECT_EQ(view.loaded, "");  // none there: the built-in banner stays
+    EXPECT_EQ(view.version, "Version " + App::fullVersion());
+    EXPECT_TRUE(view.shown && view.fitted);
+
+    writeFile(f.dir.file("banner.jpg"), "not really a picture");
+    view.invalid = true;
+    f.ui.answers = {answer::kIgnore};
+    splash.Form_Load();
+    ASSERT_EQ(f.ui.boxes.size(), 1u);
+    EXPECT_NE(f.ui.boxes[0].text.find("Nimbrel.frmSplash.Form_Load"), std::string::npos);
+    EXPECT_NE(f.ui.boxes[0].text.find("Invalid picture"), std::string::npos);
+    EXPECT_EQ(view.version, "Version " + App::fullVersion());  // Ignore goes on
+}
+
+TEST(SplashPresenter, FiveSecondsOrACharacterKey) {
+    AppFixture f;
+    RecordingSplash view;
+    SplashPresenter splash(f.app, view);
+    splash.Shown();
+    EXPECT_EQ(view.timer, 5000);
+    EXPECT_FALSE(splash.KeyPress(false));  // Shift, arrows, function keys
+    EXPECT_FALSE(view.closed);
+    EXPECT_TRUE(splash.KeyPress(true));
+    EXPECT_TRUE(view.closed);
+    EXPECT_EQ(view.timer, 0);
+}
