@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/linux/backends.h"
+#include "support/case_names.h"
 #include "support/fake_platform.h"
 
 using nimbrel::test::TempDir;
@@ -46,7 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
                       MatchCase{"*.txt", "txt", false}, MatchCase{"a?c", "aXc", true},
                       MatchCase{"a?c", "ac", false}, MatchCase{"*a*b", "xxaYYb", true},
                       MatchCase{"*a*b", "xxaYYbz", false}, MatchCase{"Nimbrel.ini", "NIMBREL.INI", true},
-                      MatchCase{"Nimbrel.ini", "Nimbrel.ini2", false}));
+                      MatchCase{"Nimbrel.ini", "Nimbrel.ini2", false}),
+    nimbrel::test::CaseNames([](const MatchCase& c) {
+        return std::string(c.pattern) + " " + c.name + (c.matches ? " matches" : " no match");
+    }));
 
 class LinuxFileSystemTest : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 
 #include "platform/linux/backends.h"
 #include "platform/linux/cpuinfo_parse.h"
+#include "support/case_names.h"
 #include "support/fake_platform.h"
 
 using platform::LinuxProcessors;
@@ -76,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         // An ARMv7 core cannot run a 64-bit system, whatever the caller assumes.
         CaptureCase{"arm-beaglebone-black-armv7.txt",
                     true,
-                    {{"ARM Cortex-A8", "7", "ARM", "ARMv7 (32-bit) Family 7 Model C08 Revision 2", ""}}}));
+                    {{"ARM Cortex-A8", "7", "ARM", "ARMv7 (32-bit) Family 7 Model C08 Revision 2", ""}}}),
+    nimbrel::test::CaseNames([](const CaptureCase& c) { return std::string(c.file); }));
 
 TEST(LinuxProcessors, ArmIdentificationPrintedOnceAfterTheProcessors) {
     // The layout of older 32-bit ARM kernels.

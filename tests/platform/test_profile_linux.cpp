@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/linux/backends.h"
+#include "support/case_names.h"
 #include "support/fake_platform.h"
 
 using nimbrel::test::TempDir;
@@ -53,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"last line without line end", "[G]\r\nK=1", "G", "K", "1"},
         LookupCase{"byte order mark before the first section", "\xEF\xBB\xBF[G]\r\nK=1\r\n", "G", "K", "1"},
         LookupCase{"long values are not cut here", "[G]\r\nK=" + std::string(300, 'x') + "\r\n", "G", "K",
-                   std::string(300, 'x')}));
+                   std::string(300, 'x')}),
+    nimbrel::test::CaseNames([](const LookupCase& c) { return std::string(c.what); }));
 
 struct UpdateCase {
     const char* what;
@@ -104,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "[G]\r\nA=1\r\nB=2\r\n"},
         UpdateCase{"appended section after a last line without line end", "[G]\r\nA=1", "H", "B", "2",
                    "[G]\r\nA=1\r\n\r\n[H]\r\nB=2\r\n"},
-        UpdateCase{"empty value written", "[G]\r\nK=1\r\n", "G", "K", "", "[G]\r\nK=\r\n"}));
+        UpdateCase{"empty value written", "[G]\r\nK=1\r\n", "G", "K", "", "[G]\r\nK=\r\n"}),
+    nimbrel::test::CaseNames([](const UpdateCase& c) { return std::string(c.what); }));
 
 class LinuxProfileFile : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/linux/backends.h"
+#include "support/case_names.h"
 #include "support/fake_platform.h"
 
 using nimbrel::test::TempDir;
@@ -47,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "A \"B\" $1 \\ \\n"},
         OsReleaseCase{"escape outside quotes", "PRETTY_NAME=My\\ OS\n", "My OS"},
         OsReleaseCase{"comments and blanks", "# PRETTY_NAME=\"No\"\n\n  PRETTY_NAME=\"Yes\"  \r\n", "Yes"},
-        OsReleaseCase{"nothing known", "ID=x\nVERSION=1\n", ""}));
+        OsReleaseCase{"nothing known", "ID=x\nVERSION=1\n", ""}),
+    nimbrel::test::CaseNames([](const OsReleaseCase& c) { return std::string(c.what); }));
 
 class LinuxRegistryRoot : public ::testing::Test {
 protected:

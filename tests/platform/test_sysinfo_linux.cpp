@@ -11,6 +11,7 @@
 
 #include "platform/linux/backends.h"
 #include "platform/linux/sysinfo_detail.h"
+#include "support/case_names.h"
 
 using platform::LinuxSystemInfo;
 
@@ -61,7 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ResolverCase{"search a.example\ndomain b.example\n", "b.example"},
                       ResolverCase{"# domain no.example\n; search no.example\nnameserver 1.1.1.1\n", ""},
                       ResolverCase{"search\tdot.example.\n", "dot.example"}, ResolverCase{"domain\n", ""},
-                      ResolverCase{"", ""}));
+                      ResolverCase{"", ""}),
+    nimbrel::test::CaseNames([](const ResolverCase& c) {
+        return std::string(c.conf) + " gives " + (*c.domain ? c.domain : "nothing");
+    }));
 
 struct NamesCase {
     const char* nis;
@@ -80,7 +84,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, LinuxDomainFromNames,
                          ::testing::Values(NamesCase{"ACCOUNTS", "pc1.corp.example", "ACCOUNTS"},
                                            NamesCase{"(none)", "pc1.corp.example", "corp.example"},
                                            NamesCase{"", "pc1.lab", "lab"}, NamesCase{"(none)", "pc1", ""},
-                                           NamesCase{"(none)", "pc1.", ""}));
+                                           NamesCase{"(none)", "pc1.", ""}),
+                         nimbrel::test::CaseNames([](const NamesCase& c) {
+                             return std::string("NIS ") + c.nis + " host " + c.host;
+                         }));
 
 TEST(LinuxSystemInfo, ComputerNameIsTheHostNameUpToItsFirstDot) {
     char host[256] = {};
