@@ -21,36 +21,36 @@ std::string trimSpaces(const std::string& s) {
 }  // namespace
 
 std::string AddSlash(App& app, const std::string& path) {
-    Procedure proc{app, "modErrorHandler.AddSlash"};
+    Trace trace{app, "modErrorHandler.AddSlash"};
     const auto last = path.rfind(app.sep());
     const size_t position = last == std::string::npos ? 0 : last + 1;  // 1-based, 0 when absent
     return position != path.size() ? path + app.sep() : path;
 }
 
 bool CreateFolder(App& app, const std::string& path) {
-    Procedure proc{app, "modErrorHandler.CreateFolder"};
+    Trace trace{app, "modErrorHandler.CreateFolder"};
     return app.platform.fs.makeSureDirectoryPathExists(AddSlash(app, path));
 }
 
 bool DirectoryExists(App& app, const std::string& path) {
-    Procedure proc{app, "modErrorHandler.DirectoryExists"};
+    Trace trace{app, "modErrorHandler.DirectoryExists"};
     return FileExists(app, AddSlash(app, path));
 }
 
 bool IsDirectory(App& app, const std::string& path) {
-    Procedure proc{app, "modErrorHandler.IsDirectory"};
+    Trace trace{app, "modErrorHandler.IsDirectory"};
     auto a = app.platform.fs.attributes(path);
     return a && (*a & platform::attr::kDirectory);
 }
 
 std::string GetFileTitle(App& app, const std::string& path) {
-    Procedure proc{app, "modErrorHandler.GetFileTitle"};
+    Trace trace{app, "modErrorHandler.GetFileTitle"};
     const auto last = path.rfind(app.sep());
     return last == std::string::npos ? path : path.substr(last + 1);
 }
 
 std::string StripTerminator(App& app, const std::string& text) {
-    Procedure proc{app, "modErrorHandler.StripTerminator"};
+    Trace trace{app, "modErrorHandler.StripTerminator"};
     return text.substr(0, text.find('\0'));
 }
 

@@ -40,7 +40,7 @@ void EmailMenu(App& app) {
 }
 
 void SendEmail(App& app, const std::string&, const std::string&) {
-    Procedure proc{app, "modOutlook.SendEmail"};
+    Trace trace{app, "modOutlook.SendEmail"};
     app.ui.setStatus("Intialising Outlook ...");
     // This platform has no mail client the program can drive yet.
     app.ui.setStatus("Outlook not found. Email NOT sent!");

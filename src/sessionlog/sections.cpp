@@ -222,14 +222,13 @@ void WriteDatabaseDetails(App& app, Step& step) {
 }
 
 std::string CrystalRuntimeVersion(App& app) {
-    try {
+    std::string v;
+    quietly([&] {
         const std::string path = app.platform.system.is64BitOs() ? "C:\\windows\\syswow64\\crpe32.dll"
                                                                  : "C:\\windows\\system32\\crpe32.dll";
-        const std::string v = app.platform.office.fileVersion(path);
-        return v.empty() ? "Not Installed" : v;
-    } catch (...) {
-        return "Not Installed";
-    }
+        v = app.platform.office.fileVersion(path);
+    });
+    return v.empty() ? "Not Installed" : v;
 }
 
 std::string CrystalReportsLabel(App& app) {
@@ -294,10 +293,7 @@ void ProbeOfficeVersions(App& app) {
     for (const auto& p : kProbes) {
         app.ui.setStatus(p.status);
         std::optional<std::string> version;
-        try {
-            version = app.platform.office.applicationVersion(p.progId);
-        } catch (...) {
-        }
+        quietly([&] { version = app.platform.office.applicationVersion(p.progId); });
         app.probes.office.*p.field = version ? ShortOfficeVersion(*version) : "Not installed";
         app.ui.setProgress(p.progress);
     }

@@ -7,19 +7,9 @@
 
 namespace nimbrel::modACCPAC {
 
-namespace {
-// Sign-on steps whose failures are normal: each is skipped silently.
-template <class F>
-void quietly(F&& f) {
-    try {
-        f();
-    } catch (...) {
-    }
-}
-}  // namespace
-
 void ACCPAC_Login(App& app) {
-    Procedure proc{app, "modACCPAC.ACCPAC_Login"};
+    // Sign-on steps whose failures are normal: each is skipped silently.
+    Trace trace{app, "modACCPAC.ACCPAC_Login"};
     auto& a = app.accpac;
     const std::string version = modFunctions::RegReadString(
         app,
