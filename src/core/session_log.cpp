@@ -67,6 +67,9 @@ void SessionLog::append(std::string_view text) {
 }
 
 void SessionLog::clear() {
+    // A cleared document starts as a new one does: a run after a warning (red) or after an aborted
+    // section (bold, indented) must not begin in that format.
+    format_ = TextFormat{};
     plain_.clear();
     runs_.clear();
     lineEndIndents_.clear();

@@ -45,7 +45,7 @@ public:
     const std::string& fontName() const { return fontName_; }
 
     void append(std::string_view text);
-    // Empties the document; the current format is kept.
+    // Empties the document; the next appends take the default format.
     void clear();
     bool empty() const { return plain_.empty(); }
 

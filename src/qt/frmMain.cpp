@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTextCursor>
@@ -113,6 +114,15 @@ void frmMain::buildClientArea() {
     txtOutput_->setReadOnly(true);
     // Read-only, yet the caret moves and selects with the keyboard as in an editor.
     txtOutput_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // The rich-text box has no menu of its own; a Copy there would offer what the keyboard rule refuses.
+    txtOutput_->setContextMenuPolicy(Qt::NoContextMenu);
+    // The log is a document: black on white, red where the log says, whatever the desktop's theme.
+    QPalette paper = txtOutput_->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        paper.setColor(group, QPalette::Base, Qt::white);
+        paper.setColor(group, QPalette::Text, Qt::black);
+    }
+    txtOutput_->setPalette(paper);
     QFont font("Arial");
     font.setPointSizeF(9.75);
     font.setKerning(false);

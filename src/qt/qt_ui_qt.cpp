@@ -26,31 +26,28 @@ void ensureGuiResources() {
 
 namespace {
 
+// The buttons of a box, left to right, with the captions and access keys a Windows user knows.
 struct ButtonSpec {
-    QMessageBox::StandardButton button;
+    const char* caption;
     int answer;
 };
 
 std::vector<ButtonSpec> buttonsOf(Buttons set) {
     switch (set) {
         case Buttons::OKCancel:
-            return {{QMessageBox::Ok, answer::kOK}, {QMessageBox::Cancel, answer::kCancel}};
+            return {{"OK", answer::kOK}, {"Cancel", answer::kCancel}};
         case Buttons::AbortRetryIgnore:
-            return {{QMessageBox::Abort, answer::kAbort},
-                    {QMessageBox::Retry, answer::kRetry},
-                    {QMessageBox::Ignore, answer::kIgnore}};
+            return {{"&Abort", answer::kAbort}, {"&Retry", answer::kRetry}, {"&Ignore", answer::kIgnore}};
         case Buttons::YesNoCancel:
-            return {{QMessageBox::Yes, answer::kYes},
-                    {QMessageBox::No, answer::kNo},
-                    {QMessageBox::Cancel, answer::kCancel}};
+            return {{"&Yes", answer::kYes}, {"&No", answer::kNo}, {"Cancel", answer::kCancel}};
         case Buttons::YesNo:
-            return {{QMessageBox::Yes, answer::kYes}, {QMessageBox::No, answer::kNo}};
+            return {{"&Yes", answer::kYes}, {"&No", answer::kNo}};
         case Buttons::RetryCancel:
-            return {{QMessageBox::Retry, answer::kRetry}, {QMessageBox::Cancel, answer::kCancel}};
+            return {{"&Retry", answer::kRetry}, {"Cancel", answer::kCancel}};
         case Buttons::OK:
             break;
     }
-    return {{QMessageBox::Ok, answer::kOK}};
+    return {{"OK", answer::kOK}};
 }
 
 QMessageBox::Icon iconOf(Icon icon) {
@@ -152,7 +149,9 @@ int QtUi::messageBox(const MessageBox& box) {
                    QApplication::activeWindow() ? QApplication::activeWindow() : main_.get());
     const std::vector<ButtonSpec> choices = buttonsOf(box.buttons);
     std::vector<QAbstractButton*> buttons;
-    for (const ButtonSpec& s : choices) buttons.push_back(mb.addButton(s.button));
+    // One role for all keeps them in this order whatever the desktop's button layout would do.
+    for (const ButtonSpec& s : choices)
+        buttons.push_back(mb.addButton(QString(s.caption), QMessageBox::ActionRole));
     const size_t def =
         box.defaultButton >= 1 && size_t(box.defaultButton) <= choices.size() ? box.defaultButton - 1 : 0;
     mb.setDefaultButton(static_cast<QPushButton*>(buttons[def]));

@@ -4,9 +4,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSignalSpy>
@@ -158,6 +161,58 @@ private slots:
         QCOMPARE(pane->toPlainText().count("== Software Details =="), 1);
         // The caret stands at the top, where the log begins.
         QCOMPARE(pane->textCursor().position(), 0);
+    }
+
+    void afterRefreshTheReportStartsBlackAgain() {
+        GuiFixture f;
+        f.writeSettings({{"Options", "DisableACCPAC", "1"}});
+        startAndRun(f);
+        QTest::keyClick(f.mainWindow(), Qt::Key_F5);
+        QTRY_VERIFY(f.app.run.processingDone);
+        QTextEdit* pane = f.mainWindow()->txtOutput();
+        QCOMPARE(pane->document()->begin().begin().fragment().charFormat().foreground().color(),
+                 QColor(Qt::black));
+        QCOMPARE(blockStarting(pane, "== Software Details ==")
+                     .begin()
+                     .fragment()
+                     .charFormat()
+                     .foreground()
+                     .color(),
+                 QColor(Qt::black));
+        QCOMPARE(blockStarting(pane, "MS-SQL Version").begin().fragment().charFormat().foreground().color(),
+                 QColor(Qt::red));
+    }
+
+    void paneIsBlackOnWhiteUnderADarkTheme() {
+        const QPalette before = QApplication::palette();
+        QPalette dark = before;
+        dark.setColor(QPalette::Base, QColor(30, 30, 30));
+        dark.setColor(QPalette::Text, QColor(230, 230, 230));
+        dark.setColor(QPalette::Window, QColor(45, 45, 45));
+        QApplication::setPalette(dark);
+        {
+            GuiFixture f;
+            startAndRun(f);
+            QTextEdit* pane = f.mainWindow()->txtOutput();
+            QCOMPARE(pane->palette().color(QPalette::Base), QColor(Qt::white));
+            QCOMPARE(pane->palette().color(QPalette::Text), QColor(Qt::black));
+            // What is drawn: the pane's background pixels are white.
+            const QImage shot = pane->viewport()->grab().toImage();
+            QCOMPARE(QColor(shot.pixel(shot.width() - 3, shot.height() - 3)), QColor(Qt::white));
+        }
+        QApplication::setPalette(before);
+    }
+
+    void thePaneHasNoContextMenu() {
+        GuiFixture f;
+        startAndRun(f);
+        QTextEdit* pane = f.mainWindow()->txtOutput();
+        QVERIFY(QTest::qWaitForWindowExposed(f.mainWindow()));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
+                                pane->viewport()->mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(pane->viewport(), &event);
+        QTest::qWait(50);
+        QVERIFY(!QApplication::activePopupWidget());
     }
 
     void paneShowsEachPieceWithItsFormat_data() {

@@ -22,35 +22,43 @@ namespace answer = nimbrel::answer;
 
 Q_DECLARE_METATYPE(nimbrel::Buttons)
 
+namespace {
+QAbstractButton* buttonCaptioned(QMessageBox* box, const QString& caption) {
+    for (QAbstractButton* b : box->buttons())
+        if (b->text() == caption) return b;
+    return nullptr;
+}
+}  // namespace
+
 class TestQtUi : public QObject {
     Q_OBJECT
 
 private slots:
     void boxesAnswerWithTheClassicCodes_data() {
         QTest::addColumn<Buttons>("buttons");
-        QTest::addColumn<int>("click");  // QMessageBox::StandardButton
+        QTest::addColumn<QString>("click");  // the caption of the button to click
         QTest::addColumn<int>("answer");
-        QTest::newRow("OK") << Buttons::OK << int(QMessageBox::Ok) << answer::kOK;
-        QTest::newRow("OK/Cancel: Cancel")
-            << Buttons::OKCancel << int(QMessageBox::Cancel) << answer::kCancel;
-        QTest::newRow("Abort") << Buttons::AbortRetryIgnore << int(QMessageBox::Abort) << answer::kAbort;
-        QTest::newRow("Retry") << Buttons::AbortRetryIgnore << int(QMessageBox::Retry) << answer::kRetry;
-        QTest::newRow("Ignore") << Buttons::AbortRetryIgnore << int(QMessageBox::Ignore) << answer::kIgnore;
-        QTest::newRow("Yes/No/Cancel: Yes") << Buttons::YesNoCancel << int(QMessageBox::Yes) << answer::kYes;
-        QTest::newRow("Yes/No: No") << Buttons::YesNo << int(QMessageBox::No) << answer::kNo;
-        QTest::newRow("Retry/Cancel: Retry")
-            << Buttons::RetryCancel << int(QMessageBox::Retry) << answer::kRetry;
+        QTest::newRow("OK") << Buttons::OK << QString("OK") << answer::kOK;
+        QTest::newRow("OK/Cancel: Cancel") << Buttons::OKCancel << QString("Cancel") << answer::kCancel;
+        QTest::newRow("Abort") << Buttons::AbortRetryIgnore << QString("&Abort") << answer::kAbort;
+        QTest::newRow("Retry") << Buttons::AbortRetryIgnore << QString("&Retry") << answer::kRetry;
+        QTest::newRow("Ignore") << Buttons::AbortRetryIgnore << QString("&Ignore") << answer::kIgnore;
+        QTest::newRow("Yes/No/Cancel: Yes") << Buttons::YesNoCancel << QString("&Yes") << answer::kYes;
+        QTest::newRow("Yes/No: No") << Buttons::YesNo << QString("&No") << answer::kNo;
+        QTest::newRow("Retry/Cancel: Retry") << Buttons::RetryCancel << QString("&Retry") << answer::kRetry;
     }
     void boxesAnswerWithTheClassicCodes() {
         QFETCH(Buttons, buttons);
-        QFETCH(int, click);
+        QFETCH(QString, click);
         QFETCH(int, answer);
         GuiFixture f;
         f.ui.setMessageBoxHandler(nullptr);
         whenModalShown([click](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             QVERIFY(box);
-            box->button(QMessageBox::StandardButton(click))->click();
+            QAbstractButton* b = buttonCaptioned(box, click);
+            QVERIFY(b);
+            b->click();
         });
         QCOMPARE(f.ui.messageBox(MessageBox{"text", "title", buttons, Icon::None, 1}), answer);
     }
@@ -68,7 +76,7 @@ private slots:
             text = box->text();
             icon = box->icon();
             defaultButton = box->defaultButton();
-            retry = box->button(QMessageBox::Retry);
+            retry = buttonCaptioned(box, "&Retry");
             QTest::keyClick(box, Qt::Key_Return);  // Enter takes the default button
         });
         const int a = f.ui.messageBox(MessageBox{"Something failed", "Unexpected Error Encountered",
@@ -78,6 +86,25 @@ private slots:
         QCOMPARE(icon, QMessageBox::Critical);
         QCOMPARE(defaultButton, retry);
         QCOMPARE(a, answer::kRetry);
+    }
+
+    void errorQuestionButtonsReadAbortRetryIgnoreWithAccessKeys() {
+        GuiFixture f;
+        f.ui.setMessageBoxHandler(nullptr);
+        QStringList order;
+        whenModalShown([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QList<QAbstractButton*> buttons = box->buttons();
+            std::sort(buttons.begin(), buttons.end(), [box](QAbstractButton* a, QAbstractButton* b) {
+                return a->mapTo(box, QPoint(0, 0)).x() < b->mapTo(box, QPoint(0, 0)).x();
+            });
+            for (QAbstractButton* b : buttons) order << b->text();
+            buttons.first()->click();
+        });
+        QCOMPARE(f.ui.messageBox(MessageBox{"failed", "Unexpected Error Encountered",
+                                            Buttons::AbortRetryIgnore, Icon::Critical, 2}),
+                 answer::kAbort);
+        QCOMPARE(order, (QStringList{"&Abort", "&Retry", "&Ignore"}));
     }
 
     void busyPointerIsTheWaitCursorUntilCleared() {

@@ -295,6 +295,23 @@ TEST(ProcessingRun, TwoRunsInTheSameSecondOverwriteTheSamePair) {
     EXPECT_EQ(r.text().find("Nimbrel Session Log"), r.text().rfind("Nimbrel Session Log"));  // cleared first
 }
 
+TEST(ProcessingRun, RefreshStartsTheNewReportInTheNormalColour) {
+    Started r;
+    r.controller.Form_Activate();
+    ASSERT_EQ(r.app.run.log.format().colour, kRed);  // the first run ended in the warning's red
+    r.controller.mnuRefresh_Click();
+    const auto doc = nimbrel::test::readRtfFile(r.dir.file("Logs/NB-20261224-093015.rtf"));
+    ASSERT_FALSE(doc.runs.empty());
+    EXPECT_EQ(doc.runs.front().colour, 0u);
+    for (const auto& run : r.app.run.log.runs()) {
+        if (run.text.find("*** ACCPAC") != std::string::npos) break;
+        EXPECT_EQ(run.format.colour, 0u) << run.text;
+    }
+    const std::string rtf = readFile(r.dir.file("Logs/NB-20261224-093015.rtf"));
+    EXPECT_LT(rtf.find("\\cf1"), rtf.find("*** ACCPAC"));
+    EXPECT_GT(rtf.find("\\cf1"), rtf.find("== Connection Details =="));
+}
+
 TEST(ProcessingRun, MissingLogsFolderIsCreatedAtSaveTime) {
     Started r;
     std::filesystem::remove_all(r.logs());
