@@ -70,7 +70,7 @@ void frmSplash::fitToPicture() { setFixedSize(image_->pixmap().size()); }
 void frmSplash::setVersionText(const std::string& text) {
     lblVersion_->setText(QString::fromStdString(text));
 }
-void frmSplash::startTimer(int milliseconds) { tmrSplash_.start(milliseconds); }
+void frmSplash::startTimer() { tmrSplash_.start(); }
 void frmSplash::stopTimer() { tmrSplash_.stop(); }
 void frmSplash::closeWindow() { done(QDialog::Accepted); }
 

@@ -34,7 +34,7 @@ private:
     void showPicture() override;
     void fitToPicture() override;
     void setVersionText(const std::string& text) override;
-    void startTimer(int milliseconds) override;
+    void startTimer() override;
     void stopTimer() override;
     void closeWindow() override;
 

@@ -20,7 +20,7 @@ void SplashPresenter::Form_Load() {
     });
 }
 
-void SplashPresenter::Shown() { view_.startTimer(kIntervalMs); }
+void SplashPresenter::Shown() { view_.startTimer(); }
 
 bool SplashPresenter::KeyPress(bool typesCharacter) {
     if (!typesCharacter) return false;

@@ -18,7 +18,8 @@ public:
     // The window takes the picture's size.
     virtual void fitToPicture() = 0;
     virtual void setVersionText(const std::string& text) = 0;
-    virtual void startTimer(int milliseconds) = 0;
+    // Starts the one-shot timer of kIntervalMs.
+    virtual void startTimer() = 0;
     virtual void stopTimer() = 0;
     virtual void closeWindow() = 0;
 };

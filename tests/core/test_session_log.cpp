@@ -379,10 +379,10 @@ TEST(SessionLogRtf, RoundTripsBracesAndBackslashes) {
     }
 }
 
-TEST(SessionLogClear, EmptiesTheTextButKeepsTheFormat) {
+TEST(SessionLogClear, EmptiesTheTextAndStartsAgainInTheDefaultFormat) {
     SessionLog log;
     run(log, {bold(true), indent(400), colour(kRed), size(12), put("*** warning ***\r\nrow")});
-    const TextFormat before = log.format();
+    const TextFormat before = TextFormat{};  // a red warning does not colour the next document
     log.clear();
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(log.plainText(), "");
@@ -396,7 +396,7 @@ TEST(SessionLogClear, EmptiesTheTextButKeepsTheFormat) {
     log.append("after\r\n");
     ASSERT_EQ(log.runs().size(), 1u);
     EXPECT_EQ(log.runs()[0].format, before);
-    EXPECT_EQ(linesOf(log.paragraphs()), (std::vector<Line>{{"after", 400}, {"", 400}}));
+    EXPECT_EQ(linesOf(log.paragraphs()), (std::vector<Line>{{"after", 0}, {"", 0}}));
 }
 
 // A pane that mirrors the document as a rich-text box would: inserted text at the caret, a new

@@ -122,7 +122,7 @@ struct RecordingSplash : SplashView {
     void showPicture() override { shown = true; }
     void fitToPicture() override { fitted = true; }
     void setVersionText(const std::string& t) override { version = t; }
-    void startTimer(int ms) override { timer = ms; }
+    void startTimer() override { timer = SplashPresenter::kIntervalMs; }
     void stopTimer() override { timer = 0; }
     void closeWindow() override { closed = true; }
 };
