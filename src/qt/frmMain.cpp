@@ -15,6 +15,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QUrl>
+#include <QWindow>
 
 #include "core/app.h"
 #include "core/procedure.h"
@@ -168,12 +169,21 @@ void frmMain::applyLayout() {
         twips::fromPixelsX(picture1_->width(), s), twips::fromPixelsY(picture1_->height(), s),
         twips::fromPixelsX(screenRect.width(), s), twips::fromPixelsY(screenRect.height(), s));
     // The sizes are those of the whole window, its frame included (where a window manager draws one).
-    const QSize frame = frameGeometry().size() - geometry().size();
-    resize(twips::toPixelsX(l.window.width, s) - frame.width(),
-           twips::toPixelsY(l.window.height, s) - frame.height());
-    if (s)
-        move(screenRect.x() + twips::toPixelsX(l.window.left, s),
-             screenRect.y() + twips::toPixelsY(l.window.top, s));
+    const QMargins frame = frameMargins();
+    lastFrame_ = frame;
+    resize(twips::toPixelsX(l.window.width, s) - frame.left() - frame.right(),
+           twips::toPixelsY(l.window.height, s) - frame.top() - frame.bottom());
+    if (s) {
+        const QPoint centred(screenRect.x() + twips::toPixelsX(l.window.left, s),
+                             screenRect.y() + twips::toPixelsY(l.window.top, s));
+        // Straight to the window system: a window manager may have moved the window since Qt last
+        // heard, and a move to the place Qt believes it at would be dropped.
+        if (windowHandle()) {
+            windowHandle()->setFramePosition(centred);
+        } else {
+            move(centred);
+        }
+    }
     picture1_->move(twips::toPixelsX(l.pictureLeft, s), twips::toPixelsY(l.pictureTop, s));
     progressBar_->setGeometry(picture1_->x(), twips::toPixelsY(l.progress.top, s), picture1_->width(),
                               twips::toPixelsY(l.progress.height, s));
@@ -187,8 +197,19 @@ void frmMain::resizeEvent(QResizeEvent* e) {
     applyLayout();
 }
 
+QMargins frmMain::frameMargins() const {
+    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
+}
+
 bool frmMain::event(QEvent* e) {
     const bool handled = QMainWindow::event(e);
+    // The first layout ran before any window manager framed the window; once its frame is known (or
+    // changes), the whole window is sized again so that frame and all keep the design size.
+    if ((e->type() == QEvent::Move || e->type() == QEvent::Show || e->type() == QEvent::Expose ||
+         e->type() == QEvent::UpdateRequest) &&
+        frameMargins() != lastFrame_)
+        QMetaObject::invokeMethod(
+            this, [this] { applyLayout(); }, Qt::QueuedConnection);
     if (e->type() == QEvent::WindowActivate) {
         // After the activation has been handled: a run started here may show boxes and pump events.
         QMetaObject::invokeMethod(

@@ -2,6 +2,7 @@
 // The main window: the output pane with the Session Log, the status bar, the progress bar, the busy
 // picture, the menus and the tray icon. Its events go to the MainPresenter.
 #include <QMainWindow>
+#include <QMargins>
 #include <memory>
 
 class QAction;
@@ -76,6 +77,7 @@ private:
     bool txtOutput_KeyDown(int key, Qt::KeyboardModifiers modifiers);
     void txtOutput_KeyUp(int key);
     void openHelp(int context);
+    QMargins frameMargins() const;
 
     App& app_;
     MainPresenter& controller_;
@@ -103,6 +105,7 @@ private:
     QAction* mnuSysClose_ = nullptr;
 
     bool layingOut_ = false;
+    QMargins lastFrame_;  // the frame the last layout allowed for
 };
 
 }  // namespace nimbrel
