@@ -22,7 +22,10 @@ struct AppConfig {
     std::string checkIpUrl;      // the public check-IP page
     std::string updateUrl;       // the update server
     std::string supportAddress;  // the vendor's support e-mail address
-    // Build defaults with NIMBREL_VENDOR_URL and NIMBREL_CHECKIP_URL applied.
+    // PEM file of the certificates trusted for HTTPS instead of the system's (NIMBREL_CA_FILE); empty:
+    // the system's. Verification itself is never turned off.
+    std::string caFile{};
+    // Build defaults with NIMBREL_VENDOR_URL, NIMBREL_CHECKIP_URL and NIMBREL_CA_FILE applied.
     static AppConfig fromEnvironment(platform::SystemInfo& system);
 };
 
@@ -83,6 +86,7 @@ public:
     AccpacState accpac;
     RunState run;
     std::string logStamp;
+    std::string latestVersionText;  // of the update feed; empty until a feed has named one
     bool logSaved = false;  // both files of the latest run were written
     SessionLog log;
 

@@ -24,6 +24,7 @@
 #include "mainwindow/output_pane_qt.h"
 #include "mainwindow/qt_ui.h"
 #include "mainwindow/twips_qt.h"
+#include "qt/frmUpdates.h"
 #include "startup/frmOptions.h"
 
 namespace nimbrel {
@@ -79,7 +80,7 @@ void frmMain::buildMenus() {
     mnuRefresh_->setShortcut(QKeySequence(Qt::Key_F5));
     mnuEmail_ = item(mnuFile_, "mnuEmail", "&Email", this, &frmMain::mnuEmail_Click);
     mnuFile_->addSeparator()->setObjectName("mnuSP5");
-    // The logs list and the update window come with a later version; their items are in place.
+    // The logs list comes with a later version; its item is in place.
     mnuLogs_ = item(mnuFile_, "mnuLogs", "&Logs", nullptr, nullptr);
     mnuLogs_->setEnabled(false);
     mnuLogs_->setToolTip(kNotYet);
@@ -96,9 +97,7 @@ void frmMain::buildMenus() {
     mnuHelp_->addSeparator()->setObjectName("mnuSP4");
     mnuFAQs_ = item(mnuHelp_, "mnuFAQs", "&FAQ's", this, &frmMain::mnuFAQs_Click);
     mnuSupport_ = item(mnuHelp_, "mnuSupport", "&Support", this, &frmMain::mnuSupport_Click);
-    mnuUpdates_ = item(mnuHelp_, "mnuUpdates", "Check for &Updates", nullptr, nullptr);
-    mnuUpdates_->setEnabled(false);
-    mnuUpdates_->setToolTip(kNotYet);
+    mnuUpdates_ = item(mnuHelp_, "mnuUpdates", "Check for &Updates", this, &frmMain::mnuUpdates_Click);
     mnuHelp_->addSeparator()->setObjectName("mnuSP2");
     mnuAbout_ = item(mnuHelp_, "mnuAbout", "&About", this, &frmMain::mnuAbout_Click);
 
@@ -290,6 +289,12 @@ void openModal(App& app, frmMain& owner, const char* procedure) {
 void frmMain::mnuOptions_Click() { openModal<frmOptions>(app_, *this, "frmMain.mnuOptions_Click"); }
 
 void frmMain::mnuAbout_Click() { openModal<frmAbout>(app_, *this, "frmMain.mnuAbout_Click"); }
+
+void frmMain::mnuUpdates_Click() {
+    setStatus("Checking for updates ...");
+    openModal<frmUpdates>(app_, *this, "frmMain.mnuUpdates_Click");
+    setStatus("Ready");
+}
 
 void frmMain::mnuClose_Click() {
     Procedure proc{app_, "frmMain.mnuClose_Click"};
