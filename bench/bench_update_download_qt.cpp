@@ -42,7 +42,8 @@ struct Served {
         for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 131 % 251);
         for (size_t i = 0; i < kFileBytes / block.size(); ++i) f.write(block.data(), block.size());
         f.close();
-        server = std::make_unique<nimbrel::test::HttpServer>(std::vector<nimbrel::test::HttpServer::Route>{}, root);
+        server = std::make_unique<nimbrel::test::HttpServer>(std::vector<nimbrel::test::HttpServer::Route>{},
+                                                             root);
     }
     std::string url() const { return server->baseUrl() + "/arsrepo/nb/nb-setup-2018.1.0.60.exe"; }
 };

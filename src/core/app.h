@@ -87,7 +87,7 @@ public:
     RunState run;
     std::string logStamp;
     std::string latestVersionText;  // of the update feed; empty until a feed has named one
-    bool logSaved = false;  // both files of the latest run were written
+    bool logSaved = false;          // both files of the latest run were written
     SessionLog log;
 
     // Ends the program at once after a fatal error. The default leaves the process with exit status 1;

@@ -61,8 +61,8 @@ struct HttpResponseHead {
 // the caller wants to look at before they are complete. There is no total deadline: a transfer ends when
 // it is complete, when no byte arrives for stallTimeoutMs, when a callback says so, or when cancelled.
 struct HttpStreamRequest {
-    std::string method = "GET";  // "GET" or "POST"
-    std::string body;            // sent with a POST
+    std::string method = "GET";                 // "GET" or "POST"
+    std::string body;                           // sent with a POST
     std::vector<std::string> extraHeaderLines;  // "Name: value" lines; line ends are dropped
     // PEM file of the certificates trusted for HTTPS instead of the system's; empty: the system's.
     // Verification of the peer and its host name is always on.

@@ -141,7 +141,9 @@ void frmUpdates::showEvent(QShowEvent* e) {
         Qt::QueuedConnection);
 }
 
-void frmUpdates::Toolbar_ButtonClick(const QString& key) { presenter_.Toolbar_ButtonClick(key.toStdString()); }
+void frmUpdates::Toolbar_ButtonClick(const QString& key) {
+    presenter_.Toolbar_ButtonClick(key.toStdString());
+}
 
 void frmUpdates::done(int result) {
     presenter_.Form_Unload();
@@ -198,7 +200,8 @@ void frmUpdates::setProgressVisible(bool visible) {
     ProgressBar->setVisible(visible);
 }
 
-std::optional<std::string> frmUpdates::askSavePath(const std::string& proposedName, const std::string& pattern) {
+std::optional<std::string> frmUpdates::askSavePath(const std::string& proposedName,
+                                                   const std::string& pattern) {
     QFileDialog dialog(this, "Save As");
     dialog.setObjectName("CommonDialog");
     dialog.setAcceptMode(QFileDialog::AcceptSave);

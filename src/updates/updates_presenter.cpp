@@ -24,8 +24,8 @@ std::string base(const std::string& vendorUrl) {
 }  // namespace
 
 std::string feedAddress(const std::string& vendorUrl, int feedId) {
-    return base(vendorUrl) + "/index.php?option=com_ars&view=update&task=stream&format=xml&id=" +
-           std::to_string(feedId);
+    return base(vendorUrl) +
+           "/index.php?option=com_ars&view=update&task=stream&format=xml&id=" + std::to_string(feedId);
 }
 
 std::string changeLogAddress(const std::string& vendorUrl) {
@@ -242,9 +242,9 @@ void UpdatesPresenter::ReadChangeLog() {
             if (log.tooBig) platform::raise(platform::err::kOverflow, "The change log is too big.");
             if (!got.completed) platform::raise(got.errorCode, "Cannot read the change log: " + got.error);
             if (!success(got.head.status))
-                platform::raise(static_cast<int32_t>(got.head.status),
-                                "Cannot read the change log: " + std::to_string(got.head.status) + " " +
-                                    got.head.reason);
+                platform::raise(
+                    static_cast<int32_t>(got.head.status),
+                    "Cannot read the change log: " + std::to_string(got.head.status) + " " + got.head.reason);
             view_.appendChangeLog(log.text);
         });
     });
@@ -285,8 +285,8 @@ void UpdatesPresenter::DownloadIt() {
             Restore restore{app_, view_};
             view_.setDownloadEnabled(false);
             step([&] {
-                complete = DownloadFile(updates::installerAddress(app_.config.vendorUrl, app_.latestVersionText),
-                                        *target);
+                complete = DownloadFile(
+                    updates::installerAddress(app_.config.vendorUrl, app_.latestVersionText), *target);
             });
         }
         // One download per opening; after a failed one the user may try again.

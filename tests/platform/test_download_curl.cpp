@@ -57,7 +57,8 @@ struct Recorder {
 
 TEST(CurlStream, HandsTheHeadOnBeforeTheBodyAndTheBodyWhole) {
     const std::string payload = bytes(700000);
-    HttpServer server({{.path = "/arsrepo/nb/file.exe", .body = payload, .headers = {{"X-Kind", "installer"}}}});
+    HttpServer server(
+        {{.path = "/arsrepo/nb/file.exe", .body = payload, .headers = {{"X-Kind", "installer"}}}});
     CurlHttp http;
     Recorder rec;
     const auto r = http.stream(server.baseUrl() + "/arsrepo/nb/file.exe", rec.request());
@@ -80,8 +81,8 @@ TEST(CurlStream, ReportsTheStepsOfATransferInOrder) {
     Recorder rec;
     ASSERT_TRUE(http.stream(server.baseUrl() + "/x", rec.request()).completed);
     const std::vector<HttpState> expected{
-        HttpState::Resolving,   HttpState::Resolved,  HttpState::Connecting,       HttpState::Connected,
-        HttpState::Requesting,  HttpState::RequestSent, HttpState::Receiving,      HttpState::ResponseReceived,
+        HttpState::Resolving,     HttpState::Resolved,    HttpState::Connecting, HttpState::Connected,
+        HttpState::Requesting,    HttpState::RequestSent, HttpState::Receiving,  HttpState::ResponseReceived,
         HttpState::Disconnecting, HttpState::Disconnected};
     EXPECT_EQ(rec.states, expected);
 }
@@ -115,9 +116,8 @@ TEST(CurlStream, PostSendsTheHeaderLinesAndTheBody) {
 
 TEST(CurlStream, AConnectionThatClosesEarlyIsNotComplete) {
     const std::string payload = bytes(3000);
-    HttpServer server({{.path = "/half",
-                        .body = payload.substr(0, 1500),
-                        .headers = {{"Content-Length", "3000"}}}});
+    HttpServer server(
+        {{.path = "/half", .body = payload.substr(0, 1500), .headers = {{"Content-Length", "3000"}}}});
     CurlHttp http;
     Recorder rec;
     const auto r = http.stream(server.baseUrl() + "/half", rec.request());

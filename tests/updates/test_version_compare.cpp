@@ -31,12 +31,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"MissingPartsAreZero", "2018.1", "2018.1.0.0", 0},
                     Case{"MissingPartLessThanOne", "2018.1", "2018.1.0.1", -1},
                     Case{"MajorWins", "2019.0.0.0", "2018.9.9.999", 1},
-                    Case{"HugeNumbersCompareAsNumbers", "99999999999999999999999", "9999999999999999999999", 1},
+                    Case{"HugeNumbersCompareAsNumbers", "99999999999999999999999", "9999999999999999999999",
+                         1},
                     Case{"EmptyIsOlderThanAny", "", "2018.1.0.52", -1},
                     Case{"TextFallbackByCharacterCode", "2018.1.0.52b", "2018.1.0.52a", 1},
                     Case{"TextFallbackIsNotNumeric", "2018.1.0.100-rc", "2018.1.0.52", -1},
-                    Case{"EmptyPartIsText", "2018..1", "2018.0.1", -1},
-                    Case{"CaseMatters", "a", "B", 1}),
+                    Case{"EmptyPartIsText", "2018..1", "2018.0.1", -1}, Case{"CaseMatters", "a", "B", 1}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(IsNewer, AnEmptyLatestVersionIsNeverNewer) {

@@ -1,8 +1,8 @@
 // The update window under Qt's offscreen platform, against the test server over HTTPS with a
 // certificate the test makes and trusts explicitly.
 #include <QAction>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -76,7 +76,8 @@ struct Fixture {
             r.path = kInstallerPath;
             routes.push_back(r);
         }
-        server = std::make_unique<HttpServer>(routes, std::string(), nimbrel::test::ServerTls{cert.certFile(), cert.keyFile()});
+        server = std::make_unique<HttpServer>(routes, std::string(),
+                                              nimbrel::test::ServerTls{cert.certFile(), cert.keyFile()});
         gui.prime();
         gui.app.config.vendorUrl = server->baseUrl();
         gui.app.config.caFile = cert.certFile();
@@ -150,8 +151,8 @@ private slots:
         connect(w.ProgressBar, &QProgressBar::valueChanged, this, [&](int v) { progress << v; });
         bool shownInStatusBar = false;
         connect(w.ProgressBar, &QProgressBar::valueChanged, this, [&] {
-            shownInStatusBar = shownInStatusBar || (w.ProgressBar->isVisible() &&
-                                                    w.StatusBar->isAncestorOf(w.ProgressBar));
+            shownInStatusBar =
+                shownInStatusBar || (w.ProgressBar->isVisible() && w.StatusBar->isAncestorOf(w.ProgressBar));
         });
         download(w)->trigger();
         QCOMPARE(QFileInfo(proposed).fileName(), QString("nb-setup-2018.1.0.60.exe"));
@@ -194,8 +195,9 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("unreachable");
         QTest::newRow("NotXml") << QByteArray("<html><body>Down for maintenance") << 200 << false;
-        QTest::newRow("Doctype") << QByteArray("<!DOCTYPE updates [<!ENTITY v \"2018.1.0.60\">]>"
-                                               "<updates><update><version>&v;</version></update></updates>")
+        QTest::newRow("Doctype") << QByteArray(
+                                        "<!DOCTYPE updates [<!ENTITY v \"2018.1.0.60\">]>"
+                                        "<updates><update><version>&v;</version></update></updates>")
                                  << 200 << false;
         QTest::newRow("NotFound") << QByteArray("<updates/>") << 404 << false;
         QTest::newRow("Unreachable") << QByteArray() << 200 << true;
@@ -211,9 +213,10 @@ private slots:
         QCOMPARE(w.lblCVersion->text(), QString("Error connecting!"));
         QVERIFY(w.lblCVersion->font().bold());
         QCOMPARE(w.status(), QString("Error connecting!"));
-        QCOMPARE(w.lblWarning->text(),
-                 QString("We encountered an unexpected error while trying to identify the available release of "
-                         "the product.\r\n\r\nPlease try again later"));
+        QCOMPARE(
+            w.lblWarning->text(),
+            QString("We encountered an unexpected error while trying to identify the available release of "
+                    "the product.\r\n\r\nPlease try again later"));
         QVERIFY(!download(w)->isEnabled());
         QVERIFY(f.gui.boxes.empty());
     }
@@ -288,7 +291,8 @@ private slots:
         QTimer closer;
         connect(&closer, &QTimer::timeout, this, [&] {
             for (const auto& name : names(f.folder))
-                if (name.ends_with(".part") && fs::file_size(f.folder + "/" + name) >= 4096) sawTemporaryFile = true;
+                if (name.ends_with(".part") && fs::file_size(f.folder + "/" + name) >= 4096)
+                    sawTemporaryFile = true;
             if (sawTemporaryFile) w.findChild<QAction*>("ToolbarClose")->trigger();
         });
         closer.start(20);

@@ -52,8 +52,8 @@ struct Stream {
     CURL* easy = nullptr;
     const HttpStreamRequest* request = nullptr;
     HttpStreamResult result;
-    bool headSent = false;    // request->response has been called
-    bool gotHeader = false;   // the first header line has arrived
+    bool headSent = false;   // request->response has been called
+    bool gotHeader = false;  // the first header line has arrived
     std::chrono::steady_clock::time_point lastPump = std::chrono::steady_clock::now();
     // An exception of a callback, carried past curl's C frames and thrown again once the transfer is over.
     std::exception_ptr thrown;
@@ -277,7 +277,7 @@ HttpStreamResult CurlHttp::stream(const std::string& url, const HttpStreamReques
     if (code != CURLE_OK || r.stopped) {
         if (r.head.status == 0) curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.head.status);
         r.errorCode = r.stopped ? CURLE_ABORTED_BY_CALLBACK : static_cast<int>(code);
-        r.error = r.stopped ? "The transfer was stopped."
+        r.error = r.stopped      ? "The transfer was stopped."
                   : errorText[0] ? std::string(trimmed(errorText))
                                  : curl_easy_strerror(code);
         if (!r.stopped) s.state(HttpState::Error);
