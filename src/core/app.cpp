@@ -11,6 +11,7 @@ AppConfig AppConfig::fromEnvironment(platform::SystemInfo& system) {
     AppConfig c{config::kVendorUrl, config::kCheckIpUrl, config::kUpdateUrl, config::kSupportAddress};
     if (auto v = system.env("NIMBREL_VENDOR_URL"); v && !v->empty()) c.vendorUrl = *v;
     if (auto v = system.env("NIMBREL_CHECKIP_URL"); v && !v->empty()) c.checkIpUrl = *v;
+    if (auto v = system.env("NIMBREL_CA_FILE"); v && !v->empty()) c.caFile = *v;
     return c;
 }
 

@@ -23,7 +23,10 @@ struct AppConfig {
     std::string checkIpUrl;      // the public check-IP page
     std::string updateUrl;       // the update server
     std::string supportAddress;  // the vendor's support e-mail address
-    // Build defaults with NIMBREL_VENDOR_URL and NIMBREL_CHECKIP_URL applied.
+    // PEM file of the certificates trusted for HTTPS instead of the system's (NIMBREL_CA_FILE); empty:
+    // the system's. Verification itself is never turned off.
+    std::string caFile{};
+    // Build defaults with NIMBREL_VENDOR_URL, NIMBREL_CHECKIP_URL and NIMBREL_CA_FILE applied.
     static AppConfig fromEnvironment(platform::SystemInfo& system);
 };
 
@@ -93,10 +96,11 @@ public:
     std::optional<CStopWatch> stopwatch;
     std::optional<CMemoryStatus> memory;
 
-    StartupFacts facts;   // set once by start-up
-    ProbeResults probes;  // set by each run's probes
-    AccpacState accpac;   // set by the sign-on, kept between runs
-    RunState run;         // the current run and its document
+    StartupFacts facts;             // set once by start-up
+    ProbeResults probes;            // set by each run's probes
+    AccpacState accpac;             // set by the sign-on, kept between runs
+    RunState run;                   // the current run and its document
+    std::string latestVersionText;  // of the update feed; empty until a feed has named one
 
     // Ends the program at once after a fatal error. The default leaves the process with exit status 1;
     // tests replace it with one that throws detail::ProgramEnded.

@@ -1,7 +1,9 @@
 #pragma once
 // Files and folders, with the Windows semantics the program relies on: wildcard search in one folder
 // whose names match without regard to case, and file attribute sets.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +30,17 @@ struct FileInfo {
     uint64_t size = 0;
     int64_t createdUnixSeconds = 0;  // creation time where the platform has it, else last change
     bool isDirectory = false;
+};
+
+// A file being written under a temporary name in the folder of its final name. commit() puts it under
+// the final name (replacing a file there); until then the final name is untouched, and a PartialFile
+// destroyed without commit() removes its temporary file. Both throw platform::Failure.
+class PartialFile {
+public:
+    virtual ~PartialFile() = default;
+    virtual void write(const char* data, size_t size) = 0;
+    virtual void commit() = 0;
+    virtual const std::string& temporaryPath() const = 0;
 };
 
 class FileSystem {
@@ -57,6 +70,8 @@ public:
     virtual void removeFile(const std::string& path) = 0;
     // The entries of one folder in its own enumeration order ("." and ".." left out).
     virtual std::vector<FileInfo> list(const std::string& folder) = 0;
+    // Starts writing a file that appears under path only once committed.
+    virtual std::unique_ptr<PartialFile> createPartialFile(const std::string& path) = 0;
 };
 
 }  // namespace platform

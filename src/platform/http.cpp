@@ -5,7 +5,9 @@
 
 namespace platform {
 
-std::string HttpResponse::header(const std::string& name) const {
+namespace {
+template <class List>
+std::string firstHeader(const List& headers, const std::string& name) {
     auto same = [&](const std::string& a) {
         return a.size() == name.size() &&
                std::equal(a.begin(), a.end(), name.begin(), [](unsigned char x, unsigned char y) {
@@ -16,5 +18,10 @@ std::string HttpResponse::header(const std::string& name) const {
         if (same(k)) return v;
     return {};
 }
+}  // namespace
+
+std::string HttpResponse::header(const std::string& name) const { return firstHeader(headers, name); }
+
+std::string HttpResponseHead::header(const std::string& name) const { return firstHeader(headers, name); }
 
 }  // namespace platform

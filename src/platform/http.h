@@ -32,6 +32,66 @@ struct HttpOptions {
     std::function<void(uint64_t, uint64_t)> progress;
 };
 
+// The steps of a streamed transfer, numbered as the classic internet transfer control numbers its
+// states.
+enum class HttpState {
+    Resolving = 1,
+    Resolved = 2,
+    Connecting = 3,
+    Connected = 4,
+    Requesting = 5,
+    RequestSent = 6,
+    Receiving = 7,
+    ResponseReceived = 8,
+    Disconnecting = 9,
+    Disconnected = 10,
+    Error = 11,
+};
+
+// The final response's status line and headers (after any redirects that were followed).
+struct HttpResponseHead {
+    long status = 0;
+    std::string reason;  // the status line's text ("Not Found"); may be empty
+    std::vector<std::pair<std::string, std::string>> headers;
+    // The value of the first header of that name, ignoring case; empty text when absent.
+    std::string header(const std::string& name) const;
+};
+
+// A transfer whose body is handed on piece by piece as it arrives, for answers too big to hold or that
+// the caller wants to look at before they are complete. There is no total deadline: a transfer ends when
+// it is complete, when no byte arrives for stallTimeoutMs, when a callback says so, or when cancelled.
+struct HttpStreamRequest {
+    std::string method = "GET";                 // "GET" or "POST"
+    std::string body;                           // sent with a POST
+    std::vector<std::string> extraHeaderLines;  // "Name: value" lines; line ends are dropped
+    // PEM file of the certificates trusted for HTTPS instead of the system's; empty: the system's.
+    // Verification of the peer and its host name is always on.
+    std::string caFile;
+    long connectTimeoutMs = 10000;
+    long stallTimeoutMs = 30000;
+    // Called at least every few tens of milliseconds while the transfer runs, so the caller's window
+    // stays alive. May be empty.
+    std::function<void()> pump;
+    // Each step as the transfer reaches it. May be empty.
+    std::function<void(HttpState)> state;
+    // Once, before the first byte of the body (or when the transfer ends, for a response without one).
+    // false ends the transfer. May be empty.
+    std::function<bool(const HttpResponseHead&)> response;
+    // Each piece of the body in order; false ends the transfer. May be empty (the body is dropped).
+    std::function<bool(const char* data, size_t size)> data;
+    // Asked between pieces and while waiting; true ends the transfer. May be empty.
+    std::function<bool()> cancelled;
+};
+
+struct HttpStreamResult {
+    bool completed = false;  // the whole response arrived and every callback took it
+    bool stopped = false;    // a callback or cancelled() ended the transfer
+    HttpResponseHead head;   // status 0 when no response arrived
+    int errorCode = 0;       // the HTTP library's code when the transfer failed
+    std::string error;       // why it did not complete; empty when it did
+    uint64_t received = 0;   // body bytes handed to data
+};
+
 class Http {
 public:
     virtual ~Http() = default;
@@ -39,6 +99,9 @@ public:
     virtual HttpResponse get(const std::string& url, const HttpOptions& options) = 0;
     virtual HttpResponse post(const std::string& url, const std::string& body,
                               const HttpOptions& options) = 0;
+    // Runs a streamed transfer in the calling thread. Never throws for a transfer that fails; an
+    // exception of a callback ends the transfer and is thrown again once it is over.
+    virtual HttpStreamResult stream(const std::string& url, const HttpStreamRequest& request) = 0;
 };
 
 }  // namespace platform

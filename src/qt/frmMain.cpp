@@ -23,6 +23,7 @@
 #include "qt/frmAbout.h"
 #include "qt/frmNotifyIcon.h"
 #include "qt/frmOptions.h"
+#include "qt/frmUpdates.h"
 #include "qt/output_pane_qt.h"
 #include "qt/qt_ui.h"
 #include "qt/support/modal_qt.h"
@@ -74,7 +75,7 @@ void frmMain::buildMenus() {
     mnuRefresh_->setShortcut(QKeySequence(Qt::Key_F5));
     mnuEmail_ = item(mnuFile_, "mnuEmail", "&Email", this, &frmMain::mnuEmail_Click);
     mnuFile_->addSeparator()->setObjectName("mnuSP5");
-    // The logs list and the update window come with a later version; their items are in place.
+    // The logs list comes with a later version; its item is in place.
     mnuLogs_ = item(mnuFile_, "mnuLogs", "&Logs", nullptr, nullptr);
     mnuLogs_->setEnabled(false);
     mnuLogs_->setToolTip(kNotYet);
@@ -91,9 +92,7 @@ void frmMain::buildMenus() {
     mnuHelp_->addSeparator()->setObjectName("mnuSP4");
     mnuFAQs_ = item(mnuHelp_, "mnuFAQs", "&FAQ's", this, &frmMain::mnuFAQs_Click);
     mnuSupport_ = item(mnuHelp_, "mnuSupport", "&Support", this, &frmMain::mnuSupport_Click);
-    mnuUpdates_ = item(mnuHelp_, "mnuUpdates", "Check for &Updates", nullptr, nullptr);
-    mnuUpdates_->setEnabled(false);
-    mnuUpdates_->setToolTip(kNotYet);
+    mnuUpdates_ = item(mnuHelp_, "mnuUpdates", "Check for &Updates", this, &frmMain::mnuUpdates_Click);
     mnuHelp_->addSeparator()->setObjectName("mnuSP2");
     mnuAbout_ = item(mnuHelp_, "mnuAbout", "&About", this, &frmMain::mnuAbout_Click);
 
@@ -302,6 +301,12 @@ void openModal(App& app, frmMain& owner, const char* procedure) {
 void frmMain::mnuOptions_Click() { openModal<frmOptions>(app_, *this, "frmMain.mnuOptions_Click"); }
 
 void frmMain::mnuAbout_Click() { openModal<frmAbout>(app_, *this, "frmMain.mnuAbout_Click"); }
+
+void frmMain::mnuUpdates_Click() {
+    setStatus("Checking for updates ...");
+    openModal<frmUpdates>(app_, *this, "frmMain.mnuUpdates_Click");
+    setStatus("Ready");
+}
 
 void frmMain::mnuClose_Click() {
     Procedure proc{app_, "frmMain.mnuClose_Click"};

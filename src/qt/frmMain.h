@@ -57,6 +57,7 @@ public slots:
     void mnuFAQs_Click();
     void mnuSupport_Click();
     void mnuAbout_Click();
+    void mnuUpdates_Click();
     void mnuSysRestore_Click();
     void NotifyIcon_Activate();
     void NotifyIcon_ContextMenu();

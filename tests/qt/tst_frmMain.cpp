@@ -104,6 +104,7 @@ private slots:
         QTest::addColumn<QByteArray>("menuItem");
         QTest::newRow("Options") << QByteArray("mnuOptions");
         QTest::newRow("About") << QByteArray("mnuAbout");
+        QTest::newRow("Updates") << QByteArray("mnuUpdates");
     }
     void closingASecondaryWindowAfterARunStartsNoSecondRun() {
         QFETCH(QByteArray, menuItem);

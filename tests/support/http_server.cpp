@@ -188,7 +188,8 @@ bool HttpServer::Request::hasHeader(const std::string& name) const {
                        [&](const auto& h) { return sameName(h.first, name); });
 }
 
-HttpServer::HttpServer(std::vector<Route> routes, const std::string& folder) {
+HttpServer::HttpServer(std::vector<Route> routes, const std::string& folder, const Tls& tls)
+    : tls_(!tls.certFile.empty()) {
     namespace fs = std::filesystem;
     std::string pattern = (fs::temp_directory_path() / "nimbrel-http-XXXXXX").string();
     if (!mkdtemp(pattern.data())) fail("mkdtemp", errno);
@@ -204,7 +205,8 @@ HttpServer::HttpServer(std::vector<Route> routes, const std::string& folder) {
              << ", \"method\": " << jsonText(r.method) << ", \"status\": " << r.status
              << ", \"bodyFile\": " << jsonText(bodyFile)
              << ", \"contentLength\": " << (r.contentLength ? "true" : "false")
-             << ", \"hang\": " << (r.hang ? "true" : "false") << ", \"headers\": [";
+             << ", \"hang\": " << (r.hang ? "true" : "false") << ", \"stallAfter\": " << r.stallAfter
+             << ", \"headers\": [";
         for (size_t h = 0; h < r.headers.size(); ++h)
             json << (h ? ", " : "") << "[" << jsonText(r.headers[h].first) << ", "
                  << jsonText(r.headers[h].second) << "]";
@@ -220,6 +222,9 @@ HttpServer::HttpServer(std::vector<Route> routes, const std::string& folder) {
     if (!folder.empty()) {
         args.push_back("--root");
         args.push_back(folder);
+    }
+    if (tls_) {
+        args.insert(args.end(), {"--tls-cert", tls.certFile, "--tls-key", tls.keyFile});
     }
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -276,7 +281,9 @@ void HttpServer::stop() {
     dir_.clear();
 }
 
-std::string HttpServer::baseUrl() const { return urlFor(port_); }
+std::string HttpServer::baseUrl() const {
+    return tls_ ? "https://127.0.0.1:" + std::to_string(port_) : urlFor(port_);
+}
 
 std::vector<std::string> HttpServer::requestLog() const {
     std::ifstream in(dir_ + "/requests.log", std::ios::binary);

@@ -20,6 +20,10 @@
 // request and never answers. A route whose .headers name Content-Length or Transfer-Encoding is sent framed
 // as given and the connection is closed after it (for truncated or malformed answers).
 //
+// A route with .stallAfter = N sends its headers and the first N bytes of its body, then neither sends
+// more nor closes. Given a Tls (a certificate and its key, see tls_certificate.h) the server speaks HTTPS
+// only and baseUrl() begins with https://.
+//
 // SilentServer accepts connections and never answers anything; refusedUrl() names a port where nothing
 // listens. The servers stop when the object is destroyed.
 #include <atomic>
@@ -33,6 +37,11 @@ namespace nimbrel::test {
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
+struct ServerTls {
+    std::string certFile{};  // PEM; empty: plain HTTP
+    std::string keyFile{};
+};
+
 class HttpServer {
 public:
     struct Route {
@@ -44,7 +53,10 @@ public:
         HeaderList headers{};       // sent after Server and Date, as given
         bool hang = false;          // accept the request, never answer
         std::string method{};       // empty: any method
+        long stallAfter = -1;       // >= 0: send that many body bytes, then stall
     };
+
+    using Tls = ServerTls;
 
     struct Request {
         std::string method;
@@ -59,7 +71,7 @@ public:
     // The list form keeps a braced list of designated initialisers unambiguous.
     explicit HttpServer(std::initializer_list<Route> routes) : HttpServer(std::vector<Route>(routes)) {}
     // folder: optional; its files are served under their relative paths.
-    explicit HttpServer(std::vector<Route> routes, const std::string& folder = {});
+    explicit HttpServer(std::vector<Route> routes, const std::string& folder = {}, const Tls& tls = {});
     ~HttpServer();
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
@@ -76,6 +88,7 @@ private:
     int pid_ = -1;
     int stdin_ = -1;  // closing it ends the server
     int port_ = 0;
+    bool tls_ = false;
 };
 
 // Listens on 127.0.0.1 and accepts every connection, reads what arrives and never answers.

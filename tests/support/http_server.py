@@ -8,10 +8,13 @@ Routes come from a JSON file (--routes FILE) and from the command line:
     --route PATH BODY      answer BODY with a Content-Length
     --chunked PATH BODY    answer BODY chunked, without a Content-Length
     --hang PATH            accept the request and never answer
-and files under a folder (--root DIR) are served with a Content-Length.
+and files under a folder (--root DIR) are served with a Content-Length, streamed from the file.
+With --tls-cert CERT --tls-key KEY it speaks HTTPS only (the test makes the certificate and trusts it).
 
 The JSON file: {"routes": [{"path": "/changelogs/ping.txt", "method": "", "status": 200, "body": "...",
-"bodyFile": "/tmp/x", "contentLength": true, "headers": [["Name", "value"]], "hang": false}]}. Every key
+"bodyFile": "/tmp/x", "contentLength": true, "headers": [["Name", "value"]], "hang": false,
+"stallAfter": -1}]}. A route with "stallAfter" N >= 0 sends its headers and the first N bytes of its body,
+then never sends more nor closes. Every key
 but "path" may be left out; "bodyFile" wins over "body"; an empty "method" matches any method. A route's
 path matches the request target with its query, or without it. Texts stand for bytes: each character is
 one byte (Latin-1), so any byte value survives the JSON.
@@ -23,7 +26,9 @@ Each request is appended to the --log file before it is answered, one JSON array
 import argparse
 import json
 import os
+import shutil
 import signal
+import ssl
 import sys
 import threading
 import urllib.parse
@@ -108,9 +113,23 @@ class Handler(BaseHTTPRequestHandler):
         path = os.path.realpath(os.path.join(root, relative))
         if not path.startswith(root + os.sep) or not os.path.isfile(path):
             return None
-        with open(path, "rb") as f:
-            return {"path": self.path, "bytes": f.read(),
-                    "headers": [["Content-Type", "application/octet-stream"]]}
+        return {"path": self.path, "file": path, "headers": [["Content-Type", "application/octet-stream"]]}
+
+    def send_file(self, route):
+        size = os.path.getsize(route["file"])
+        self.send_response(200)
+        for name, value in route["headers"]:
+            self.send_header(name, value)
+        self.send_header("Content-Length", str(size))
+        self.end_headers()
+        if self.command == "HEAD":
+            return
+        self.wfile.flush()
+        with open(route["file"], "rb") as f:
+            if isinstance(self.connection, ssl.SSLSocket):
+                shutil.copyfileobj(f, self.wfile, 1 << 20)
+            else:
+                self.connection.sendfile(f)
 
     def answer(self):
         self.record(self.read_body())
@@ -118,6 +137,9 @@ class Handler(BaseHTTPRequestHandler):
         if route.get("hang"):
             self.close_connection = True
             NEVER.wait()
+            return
+        if "file" in route:
+            self.send_file(route)
             return
         body = route["bytes"]
         own = route.get("headers", [])
@@ -142,6 +164,11 @@ class Handler(BaseHTTPRequestHandler):
             if body:
                 self.wfile.write(b"%x\r\n" % len(body) + body + b"\r\n")
             self.wfile.write(b"0\r\n\r\n")
+        elif route.get("stallAfter", -1) >= 0:
+            self.wfile.write(body[: route["stallAfter"]])
+            self.wfile.flush()
+            self.close_connection = True
+            NEVER.wait()
         else:
             self.wfile.write(body)
 
@@ -151,9 +178,18 @@ class Handler(BaseHTTPRequestHandler):
 class Server(ThreadingHTTPServer):
     daemon_threads = True
 
+    tls = None
+
+    def get_request(self):
+        sock, address = super().get_request()
+        if self.tls:
+            # The handshake happens in the request's own thread, on its first read.
+            sock = self.tls.wrap_socket(sock, server_side=True, do_handshake_on_connect=False)
+        return sock, address
+
     def handle_error(self, request, client_address):
-        # A client that gave up (a test's deadline) is no fault of the server.
-        if not isinstance(sys.exc_info()[1], (ConnectionError, TimeoutError)):
+        # A client that gave up (a test's deadline) or refused the certificate is no fault of the server.
+        if not isinstance(sys.exc_info()[1], (ConnectionError, TimeoutError, ssl.SSLError)):
             super().handle_error(request, client_address)
 
 
@@ -173,9 +209,15 @@ def main():
     parser.add_argument("--hang", action="append", default=[], metavar="PATH")
     parser.add_argument("--root", help="folder whose files are served")
     parser.add_argument("--log", help="file that receives one JSON line per request")
+    parser.add_argument("--tls-cert", help="PEM certificate: serve HTTPS")
+    parser.add_argument("--tls-key", help="PEM private key of --tls-cert")
     args = parser.parse_args()
 
     server = Server(("127.0.0.1", 0), Handler)
+    if args.tls_cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.tls_cert, args.tls_key)
+        server.tls = context
     server.routes = load_routes(args)
     server.root = os.path.realpath(args.root) if args.root else None
     server.log_path = args.log

@@ -38,6 +38,7 @@ public:
     std::string readFile(const std::string& path) override;
     void removeFile(const std::string& path) override;
     std::vector<FileInfo> list(const std::string& folder) override;
+    std::unique_ptr<PartialFile> createPartialFile(const std::string& path) override;
 
     // Windows wildcard match (* and ?), without regard to case.
     static bool wildcardMatch(std::string_view pattern, std::string_view name);
@@ -147,6 +148,7 @@ public:
     ~CurlHttp() override;
     HttpResponse get(const std::string& url, const HttpOptions& options) override;
     HttpResponse post(const std::string& url, const std::string& body, const HttpOptions& options) override;
+    HttpStreamResult stream(const std::string& url, const HttpStreamRequest& request) override;
 
 private:
     struct Impl;
