@@ -68,9 +68,7 @@ uint32_t attributesOf(const struct stat& st, std::string_view name) {
 
 }  // namespace
 
-std::optional<std::string> readWholeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+std::optional<std::string> readOpenFile(int fd) {
     std::string text;
     char buf[65536];
     for (;;) {
@@ -78,14 +76,20 @@ std::optional<std::string> readWholeFile(const std::string& path) {
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            const int e = errno;
-            ::close(fd);
-            errno = e;
             return std::nullopt;
         }
         text.append(buf, static_cast<size_t>(n));
     }
+    return text;
+}
+
+std::optional<std::string> readWholeFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    auto text = readOpenFile(fd);
+    const int e = errno;
     ::close(fd);
+    errno = e;
     return text;
 }
 
@@ -110,7 +114,13 @@ void writeFileAtomically(const std::string& path, std::string_view bytes) {
     };
     if (!writeAll(fd, bytes)) fail(errno);
     struct stat old;
-    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        // Owner first: a change of owner may clear the set-id bits the mode then restores.
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+            if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        }
+        ::fchmod(fd, old.st_mode & 07777);
+    }
     if (::fsync(fd) != 0) fail(errno);
     const int closed = ::close(fd);
     fd = -1;

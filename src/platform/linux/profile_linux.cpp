@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <optional>
 
@@ -160,13 +164,22 @@ bool LinuxProfile::write(std::string_view section, std::string_view key, std::st
     if (section.empty() || lx::trim(key).empty() || hasLineBreak(section) || hasLineBreak(key) ||
         hasLineBreak(value))
         return false;
-    auto text = lx::readWholeFile(path);
-    if (!text) {
-        if (errno != ENOENT) return false;  // never replace a file we could not read
-        text.emplace();
+    std::string text;
+    // The Windows writer opens the file itself for writing, so a file the user may not write, or one
+    // marked read-only, is refused even where its folder would allow a new file in its place.
+    const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) return false;  // never replace a file we could not open
+    } else {
+        struct stat st;
+        const bool writable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR);
+        auto read = writable ? lx::readOpenFile(fd) : std::nullopt;
+        ::close(fd);
+        if (!read) return false;
+        text = std::move(*read);
     }
-    const std::string updated = update(*text, section, key, value);
-    if (updated == *text) return true;
+    const std::string updated = update(text, section, key, value);
+    if (updated == text) return true;
     try {
         lx::writeFileAtomically(path, updated);
     } catch (const Failure&) {

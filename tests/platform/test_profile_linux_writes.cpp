@@ -1,0 +1,75 @@
+// The settings writer against files that are not plain and writable, and against writers at once.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/linux/backends.h"
+#include "support/fake_platform.h"
+#include "support/process.h"
+
+using namespace nimbrel::test;
+using platform::LinuxProfile;
+
+namespace {
+
+constexpr int kSelf = -1;  // the user the test runs as
+
+struct AccessCase {
+    const char* name;
+    mode_t mode;
+    int fileOwner;  // kSelf or a user id
+    int writer;     // who writes: kSelf or a user id
+    bool written;
+};
+
+void PrintTo(const AccessCase& c, std::ostream* os) { *os << c.name; }
+
+class LinuxProfileAccess : public ::testing::TestWithParam<AccessCase> {};
+
+TEST_P(LinuxProfileAccess, WritesOnlyAFileTheWriterMayWriteAndKeepsItsModeAndOwner) {
+    const auto& c = GetParam();
+    if ((c.fileOwner != kSelf || c.writer != kSelf) && geteuid() != 0)
+        GTEST_SKIP() << "only root can hand a file to another user";
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);  // the folder never stops the writer
+    const std::string ini = dir.file("Nimbrel.ini");
+    const std::string before = "[General]\r\nAutoSend=0\r\n";
+    writeFile(ini, before);
+    ASSERT_EQ(chmod(ini.c_str(), c.mode), 0);
+    if (c.fileOwner != kSelf) {
+        ASSERT_EQ(chown(ini.c_str(), c.fileOwner, c.fileOwner), 0);
+    }
+    struct stat old;
+    ASSERT_EQ(stat(ini.c_str(), &old), 0);
+
+    const int code = runInChild(
+        [&] { return LinuxProfile().write("General", "AutoClose", "0", ini) ? 0 : 1; }, c.writer);
+    ASSERT_NE(code, 126) << "could not become the writer";
+    EXPECT_EQ(code, c.written ? 0 : 1);
+    EXPECT_EQ(readFile(ini), c.written ? before + "AutoClose=0\r\n" : before);
+    struct stat now;
+    ASSERT_EQ(stat(ini.c_str(), &now), 0);
+    EXPECT_EQ(now.st_mode & 07777, c.mode);
+    if (!c.written || (geteuid() == 0 && c.writer == kSelf)) {
+        // Root can give the new file the old owner; anyone else can do so only when nothing changed.
+        EXPECT_EQ(now.st_uid, old.st_uid);
+        EXPECT_EQ(now.st_gid, old.st_gid);
+    }
+    EXPECT_EQ(listNames(dir.path()), std::vector<std::string>{"Nimbrel.ini"});  // no temporary left
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinuxProfileAccess,
+    ::testing::Values(
+        // Read-only binds root too, as the Windows read-only attribute binds an administrator.
+        AccessCase{"ReadOnlyFileOfTheWriter", 0444, kSelf, kSelf, false},
+        AccessCase{"ReadOnlyFileOfAnother", 0444, kSelf, kNobody, false},
+        AccessCase{"FileOnlyItsOwnerMayWrite", 0644, kSelf, kNobody, false},
+        AccessCase{"FileEveryoneMayWrite", 0666, kSelf, kNobody, true},
+        AccessCase{"FileOfAnotherKeepsItsOwner", 0640, kNobody, kSelf, true},
+        AccessCase{"PlainWritableFile", 0600, kSelf, kSelf, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
