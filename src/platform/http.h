@@ -1,5 +1,6 @@
 #pragma once
 // HTTP transfers. Every request has a connect and a total deadline.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -21,10 +22,21 @@ struct HttpResponse {
     std::string header(const std::string& name) const;
 };
 
+// What a request keeps of a response body. A page the program reads (the check-IP page, a version
+// note) is a few kilobytes; 1 MiB leaves room for any honest one while a server that streams without end
+// cannot fill the memory.
+inline constexpr size_t kPageBodyLimit = size_t{1} << 20;
+
 struct HttpOptions {
     long connectTimeoutMs = 2000;
     long totalTimeoutMs = 3000;
     std::vector<std::string> extraHeaderLines;  // "Name: value" lines, sent as given
+    // A body longer than this stops the transfer at the limit and the request fails, as a cut-off
+    // answer does: nothing of it is handed on.
+    size_t maxBodyBytes = kPageBodyLimit;
+    // Only the status and headers are wanted (the connectivity test): the transfer ends once the final
+    // response's headers are in, and nothing of the body is kept.
+    bool headersOnly = false;
     // Called while a transfer runs, at least every few tens of milliseconds, so the caller's window
     // stays alive. May be empty.
     std::function<void()> pump;

@@ -51,6 +51,7 @@ std::string ParseCheckIp(std::string_view t) {
 long long Connectivity(App& app) {
     auto options = requestOptions(app);
     options.extraHeaderLines = {"Ranges: bytes:0-\r\n"};
+    options.headersOnly = true;  // the figure is the Content-Length header; the body is never read
     const auto response = app.platform.http.get(app.config.vendorUrl + "/changelogs/ping.txt", options);
     return LeadingNumber(response.header("Content-Length"));
 }

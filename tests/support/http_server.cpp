@@ -204,7 +204,9 @@ HttpServer::HttpServer(std::vector<Route> routes, const std::string& folder) {
              << ", \"method\": " << jsonText(r.method) << ", \"status\": " << r.status
              << ", \"bodyFile\": " << jsonText(bodyFile)
              << ", \"contentLength\": " << (r.contentLength ? "true" : "false")
-             << ", \"hang\": " << (r.hang ? "true" : "false") << ", \"headers\": [";
+             << ", \"hang\": " << (r.hang ? "true" : "false")
+             << ", \"endless\": " << (r.endless ? "true" : "false") << ", \"delayMs\": " << r.delayMs
+             << ", \"headers\": [";
         for (size_t h = 0; h < r.headers.size(); ++h)
             json << (h ? ", " : "") << "[" << jsonText(r.headers[h].first) << ", "
                  << jsonText(r.headers[h].second) << "]";

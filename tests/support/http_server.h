@@ -17,7 +17,8 @@
 //     EXPECT_EQ(requests.at(0).header("Ranges"), "bytes:0-");
 //
 // A route with .contentLength = false answers chunked (no Content-Length header); .hang = true accepts the
-// request and never answers. A route whose .headers name Content-Length or Transfer-Encoding is sent framed
+// request and never answers; .endless = true streams a chunked body that never ends; .delayMs holds the
+// answer back that long (as a distant server would). A route whose .headers name Content-Length or Transfer-Encoding is sent framed
 // as given and the connection is closed after it (for truncated or malformed answers).
 //
 // SilentServer accepts connections and never answers anything; refusedUrl() names a port where nothing
@@ -44,6 +45,8 @@ public:
         HeaderList headers{};       // sent after Server and Date, as given
         bool hang = false;          // accept the request, never answer
         std::string method{};       // empty: any method
+        bool endless = false;       // answer chunked and send body chunks until the client goes
+        int delayMs = 0;            // wait this long before answering
     };
 
     struct Request {

@@ -11,7 +11,9 @@ Routes come from a JSON file (--routes FILE) and from the command line:
 and files under a folder (--root DIR) are served with a Content-Length.
 
 The JSON file: {"routes": [{"path": "/changelogs/ping.txt", "method": "", "status": 200, "body": "...",
-"bodyFile": "/tmp/x", "contentLength": true, "headers": [["Name", "value"]], "hang": false}]}. Every key
+"bodyFile": "/tmp/x", "contentLength": true, "headers": [["Name", "value"]], "hang": false,
+"endless": false, "delayMs": 0}]}. An endless route streams chunks of its body (or of "x") until the
+client goes; delayMs holds the answer back. Every key
 but "path" may be left out; "bodyFile" wins over "body"; an empty "method" matches any method. A route's
 path matches the request target with its query, or without it. Texts stand for bytes: each character is
 one byte (Latin-1), so any byte value survives the JSON.
@@ -26,6 +28,7 @@ import os
 import signal
 import sys
 import threading
+import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -119,6 +122,11 @@ class Handler(BaseHTTPRequestHandler):
             self.close_connection = True
             NEVER.wait()
             return
+        if route.get("delayMs"):
+            time.sleep(route["delayMs"] / 1000.0)
+        if route.get("endless"):
+            self.stream_forever(route.get("bytes") or b"x")
+            return
         body = route["bytes"]
         own = route.get("headers", [])
         given = {name.lower() for name, _ in own}
@@ -144,6 +152,19 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.write(b"0\r\n\r\n")
         else:
             self.wfile.write(body)
+
+    def stream_forever(self, piece):
+        self.close_connection = True
+        self.send_response(200)
+        self.send_header("Transfer-Encoding", "chunked")
+        self.end_headers()
+        chunk = piece * max(1, 65536 // len(piece))
+        framed = b"%x\r\n" % len(chunk) + chunk + b"\r\n"
+        try:
+            while True:
+                self.wfile.write(framed)
+        except (ConnectionError, OSError):
+            pass
 
     do_GET = do_POST = do_PUT = do_DELETE = do_HEAD = do_OPTIONS = answer
 

@@ -2,6 +2,7 @@
 // caller's pump runs between them, so its window keeps answering while the network is slow.
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -45,6 +46,8 @@ struct Transfer {
     CURL* easy = nullptr;
     const HttpOptions* options = nullptr;
     HttpResponse response;
+    bool overLimit = false;    // the body grew past maxBodyBytes
+    bool headersDone = false;  // headersOnly: the final response's headers are in
     // An exception of the caller's progress callback (or a failed allocation), carried past curl's C
     // frames and thrown again once the transfer is over.
     std::exception_ptr thrown;
@@ -72,7 +75,15 @@ void takeHeaderLine(Transfer& t, std::string_view line) {
     }
     const bool continuation = !line.empty() && (line.front() == ' ' || line.front() == '\t');
     line = trim(line);
-    if (line.empty()) return;
+    if (line.empty()) {
+        // The blank line that ends a header block. An interim 1xx answer or a redirect that curl follows
+        // is not the final response.
+        long code = 0;
+        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
+        const bool followed = code >= 300 && code < 400 && !t.response.header("Location").empty();
+        if (t.options->headersOnly && code >= 200 && !followed) t.headersDone = true;
+        return;
+    }
     if (continuation) {
         if (!t.response.headers.empty()) {
             auto& value = t.response.headers.back().second;
@@ -90,12 +101,21 @@ void takeHeaderLine(Transfer& t, std::string_view line) {
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
     const size_t n = size * count;
-    return guarded(t, n, [&] { takeHeaderLine(t, std::string_view(data, n)); });
+    const size_t taken = guarded(t, n, [&] { takeHeaderLine(t, std::string_view(data, n)); });
+    return t.headersDone ? 0 : taken;  // 0 ends the transfer: nothing more is wanted
 }
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
     const size_t n = size * count;
+    if (t.options->headersOnly) {
+        t.headersDone = true;
+        return 0;
+    }
+    if (n > t.options->maxBodyBytes - std::min(t.options->maxBodyBytes, t.response.body.size())) {
+        t.overLimit = true;
+        return 0;  // stops the transfer here; nothing more is read
+    }
     return guarded(t, n, [&] {
         t.response.body.append(data, n);
         if (t.options->progress) {
@@ -186,6 +206,14 @@ HttpResponse transfer(Session& s, const std::string& url, const std::string* pos
     }
 
     if (t.thrown) std::rethrow_exception(t.thrown);
+    if (t.overLimit)
+        return failure("The answer was longer than " + std::to_string(options.maxBodyBytes) +
+                       " bytes and was not read to its end.");
+    if (t.headersDone) {
+        // Stopped on purpose once the headers were in: the response is complete for this caller.
+        result = CURLE_OK;
+        t.response.body.clear();
+    }
     if (result != CURLE_OK) {
         // A cut-off answer is no answer: nothing of it is handed on.
         return failure(errorText[0] ? std::string(trim(errorText)) : curl_easy_strerror(result));
