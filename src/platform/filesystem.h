@@ -46,7 +46,8 @@ public:
     virtual bool makeSureDirectoryPathExists(const std::string& path) = 0;
 
     // The following throw platform::Failure with the platform's error code.
-    // Creates one folder (its parent must exist).
+    // Creates one folder (its parent must exist). A folder already there counts as created; any other
+    // thing of that name is a failure.
     virtual void createFolder(const std::string& path) = 0;
     // Appends text, creating the file when missing.
     virtual void appendText(const std::string& path, std::string_view text) = 0;

@@ -1,6 +1,7 @@
 // The settings writer against files that are not plain and writable, and against writers at once.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -73,3 +74,38 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+TEST(LinuxProfileWriters, WritersAtOnceLoseNoKey) {
+    // Several copies of the program filling in a new settings file at the same moment.
+    TempDir dir;
+    const std::string ini = dir.file("Nimbrel.ini");
+    constexpr int kWriters = 8, kKeys = 25;
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            LinuxProfile profile;
+            bool ok = true;
+            for (int k = 0; k < kKeys; ++k)
+                ok = profile.write(k % 2 ? "General" : "Options",
+                                   "W" + std::to_string(w) + "K" + std::to_string(k), "1", ini) &&
+                     ok;
+            _exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    LinuxProfile profile;
+    int missing = 0;
+    for (int w = 0; w < kWriters; ++w)
+        for (int k = 0; k < kKeys; ++k)
+            missing += profile.read(k % 2 ? "General" : "Options",
+                                    "W" + std::to_string(w) + "K" + std::to_string(k), ini) != "1";
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(listNames(dir.path()), std::vector<std::string>{"Nimbrel.ini"});
+}

@@ -204,7 +204,13 @@ bool LinuxFileSystem::makeSureDirectoryPathExists(const std::string& path) {
 }
 
 void LinuxFileSystem::createFolder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0777) != 0) raiseErrno(errno, "Cannot create the folder " + path);
+    if (::mkdir(path.c_str(), 0777) == 0) return;
+    const int e = errno;
+    // A folder that is there counts as created: another copy of the program may have made it between
+    // the caller's look and this call.
+    struct stat st;
+    if (e == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
+    raiseErrno(e, "Cannot create the folder " + path);
 }
 
 void LinuxFileSystem::appendText(const std::string& path, std::string_view text) {
