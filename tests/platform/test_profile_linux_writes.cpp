@@ -109,3 +109,32 @@ TEST(LinuxProfileWriters, WritersAtOnceLoseNoKey) {
     EXPECT_EQ(missing, 0);
     EXPECT_EQ(listNames(dir.path()), std::vector<std::string>{"Nimbrel.ini"});
 }
+
+class LinuxProfileSpecialFile : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LinuxProfileSpecialFile, NonRegularFileReadsEmptyAndIsNotReplaced) {
+    // Read and write must return at once: a FIFO with no writer would block a plain open for ever.
+    TempDir dir;
+    const std::string ini = dir.file("Nimbrel.ini");
+    const std::string kind = GetParam();
+    if (kind == "Fifo") {
+        ASSERT_EQ(mkfifo(ini.c_str(), 0644), 0);
+    } else {
+        ASSERT_EQ(mkdir(ini.c_str(), 0755), 0);
+    }
+    // In a child with an alarm, so that a blocking open fails the test instead of holding it.
+    const int code = runInChild([&] {
+        alarm(10);
+        LinuxProfile profile;
+        if (profile.read("General", "SplashScreen", ini) != "") return 1;
+        if (profile.write("General", "SplashScreen", "1", ini)) return 2;
+        return 0;
+    });
+    EXPECT_EQ(code, 0) << "-1: blocked; 1: read something; 2: reported a write";
+    struct stat st;
+    ASSERT_EQ(lstat(ini.c_str(), &st), 0);
+    EXPECT_EQ(kind == "Fifo" ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode), true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LinuxProfileSpecialFile, ::testing::Values("Fifo", "Folder"),
+                         [](const auto& info) { return std::string(info.param); });

@@ -6,7 +6,8 @@
 
 namespace platform::lx {
 
-// The whole content of a file; nothing when it cannot be read (errno says why).
+// The whole content of a regular file; nothing when it cannot be read or is no regular file (errno
+// says why: EISDIR, or EINVAL for a FIFO, socket or device). Never blocks in opening.
 std::optional<std::string> readWholeFile(const std::string& path);
 // The rest of an open file, from its current offset; nothing when a read fails (errno says why).
 std::optional<std::string> readOpenFile(int fd);

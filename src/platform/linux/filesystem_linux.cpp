@@ -84,8 +84,18 @@ std::optional<std::string> readOpenFile(int fd) {
 }
 
 std::optional<std::string> readWholeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO or a device of that name would otherwise hold the program in open()
+    // before it starts. Only a regular file counts as readable.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
+    struct stat st;
+    const bool statted = ::fstat(fd, &st) == 0;
+    if (!statted || !S_ISREG(st.st_mode)) {
+        const int e = !statted ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        errno = e;
+        return std::nullopt;
+    }
     auto text = readOpenFile(fd);
     const int e = errno;
     ::close(fd);

@@ -1,6 +1,8 @@
-// Several copies of nimbrel-report started at once in one new program folder, as when a user
-// double-clicks twice or a login script starts it on a shared folder.
+// nimbrel-report started as a user may start it on a program folder: several copies at once on a new
+// folder (a double-click twice, a login script on a shared folder), or beside a settings file that is
+// no plain file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <thread>
@@ -32,4 +34,14 @@ TEST(ConcurrentStarts, FirstStartsAtOnceReportNoFalseErrorsAndLoseNoSetting) {
         const std::string ini = readFile(dir.file("Nimbrel.ini"));
         for (const auto& key : keys) EXPECT_NE(ini.find(key), std::string::npos) << key << " in\n" << ini;
     }
+}
+
+TEST(SpecialSettingsFile, FifoNamedLikeTheSettingsFileDoesNotHoldTheProgram) {
+    TempDir dir;
+    const std::string exe = installProgram("nimbrel-report", dir.path());
+    ASSERT_EQ(mkfifo(dir.file("Nimbrel.ini").c_str(), 0644), 0);
+    // timeout ends a program that blocks (status 124), so a fault shows as a failure, not a stuck test.
+    const auto r = runProcess("/usr/bin/timeout", {"20", exe}, {{"NIMBREL_VENDOR_URL", refusedUrl()}});
+    EXPECT_NE(r.exitCode, 124) << "blocked on the FIFO";
+    EXPECT_NE(r.out.find("== Software Details =="), std::string::npos) << r.err;
 }
