@@ -8,6 +8,10 @@
 // benchmark's folder. It is copied into a temporary program folder (the program folder is the executable's
 // folder) and run there with its output discarded. NIMBREL_BENCH_RUNS sets the number of runs (default 50;
 // the silent case makes a tenth of them, each waits for the deadline).
+//
+// ReportProcess/EarlierLogs:0 and :10000 run the same report with an empty Logs folder and with 10,000
+// earlier logs in it, one after the other in this run; the summary at the end gives their ratio, which
+// should stay near 1 (a run must not get slower as the folder fills).
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -147,15 +151,41 @@ public:
     const std::string& exe() const { return exe_; }
     std::string state() const { return dir_ + "/state"; }
     std::string file(const std::string& name) const { return dir_ + "/" + name; }
-    // Every run starts with the same, empty Logs folder.
+    // Every run starts with the same Logs folder: empty, or holding only the earlier logs seeded.
     void clearLogs() const {
         std::error_code ignored;
-        fs::remove_all(fs::path(dir_) / "Logs", ignored);
+        if (seeded_ == 0) {
+            fs::remove_all(fs::path(dir_) / "Logs", ignored);
+            return;
+        }
+        for (const auto& e : fs::directory_iterator(fs::path(dir_) / "Logs", ignored))
+            if (e.path().filename().string().rfind(kSeedPrefix, 0) != 0) fs::remove_all(e.path(), ignored);
+    }
+    // Fills Logs with count earlier logs, as years of use leave it.
+    void seedLogs(int count) {
+        fs::create_directories(fs::path(dir_) / "Logs");
+        for (int i = 0; i < count; ++i) {
+            char name[64];
+            std::snprintf(name, sizeof name, "%s%06d.%s", kSeedPrefix, i / 2, i % 2 ? "rtf" : "log");
+            std::FILE* f = std::fopen((fs::path(dir_) / "Logs" / name).c_str(), "wb");
+            if (!f) die("seed log");
+            std::fputs("an earlier Session Log\r\n", f);
+            std::fclose(f);
+        }
+        seeded_ = count;
     }
 
 private:
+    static constexpr const char* kSeedPrefix = "NB-20190101-";
     std::string dir_, exe_;
+    int seeded_ = 0;
 };
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 struct Run {
     int status = -1;
@@ -200,8 +230,13 @@ Run runOnce(const std::string& exe, const std::map<std::string, std::string>& ov
     return run;
 }
 
+std::map<std::string, std::vector<double>>& samples() {
+    static std::map<std::string, std::vector<double>> m;
+    return m;
+}
+
 void reportRuns(benchmark::State& state, const ProgramFolder& folder,
-                std::map<std::string, std::string> env) {
+                std::map<std::string, std::string> env, const std::string& sampleName = {}) {
     env["XDG_STATE_HOME"] = folder.state();  // error records stay in the temporary folder
     Run last;
     for (auto _ : state) {
@@ -212,9 +247,22 @@ void reportRuns(benchmark::State& state, const ProgramFolder& folder,
             break;
         }
         state.SetIterationTime(last.seconds);
+        if (!sampleName.empty()) samples()[sampleName].push_back(last.seconds * 1000);
     }
     state.counters["peak_rss_kB"] = static_cast<double>(last.maxRssKb);
     state.counters["child_cpu_ms"] = last.cpuSeconds * 1000;
+}
+
+// The ratios of the cases measured side by side, from the medians of this run.
+void printSummary() {
+    auto m = [](const std::string& name) { return median(samples()[name]); };
+    auto ratio = [&](const char* what, const std::string& a, const std::string& b) {
+        if (samples()[a].empty() || samples()[b].empty()) return;
+        std::printf("%-58s %8.2f ms / %8.2f ms = %5.2f\n", what, m(a), m(b), m(a) / m(b));
+    };
+    std::printf("\nSide by side (medians of this run):\n");
+    ratio("10,000 earlier logs against an empty Logs folder", "ReportProcess/EarlierLogs:10000",
+          "ReportProcess/EarlierLogs:0");
 }
 
 std::string defaultProgram(const char* self) {
@@ -288,6 +336,30 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond);
         }
 
+        // The same run with an empty Logs folder and with 10,000 earlier logs.
+        std::vector<std::unique_ptr<ProgramFolder>> logFolders;
+        for (const int earlier : {0, 10000}) {
+            logFolders.push_back(std::make_unique<ProgramFolder>(program));
+            ProgramFolder& f = *logFolders.back();
+            f.seedLogs(earlier);
+            runOnce(f.exe(), {{"NIMBREL_VENDOR_URL", server.url()},
+                              {"NIMBREL_CHECKIP_URL", checkIp},
+                              {"XDG_STATE_HOME", f.state()}});
+            const std::string name = "ReportProcess/EarlierLogs:" + std::to_string(earlier);
+            benchmark::RegisterBenchmark(name.c_str(),
+                                         [&f, &server, checkIp, name](benchmark::State& s) {
+                                             reportRuns(s, f,
+                                                        {{"NIMBREL_VENDOR_URL", server.url()},
+                                                         {"NIMBREL_CHECKIP_URL", checkIp}},
+                                                        name);
+                                         })
+                ->Iterations(1)
+                ->Repetitions(runs)
+                ->ReportAggregatesOnly(true)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+
         // One run first, so the settings file exists and the runs measured are ordinary starts.
         const Run warm = runOnce(folder.exe(), {{"NIMBREL_VENDOR_URL", server.url()},
                                                 {"NIMBREL_CHECKIP_URL", checkIp},
@@ -295,6 +367,7 @@ int main(int argc, char** argv) {
         if (warm.status != 0)
             std::fprintf(stderr, "bench_report_process: the first run ended with status %d\n", warm.status);
         benchmark::RunSpecifiedBenchmarks();
+        printSummary();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_report_process: %s\n", e.what());
         return 1;

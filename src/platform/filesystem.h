@@ -42,6 +42,13 @@ public:
     // without regard to case. Includes the "." and ".." entries where the pattern matches them, as the
     // Windows search does. Empty when nothing matches or the folder cannot be read.
     virtual std::vector<FoundEntry> find(const std::string& pattern) = 0;
+    // The first entry find() would give, found as the Windows first-match search finds it: the search
+    // stops there, so asking whether anything matches costs the same in a folder of thousands.
+    virtual std::optional<FoundEntry> findFirst(const std::string& pattern) {
+        auto all = find(pattern);
+        if (all.empty()) return std::nullopt;
+        return std::move(all.front());
+    }
     // Creates every missing folder of path up to its last separator. False on failure; never throws.
     virtual bool makeSureDirectoryPathExists(const std::string& path) = 0;
 

@@ -31,6 +31,7 @@ public:
     char separator() const override { return '/'; }
     std::optional<uint32_t> attributes(const std::string& path) override;
     std::vector<FoundEntry> find(const std::string& pattern) override;
+    std::optional<FoundEntry> findFirst(const std::string& pattern) override;
     bool makeSureDirectoryPathExists(const std::string& path) override;
     void createFolder(const std::string& path) override;
     void appendText(const std::string& path, std::string_view text) override;

@@ -172,28 +172,51 @@ bool LinuxFileSystem::wildcardMatch(std::string_view pattern, std::string_view n
     return p == pattern.size();
 }
 
-std::vector<FoundEntry> LinuxFileSystem::find(const std::string& pattern) {
-    std::vector<FoundEntry> found;
+namespace {
+
+// Calls take(entry) for each entry of the pattern's folder that matches, in the folder's own order, until
+// take returns false.
+template <class Take>
+void forEachMatch(const std::string& pattern, Take take) {
     const size_t slash = pattern.rfind('/');
     const std::string folder =
         slash == std::string::npos ? "." : (slash == 0 ? "/" : pattern.substr(0, slash));
     const std::string wanted = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
-    if (wanted.empty()) return found;
+    if (wanted.empty()) return;
 
     lx::DirHandle dir(::opendir(folder.c_str()));
-    if (!dir) return found;
+    if (!dir) return;
     const int dfd = ::dirfd(dir.get());
     while (const struct dirent* e = ::readdir(dir.get())) {
         const std::string_view name = e->d_name;
-        if (!wildcardMatch(wanted, name)) continue;
+        if (!LinuxFileSystem::wildcardMatch(wanted, name)) continue;
         struct stat st;
         uint32_t a = attr::kArchive;
         if (::fstatat(dfd, e->d_name, &st, 0) == 0 ||
             ::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
             a = lx::attributesOf(st, name);
-        found.push_back({std::string(name), a});
+        if (!take(FoundEntry{std::string(name), a})) return;
     }
+}
+
+}  // namespace
+
+std::vector<FoundEntry> LinuxFileSystem::find(const std::string& pattern) {
+    std::vector<FoundEntry> found;
+    forEachMatch(pattern, [&](FoundEntry&& e) {
+        found.push_back(std::move(e));
+        return true;
+    });
     return found;
+}
+
+std::optional<FoundEntry> LinuxFileSystem::findFirst(const std::string& pattern) {
+    std::optional<FoundEntry> first;
+    forEachMatch(pattern, [&](FoundEntry&& e) {
+        first = std::move(e);
+        return false;
+    });
+    return first;
 }
 
 bool LinuxFileSystem::makeSureDirectoryPathExists(const std::string& path) {
