@@ -28,6 +28,7 @@ public:
     void setEmailEnabled(bool) override {}
     void repaint() override {}
     void pumpEvents() override {}
+    int pumpIntervalMs() const override { return 0; }  // no window to keep alive
     int messageBox(const nimbrel::MessageBox& box) override {
         if (box.buttons == nimbrel::Buttons::AbortRetryIgnore) {
             // The first line of the summary's error block is what a reader needs; the whole record

@@ -37,9 +37,11 @@ struct HttpOptions {
     // Only the status and headers are wanted (the connectivity test): the transfer ends once the final
     // response's headers are in, and nothing of the body is kept.
     bool headersOnly = false;
-    // Called while a transfer runs, at least every few tens of milliseconds, so the caller's window
-    // stays alive. May be empty.
+    // Called while a transfer runs, at least every pumpIntervalMs, so the caller's window stays alive.
+    // Between calls the transfer sleeps on its sockets and timers. May be empty: then nothing wakes the
+    // wait but the transfer itself.
     std::function<void()> pump;
+    int pumpIntervalMs = 20;
     // Called with (received, total or 0 when unknown) as the body arrives; may be empty.
     std::function<void(uint64_t, uint64_t)> progress;
 };

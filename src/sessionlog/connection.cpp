@@ -17,7 +17,8 @@ platform::HttpOptions requestOptions(App& app) {
     platform::HttpOptions o;
     o.connectTimeoutMs = kConnectMs;
     o.totalTimeoutMs = kTotalMs;
-    o.pump = [&app] { app.ui.pumpEvents(); };
+    o.pumpIntervalMs = app.ui.pumpIntervalMs();
+    if (o.pumpIntervalMs > 0) o.pump = [&app] { app.ui.pumpEvents(); };
     return o;
 }
 }  // namespace

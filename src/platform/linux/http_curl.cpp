@@ -1,8 +1,10 @@
-// HTTP on libcurl's multi interface, in the calling thread: the transfer advances in short polls and the
-// caller's pump runs between them, so its window keeps answering while the network is slow.
+// HTTP on libcurl's multi interface, in the calling thread: the thread sleeps on the transfer's sockets
+// and curl's own timers, and wakes besides only when the caller's pump is due, so its window keeps
+// answering while the network is slow and a silent server costs no work.
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -14,8 +16,8 @@ namespace platform {
 
 namespace {
 
-// Longest wait inside one poll, so the pump runs often enough for a window to stay responsive.
-constexpr int kPollMs = 20;
+// Longest sleep when curl has no timer of its own (it always has one while a deadline runs).
+constexpr int kIdleWaitMs = 1000;
 constexpr long kMaxRedirects = 5;
 
 struct EasyDeleter {
@@ -190,15 +192,36 @@ HttpResponse transfer(Session& s, const std::string& url, const std::string* pos
     CURLcode result = CURLE_OK;
     {
         Attached attached(s);
-        int running = 1;
-        while (running) {
-            if (curl_multi_perform(s.multi.get(), &running) != CURLM_OK) {
-                result = CURLE_FAILED_INIT;
-                break;
+        using Clock = std::chrono::steady_clock;
+        auto msUntil = [](Clock::time_point t) {
+            const auto ms = std::chrono::ceil<std::chrono::milliseconds>(t - Clock::now()).count();
+            return static_cast<int>(std::max<decltype(ms)>(0, ms));
+        };
+        const auto pumpEvery = std::chrono::milliseconds(std::max(1, options.pumpIntervalMs));
+        auto pumpDue = Clock::now();  // once before the first wait, then every pumpEvery
+        bool advance = true;  // sockets are ready or curl's timer ran out: curl has work to do
+        for (;;) {
+            if (advance) {
+                int running = 0;
+                if (curl_multi_perform(s.multi.get(), &running) != CURLM_OK) {
+                    result = CURLE_FAILED_INIT;
+                    break;
+                }
+                if (!running) break;
             }
-            if (!running) break;
-            if (options.pump) options.pump();
-            curl_multi_poll(s.multi.get(), nullptr, 0, kPollMs, nullptr);
+            if (options.pump && Clock::now() >= pumpDue) {
+                options.pump();
+                pumpDue = Clock::now() + pumpEvery;
+            }
+            // Sleep on the sockets until curl's next timer or the next pump, whichever comes first.
+            long curlMs = -1;
+            curl_multi_timeout(s.multi.get(), &curlMs);
+            const auto curlDue = Clock::now() + std::chrono::milliseconds(curlMs < 0 ? kIdleWaitMs : curlMs);
+            int waitMs = msUntil(curlDue);
+            if (options.pump) waitMs = std::min(waitMs, msUntil(pumpDue));
+            int ready = 0;
+            if (waitMs > 0) curl_multi_poll(s.multi.get(), nullptr, 0, waitMs, &ready);
+            advance = ready > 0 || Clock::now() >= curlDue || curlMs < 0;
         }
         int left = 0;
         while (CURLMsg* msg = curl_multi_info_read(s.multi.get(), &left))
