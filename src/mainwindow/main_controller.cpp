@@ -68,6 +68,7 @@ void MainController::Processing() {
         if (!app_.run.processingDone) {
             RunGuard guard(app_.run);
             app_.logSaved = false;
+            StartConnectionRequests(app_);
             const std::string plainTitle = App::productName() + " - " + App::fullVersion();
             step([&] { ui.setProgressVisible(true); });
             step([&] { ui.setStatus("Writing the Log Header ..."); });

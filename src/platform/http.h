@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -50,7 +51,16 @@ class Http {
 public:
     virtual ~Http() = default;
     // Never throws for a transfer that fails: the response says so (completed == false).
+    // A GET of a URL that was prefetched with the same options takes that transfer's response (waiting
+    // for it, pumping as these options say) instead of asking again.
     virtual HttpResponse get(const std::string& url, const HttpOptions& options) = 0;
+    // Starts GETs ahead of need, so that slow networks are waited for while other work goes on; each
+    // answer is kept for one get() of its URL. A new call drops the answers of the previous one that
+    // were not taken (a new run starts afresh). The options' pump is not used by the transfer itself.
+    // Where a backend cannot run transfers alongside, nothing is started and get() asks as usual.
+    virtual void prefetch(const std::vector<std::pair<std::string, HttpOptions>>& requests) {
+        (void)requests;
+    }
     virtual HttpResponse post(const std::string& url, const std::string& body,
                               const HttpOptions& options) = 0;
 };

@@ -141,13 +141,16 @@ public:
     std::unique_ptr<AccpacSession> createSession() override;
 };
 
-// HTTP on libcurl, in the calling thread, pumping the caller while it waits.
+// HTTP on libcurl, in the calling thread, pumping the caller while it waits; prefetched requests on
+// worker threads.
 class CurlHttp : public Http {
 public:
     CurlHttp();
     ~CurlHttp() override;
     HttpResponse get(const std::string& url, const HttpOptions& options) override;
     HttpResponse post(const std::string& url, const std::string& body, const HttpOptions& options) override;
+    // Each prefetched request runs on a worker thread of its own, with handles of its own.
+    void prefetch(const std::vector<std::pair<std::string, HttpOptions>>& requests) override;
 
 private:
     struct Impl;

@@ -4,11 +4,15 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "platform/linux/backends.h"
 
@@ -146,8 +150,9 @@ struct Attached {
     }
 };
 
+// cancel, when given, ends the transfer as soon as it is set (a curl_multi_wakeup breaks the wait).
 HttpResponse transfer(Session& s, const std::string& url, const std::string* postBody,
-                      const HttpOptions& options) {
+                      const HttpOptions& options, const std::atomic<bool>* cancel = nullptr) {
     CURL* easy = s.easy.get();
     if (!s.multi || !easy) return failure("The HTTP library could not be initialised.");
     // Keeps the connection cache, forgets every option of the previous request.
@@ -221,6 +226,10 @@ HttpResponse transfer(Session& s, const std::string& url, const std::string* pos
             if (options.pump) waitMs = std::min(waitMs, msUntil(pumpDue));
             int ready = 0;
             if (waitMs > 0) curl_multi_poll(s.multi.get(), nullptr, 0, waitMs, &ready);
+            if (cancel && cancel->load()) {
+                result = CURLE_ABORTED_BY_CALLBACK;
+                break;
+            }
             advance = ready > 0 || Clock::now() >= curlDue || curlMs < 0;
         }
         int left = 0;
@@ -246,11 +255,95 @@ HttpResponse transfer(Session& s, const std::string& url, const std::string* pos
     return std::move(t.response);
 }
 
+// Whether a get() with these options asks what a prefetch with those asked.
+bool sameRequest(const HttpOptions& a, const HttpOptions& b) {
+    return a.connectTimeoutMs == b.connectTimeoutMs && a.totalTimeoutMs == b.totalTimeoutMs &&
+           a.extraHeaderLines == b.extraHeaderLines && a.maxBodyBytes == b.maxBodyBytes &&
+           a.headersOnly == b.headersOnly;
+}
+
+// A GET started ahead of need on a worker thread with handles of its own. Destroying it before the
+// answer is in ends the transfer at once.
+class Prefetched {
+public:
+    Prefetched(std::string url, const HttpOptions& options) : url_(std::move(url)), options_(options) {
+        options_.pump = nullptr;  // the worker has nothing to pump; the waiting caller pumps
+        options_.pumpIntervalMs = 0;
+        options_.progress = nullptr;
+        worker_ = std::thread([this] { run(); });
+    }
+    ~Prefetched() {
+        cancel_ = true;
+        if (session_.multi) curl_multi_wakeup(session_.multi.get());
+        worker_.join();
+    }
+    Prefetched(const Prefetched&) = delete;
+    Prefetched& operator=(const Prefetched&) = delete;
+
+    bool answers(const std::string& url, const HttpOptions& options) const {
+        return url == url_ && sameRequest(options, options_);
+    }
+
+    // The response, pumping the caller as its options say while the transfer is still under way.
+    HttpResponse wait(const HttpOptions& caller) {
+        const auto every = std::chrono::milliseconds(std::max(1, caller.pumpIntervalMs));
+        if (caller.pump) caller.pump();  // as a request in the calling thread pumps before its first wait
+        std::unique_lock lock(mutex_);
+        while (!done_) {
+            if (!caller.pump) {
+                doneChanged_.wait(lock, [this] { return done_; });
+                break;
+            }
+            if (doneChanged_.wait_for(lock, every, [this] { return done_; })) break;
+            lock.unlock();
+            caller.pump();
+            lock.lock();
+        }
+        return std::move(response_);
+    }
+
+private:
+    void run() {
+        HttpResponse r;
+        try {
+            r = transfer(session_, url_, nullptr, options_, &cancel_);
+        } catch (...) {
+            r = failure("The request could not be made.");
+        }
+        const std::lock_guard lock(mutex_);
+        response_ = std::move(r);
+        done_ = true;
+        doneChanged_.notify_all();
+    }
+
+    const std::string url_;
+    HttpOptions options_;
+    Session session_;
+    std::atomic<bool> cancel_{false};
+    std::mutex mutex_;
+    std::condition_variable doneChanged_;
+    bool done_ = false;
+    HttpResponse response_;
+    std::thread worker_;  // last: it starts once everything it uses is there
+};
+
 }  // namespace
 
 struct CurlHttp::Impl {
     std::unique_ptr<Session> session;
     bool busy = false;
+    std::vector<std::unique_ptr<Prefetched>> prefetched;
+
+    // The prefetched transfer for this request, taken out of the list; nothing when there is none.
+    std::unique_ptr<Prefetched> take(const std::string& url, const HttpOptions& options) {
+        for (auto it = prefetched.begin(); it != prefetched.end(); ++it) {
+            if (!(*it)->answers(url, options)) continue;
+            auto p = std::move(*it);
+            prefetched.erase(it);
+            return p;
+        }
+        return nullptr;
+    }
 
     HttpResponse run(const std::string& url, const std::string* body, const HttpOptions& options) {
         if (busy) {
@@ -276,7 +369,19 @@ CurlHttp::CurlHttp() : impl_(std::make_unique<Impl>()) {
 CurlHttp::~CurlHttp() = default;
 
 HttpResponse CurlHttp::get(const std::string& url, const HttpOptions& options) {
+    if (auto p = impl_->take(url, options)) return p->wait(options);
     return impl_->run(url, nullptr, options);
+}
+
+void CurlHttp::prefetch(const std::vector<std::pair<std::string, HttpOptions>>& requests) {
+    impl_->prefetched.clear();  // answers of an earlier run that nobody took
+    for (const auto& [url, options] : requests) {
+        try {
+            impl_->prefetched.push_back(std::make_unique<Prefetched>(url, options));
+        } catch (...) {
+            // No thread to be had: get() asks in the calling thread as usual.
+        }
+    }
 }
 
 HttpResponse CurlHttp::post(const std::string& url, const std::string& body, const HttpOptions& options) {
