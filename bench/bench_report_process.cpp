@@ -9,6 +9,11 @@
 // folder) and run there with its output discarded. NIMBREL_BENCH_RUNS sets the number of runs (default 50;
 // the silent case makes a tenth of them, each waits for the deadline).
 //
+// Floor/* and ReportProcess/Loopback, /Server100ms run the report and bench/floor_report (a static program
+// doing the same reads, two loopback GETs at once and two fsync'd saves) against the local server and
+// against one that answers each request after 100 ms; the summary gives report / floor, and the slow
+// run against one request's 100 ms.
+//
 // ReportProcess/EarlierLogs:0 and :10000 run the same report with an empty Logs folder and with 10,000
 // earlier logs in it, one after the other in this run; the summary at the end gives their ratio, which
 // should stay near 1 (a run must not get slower as the folder fills).
@@ -59,9 +64,10 @@ std::string serverScript() {
 }
 
 // tests/support/http_server.py with the ping file and the check-IP page; ends when its stdin closes.
+// With delayMs, every answer is held back that long, as a distant server's would be.
 class ScriptedServer {
 public:
-    ScriptedServer() {
+    explicit ScriptedServer(int delayMs = 0) {
         std::vector<std::string> args{envOr("NIMBREL_PYTHON", "/usr/bin/python3"),
                                       serverScript(),
                                       "--route",
@@ -70,6 +76,22 @@ public:
                                       "--route",
                                       "/",
                                       "<html><body>Current IP Address: 203.0.113.7</body></html>"};
+        if (delayMs > 0) {
+            routesFile_ = (fs::temp_directory_path() / ("nimbrel-bench-routes-" + std::to_string(getpid()) + "-" +
+                                                         std::to_string(delayMs) + ".json"))
+                              .string();
+            std::FILE* f = std::fopen(routesFile_.c_str(), "w");
+            if (!f) die("routes file");
+            std::fprintf(f,
+                         "{\"routes\": [{\"path\": \"/changelogs/ping.txt\", \"body\": \"ping\", \"delayMs\": %d},"
+                         " {\"path\": \"/\", \"body\": \"<html><body>Current IP Address: 203.0.113.7</body></html>\","
+                         " \"delayMs\": %d}]}\n",
+                         delayMs, delayMs);
+            std::fclose(f);
+            args.resize(2);
+            args.push_back("--routes");
+            args.push_back(routesFile_);
+        }
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -101,6 +123,7 @@ public:
         close(stdin_);
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
+        if (!routesFile_.empty()) std::remove(routesFile_.c_str());
     }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
@@ -108,6 +131,7 @@ private:
     pid_t pid_ = -1;
     int stdin_ = -1;
     int port_ = 0;
+    std::string routesFile_;
 };
 
 // A listener that never accepts: the kernel still completes each connection (up to the backlog), so the
@@ -263,6 +287,11 @@ void printSummary() {
     std::printf("\nSide by side (medians of this run):\n");
     ratio("10,000 earlier logs against an empty Logs folder", "ReportProcess/EarlierLogs:10000",
           "ReportProcess/EarlierLogs:0");
+    ratio("report against the floor, loopback", "ReportProcess/Loopback", "Floor/Loopback");
+    ratio("report against the floor, 100 ms server", "ReportProcess/Server100ms", "Floor/Server100ms");
+    if (!samples()["ReportProcess/Server100ms"].empty())
+        std::printf("%-58s %8.2f ms / %8.2f ms = %5.2f\n", "report with a 100 ms server against one request",
+                    m("ReportProcess/Server100ms"), 100.0, m("ReportProcess/Server100ms") / 100.0);
 }
 
 std::string defaultProgram(const char* self) {
@@ -358,6 +387,34 @@ int main(int argc, char** argv) {
                 ->ReportAggregatesOnly(true)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
+        }
+
+        // The report against the floor program, on loopback and with a server that answers each request
+        // after 100 ms; all four side by side in this run.
+        ScriptedServer slow(100);
+        const fs::path floorProgram = fs::path(defaultProgram(argv[0])).parent_path() / "bench" / "floor_report";
+        std::vector<std::unique_ptr<ProgramFolder>> floorFolders;
+        auto sideBySide = [&](const std::string& name, const std::string& exe, const ScriptedServer& srv) {
+            floorFolders.push_back(std::make_unique<ProgramFolder>(exe));
+            ProgramFolder& f = *floorFolders.back();
+            const std::map<std::string, std::string> env{{"NIMBREL_VENDOR_URL", srv.url()},
+                                                         {"NIMBREL_CHECKIP_URL", srv.url() + "/"},
+                                                         {"XDG_STATE_HOME", f.state()}};
+            runOnce(f.exe(), env);
+            benchmark::RegisterBenchmark(name.c_str(), [&f, env, name](benchmark::State& st) {
+                reportRuns(st, f, env, name);
+            })
+                ->Iterations(1)
+                ->Repetitions(runs)
+                ->ReportAggregatesOnly(true)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        };
+        if (fs::is_regular_file(floorProgram)) {
+            sideBySide("Floor/Loopback", floorProgram.string(), server);
+            sideBySide("ReportProcess/Loopback", program, server);
+            sideBySide("Floor/Server100ms", floorProgram.string(), slow);
+            sideBySide("ReportProcess/Server100ms", program, slow);
         }
 
         // One run first, so the settings file exists and the runs measured are ordinary starts.
