@@ -77,16 +77,17 @@ public:
                                       "/",
                                       "<html><body>Current IP Address: 203.0.113.7</body></html>"};
         if (delayMs > 0) {
-            routesFile_ = (fs::temp_directory_path() / ("nimbrel-bench-routes-" + std::to_string(getpid()) + "-" +
-                                                         std::to_string(delayMs) + ".json"))
+            routesFile_ = (fs::temp_directory_path() / ("nimbrel-bench-routes-" + std::to_string(getpid()) +
+                                                        "-" + std::to_string(delayMs) + ".json"))
                               .string();
             std::FILE* f = std::fopen(routesFile_.c_str(), "w");
             if (!f) die("routes file");
-            std::fprintf(f,
-                         "{\"routes\": [{\"path\": \"/changelogs/ping.txt\", \"body\": \"ping\", \"delayMs\": %d},"
-                         " {\"path\": \"/\", \"body\": \"<html><body>Current IP Address: 203.0.113.7</body></html>\","
-                         " \"delayMs\": %d}]}\n",
-                         delayMs, delayMs);
+            std::fprintf(
+                f,
+                "{\"routes\": [{\"path\": \"/changelogs/ping.txt\", \"body\": \"ping\", \"delayMs\": %d},"
+                " {\"path\": \"/\", \"body\": \"<html><body>Current IP Address: 203.0.113.7</body></html>\","
+                " \"delayMs\": %d}]}\n",
+                delayMs, delayMs);
             std::fclose(f);
             args.resize(2);
             args.push_back("--routes");
@@ -259,8 +260,8 @@ std::map<std::string, std::vector<double>>& samples() {
     return m;
 }
 
-void reportRuns(benchmark::State& state, const ProgramFolder& folder,
-                std::map<std::string, std::string> env, const std::string& sampleName = {}) {
+void reportRuns(benchmark::State& state, const ProgramFolder& folder, std::map<std::string, std::string> env,
+                const std::string& sampleName = {}) {
     env["XDG_STATE_HOME"] = folder.state();  // error records stay in the temporary folder
     Run last;
     for (auto _ : state) {
@@ -375,13 +376,12 @@ int main(int argc, char** argv) {
                               {"NIMBREL_CHECKIP_URL", checkIp},
                               {"XDG_STATE_HOME", f.state()}});
             const std::string name = "ReportProcess/EarlierLogs:" + std::to_string(earlier);
-            benchmark::RegisterBenchmark(name.c_str(),
-                                         [&f, &server, checkIp, name](benchmark::State& s) {
-                                             reportRuns(s, f,
-                                                        {{"NIMBREL_VENDOR_URL", server.url()},
-                                                         {"NIMBREL_CHECKIP_URL", checkIp}},
-                                                        name);
-                                         })
+            benchmark::RegisterBenchmark(
+                name.c_str(),
+                [&f, &server, checkIp, name](benchmark::State& s) {
+                    reportRuns(s, f, {{"NIMBREL_VENDOR_URL", server.url()}, {"NIMBREL_CHECKIP_URL", checkIp}},
+                               name);
+                })
                 ->Iterations(1)
                 ->Repetitions(runs)
                 ->ReportAggregatesOnly(true)
@@ -392,7 +392,8 @@ int main(int argc, char** argv) {
         // The report against the floor program, on loopback and with a server that answers each request
         // after 100 ms; all four side by side in this run.
         ScriptedServer slow(100);
-        const fs::path floorProgram = fs::path(defaultProgram(argv[0])).parent_path() / "bench" / "floor_report";
+        const fs::path floorProgram =
+            fs::path(defaultProgram(argv[0])).parent_path() / "bench" / "floor_report";
         std::vector<std::unique_ptr<ProgramFolder>> floorFolders;
         auto sideBySide = [&](const std::string& name, const std::string& exe, const ScriptedServer& srv) {
             floorFolders.push_back(std::make_unique<ProgramFolder>(exe));
@@ -401,9 +402,8 @@ int main(int argc, char** argv) {
                                                          {"NIMBREL_CHECKIP_URL", srv.url() + "/"},
                                                          {"XDG_STATE_HOME", f.state()}};
             runOnce(f.exe(), env);
-            benchmark::RegisterBenchmark(name.c_str(), [&f, env, name](benchmark::State& st) {
-                reportRuns(st, f, env, name);
-            })
+            benchmark::RegisterBenchmark(
+                name.c_str(), [&f, env, name](benchmark::State& st) { reportRuns(st, f, env, name); })
                 ->Iterations(1)
                 ->Repetitions(runs)
                 ->ReportAggregatesOnly(true)

@@ -50,7 +50,8 @@ bool start(Get& g, int port, const std::string& path) {
     a.sin_port = htons(static_cast<uint16_t>(port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     g.request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-    return g.fd >= 0 && (connect(g.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 || errno == EINPROGRESS);
+    return g.fd >= 0 &&
+           (connect(g.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 || errno == EINPROGRESS);
 }
 
 void saveSynced(const std::string& folder, const std::string& name, const std::string& bytes) {
@@ -94,7 +95,8 @@ int main(int, char** argv) {
             Get& g = gets[i];
             if (g.done || !p[i].revents) continue;
             if (g.sent < g.request.size()) {
-                const ssize_t n = send(g.fd, g.request.data() + g.sent, g.request.size() - g.sent, MSG_NOSIGNAL);
+                const ssize_t n =
+                    send(g.fd, g.request.data() + g.sent, g.request.size() - g.sent, MSG_NOSIGNAL);
                 if (n > 0) g.sent += static_cast<size_t>(n);
                 continue;
             }

@@ -65,7 +65,8 @@ long long Connectivity(App& app) {
 
 void StartConnectionRequests(App& app) {
     // Both at once: the check-IP answer is simply not used when the connectivity test fails.
-    app.platform.http.prefetch({{pingUrl(app), pingOptions(app)}, {app.config.checkIpUrl, requestOptions(app)}});
+    app.platform.http.prefetch(
+        {{pingUrl(app), pingOptions(app)}, {app.config.checkIpUrl, requestOptions(app)}});
 }
 
 std::string ExternalIpAddress(App& app) {

@@ -33,8 +33,9 @@ struct CountingApp {
     TempDir dir;
     FakePlatform fake{dir.path()};
     CountingFileSystem fs;
-    platform::Platform platform{fake.profile, fake.registry, fs,   fake.system,   fake.processors, fake.memory,
-                                fake.clock,   fake.locale,   fake.http, fake.eventLog, fake.office, fake.accpac};
+    platform::Platform platform{fake.profile,    fake.registry, fs,          fake.system,
+                                fake.processors, fake.memory,   fake.clock,  fake.locale,
+                                fake.http,       fake.eventLog, fake.office, fake.accpac};
     ScriptedUi ui;
     App app{platform, ui, AppFixture::testConfig()};
 };
@@ -45,7 +46,8 @@ TEST(FileHelpersScale, WildcardTestsInAFullFolderLookAtOneEntry) {
     CountingApp f;
     const std::string logs = f.dir.file("Logs");
     ASSERT_TRUE(f.fs.makeSureDirectoryPathExists(logs + "/"));
-    for (int i = 0; i < 2000; ++i) writeFile(logs + "/NB-20240105-" + std::to_string(100000 + i) + ".log", "x");
+    for (int i = 0; i < 2000; ++i)
+        writeFile(logs + "/NB-20240105-" + std::to_string(100000 + i) + ".log", "x");
 
     EXPECT_TRUE(modErrorHandler::DirectoryExists(f.app, logs));
     EXPECT_TRUE(modErrorHandler::FileExists(f.app, logs + "/nb*.log"));

@@ -74,7 +74,8 @@ class CurlHttpLimit : public ::testing::TestWithParam<LimitCase> {};
 TEST_P(CurlHttpLimit, KeepsABodyUpToTheLimitAndRefusesALongerOne) {
     const auto& c = GetParam();
     const std::string body(c.bodySize, 'b');
-    HttpServer server({{.path = "/sized", .body = body}, {.path = "/chunked", .body = body, .contentLength = false}});
+    HttpServer server(
+        {{.path = "/sized", .body = body}, {.path = "/chunked", .body = body, .contentLength = false}});
     CurlHttp http;
     auto options = patient();
     options.maxBodyBytes = c.limit;

@@ -30,7 +30,8 @@ TEST(CurlHttpPrefetch, BothRequestsGoOutAtOnceAndEachAnswersOneGet) {
     HttpServer server({{.path = "/changelogs/ping.txt", .body = "ping", .delayMs = 1500},
                        {.path = "/", .body = "Current IP Address: 203.0.113.7<", .delayMs = 1500}});
     CurlHttp http;
-    http.prefetch({{server.baseUrl() + "/changelogs/ping.txt", ping()}, {server.baseUrl() + "/", HttpOptions{}}});
+    http.prefetch(
+        {{server.baseUrl() + "/changelogs/ping.txt", ping()}, {server.baseUrl() + "/", HttpOptions{}}});
     EXPECT_EQ(seen(server, 2).size(), 2u) << "both requests in flight before anything is asked";
 
     int pumps = 0;
@@ -45,7 +46,8 @@ TEST(CurlHttpPrefetch, BothRequestsGoOutAtOnceAndEachAnswersOneGet) {
     ASSERT_TRUE(second.completed) << second.error;
     EXPECT_EQ(second.body, "Current IP Address: 203.0.113.7<");
     EXPECT_EQ(server.requests().size(), 2u);  // nothing asked twice
-    EXPECT_EQ(server.requests().at(0).header("Ranges") + server.requests().at(1).header("Ranges"), "bytes:0-");
+    EXPECT_EQ(server.requests().at(0).header("Ranges") + server.requests().at(1).header("Ranges"),
+              "bytes:0-");
 
     // Each answer serves one get: the next asks again.
     ASSERT_TRUE(http.get(server.baseUrl() + "/", HttpOptions{}).completed);

@@ -45,8 +45,8 @@ TEST_P(LinuxProfileAccess, WritesOnlyAFileTheWriterMayWriteAndKeepsItsModeAndOwn
     struct stat old;
     ASSERT_EQ(stat(ini.c_str(), &old), 0);
 
-    const int code = runInChild(
-        [&] { return LinuxProfile().write("General", "AutoClose", "0", ini) ? 0 : 1; }, c.writer);
+    const int code =
+        runInChild([&] { return LinuxProfile().write("General", "AutoClose", "0", ini) ? 0 : 1; }, c.writer);
     ASSERT_NE(code, 126) << "could not become the writer";
     EXPECT_EQ(code, c.written ? 0 : 1);
     EXPECT_EQ(readFile(ini), c.written ? before + "AutoClose=0\r\n" : before);

@@ -10,8 +10,9 @@
 using namespace nimbrel::test;
 
 TEST(ConnectionRequests, SlowServerAnswersBothAndEachIsAskedOnce) {
-    HttpServer server({{.path = "/changelogs/ping.txt", .body = "ping", .delayMs = 100},
-                       {.path = "/", .body = "<body>Current IP Address: 198.51.100.4</body>", .delayMs = 100}});
+    HttpServer server(
+        {{.path = "/changelogs/ping.txt", .body = "ping", .delayMs = 100},
+         {.path = "/", .body = "<body>Current IP Address: 198.51.100.4</body>", .delayMs = 100}});
     TempDir dir;
     const std::string exe = installProgram("nimbrel-report", dir.path());
     const auto r = runProcess(

@@ -25,7 +25,9 @@ TEST(ConcurrentStarts, FirstStartsAtOnceReportNoFalseErrorsAndLoseNoSetting) {
         std::vector<ProcessResult> results(kCopies);
         std::vector<std::thread> runs;
         for (int i = 0; i < kCopies; ++i)
-            runs.emplace_back([&, i] { results[i] = runProcess(exe, {}, {{"NIMBREL_VENDOR_URL", refusedUrl()}}); });
+            runs.emplace_back([&, i] {
+                results[i] = runProcess(exe, {}, {{"NIMBREL_VENDOR_URL", refusedUrl()}});
+            });
         for (auto& t : runs) t.join();
         for (int i = 0; i < kCopies; ++i) {
             EXPECT_EQ(results[i].exitCode, 0) << "round " << round << " copy " << i;

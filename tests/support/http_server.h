@@ -18,8 +18,9 @@
 //
 // A route with .contentLength = false answers chunked (no Content-Length header); .hang = true accepts the
 // request and never answers; .endless = true streams a chunked body that never ends; .delayMs holds the
-// answer back that long (as a distant server would). A route whose .headers name Content-Length or Transfer-Encoding is sent framed
-// as given and the connection is closed after it (for truncated or malformed answers).
+// answer back that long (as a distant server would). A route whose .headers name Content-Length or
+// Transfer-Encoding is sent framed as given and the connection is closed after it (for truncated or malformed
+// answers).
 //
 // SilentServer accepts connections and never answers anything; refusedUrl() names a port where nothing
 // listens. The servers stop when the object is destroyed.

@@ -127,7 +127,8 @@ void writeFileAtomically(const std::string& path, std::string_view bytes) {
     if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
         // Owner first: a change of owner may clear the set-id bits the mode then restores.
         if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-            if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+            if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+                (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
         }
         ::fchmod(fd, old.st_mode & 07777);
     }

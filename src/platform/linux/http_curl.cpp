@@ -204,7 +204,7 @@ HttpResponse transfer(Session& s, const std::string& url, const std::string* pos
         };
         const auto pumpEvery = std::chrono::milliseconds(std::max(1, options.pumpIntervalMs));
         auto pumpDue = Clock::now();  // once before the first wait, then every pumpEvery
-        bool advance = true;  // sockets are ready or curl's timer ran out: curl has work to do
+        bool advance = true;          // sockets are ready or curl's timer ran out: curl has work to do
         for (;;) {
             if (advance) {
                 int running = 0;

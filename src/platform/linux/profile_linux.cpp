@@ -88,7 +88,8 @@ class FolderLock {
 public:
     explicit FolderLock(const std::string& file) {
         const size_t slash = file.rfind('/');
-        const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : file.substr(0, slash));
+        const std::string folder =
+            slash == std::string::npos ? "." : (slash == 0 ? "/" : file.substr(0, slash));
         fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd_ >= 0) {
             while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
