@@ -8,6 +8,15 @@
 // benchmark's folder. It is copied into a temporary program folder (the program folder is the executable's
 // folder) and run there with its output discarded. NIMBREL_BENCH_RUNS sets the number of runs (default 50;
 // the silent case makes a tenth of them, each waits for the deadline).
+//
+// Floor/* and ReportProcess/Loopback, /Server100ms run the report and bench/floor_report (a static program
+// doing the same reads, two loopback GETs at once and two fsync'd saves) against the local server and
+// against one that answers each request after 100 ms; the summary gives report / floor, and the slow
+// run against one request's 100 ms.
+//
+// ReportProcess/EarlierLogs:0 and :10000 run the same report with an empty Logs folder and with 10,000
+// earlier logs in it, one after the other in this run; the summary at the end gives their ratio, which
+// should stay near 1 (a run must not get slower as the folder fills).
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -55,9 +64,10 @@ std::string serverScript() {
 }
 
 // tests/support/http_server.py with the ping file and the check-IP page; ends when its stdin closes.
+// With delayMs, every answer is held back that long, as a distant server's would be.
 class ScriptedServer {
 public:
-    ScriptedServer() {
+    explicit ScriptedServer(int delayMs = 0) {
         std::vector<std::string> args{envOr("NIMBREL_PYTHON", "/usr/bin/python3"),
                                       serverScript(),
                                       "--route",
@@ -66,6 +76,23 @@ public:
                                       "--route",
                                       "/",
                                       "<html><body>Current IP Address: 203.0.113.7</body></html>"};
+        if (delayMs > 0) {
+            routesFile_ = (fs::temp_directory_path() / ("nimbrel-bench-routes-" + std::to_string(getpid()) +
+                                                        "-" + std::to_string(delayMs) + ".json"))
+                              .string();
+            std::FILE* f = std::fopen(routesFile_.c_str(), "w");
+            if (!f) die("routes file");
+            std::fprintf(
+                f,
+                "{\"routes\": [{\"path\": \"/changelogs/ping.txt\", \"body\": \"ping\", \"delayMs\": %d},"
+                " {\"path\": \"/\", \"body\": \"<html><body>Current IP Address: 203.0.113.7</body></html>\","
+                " \"delayMs\": %d}]}\n",
+                delayMs, delayMs);
+            std::fclose(f);
+            args.resize(2);
+            args.push_back("--routes");
+            args.push_back(routesFile_);
+        }
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -97,6 +124,7 @@ public:
         close(stdin_);
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
+        if (!routesFile_.empty()) std::remove(routesFile_.c_str());
     }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
@@ -104,6 +132,7 @@ private:
     pid_t pid_ = -1;
     int stdin_ = -1;
     int port_ = 0;
+    std::string routesFile_;
 };
 
 // A listener that never accepts: the kernel still completes each connection (up to the backlog), so the
@@ -147,15 +176,41 @@ public:
     const std::string& exe() const { return exe_; }
     std::string state() const { return dir_ + "/state"; }
     std::string file(const std::string& name) const { return dir_ + "/" + name; }
-    // Every run starts with the same, empty Logs folder.
+    // Every run starts with the same Logs folder: empty, or holding only the earlier logs seeded.
     void clearLogs() const {
         std::error_code ignored;
-        fs::remove_all(fs::path(dir_) / "Logs", ignored);
+        if (seeded_ == 0) {
+            fs::remove_all(fs::path(dir_) / "Logs", ignored);
+            return;
+        }
+        for (const auto& e : fs::directory_iterator(fs::path(dir_) / "Logs", ignored))
+            if (e.path().filename().string().rfind(kSeedPrefix, 0) != 0) fs::remove_all(e.path(), ignored);
+    }
+    // Fills Logs with count earlier logs, as years of use leave it.
+    void seedLogs(int count) {
+        fs::create_directories(fs::path(dir_) / "Logs");
+        for (int i = 0; i < count; ++i) {
+            char name[64];
+            std::snprintf(name, sizeof name, "%s%06d.%s", kSeedPrefix, i / 2, i % 2 ? "rtf" : "log");
+            std::FILE* f = std::fopen((fs::path(dir_) / "Logs" / name).c_str(), "wb");
+            if (!f) die("seed log");
+            std::fputs("an earlier Session Log\r\n", f);
+            std::fclose(f);
+        }
+        seeded_ = count;
     }
 
 private:
+    static constexpr const char* kSeedPrefix = "NB-20190101-";
     std::string dir_, exe_;
+    int seeded_ = 0;
 };
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 struct Run {
     int status = -1;
@@ -200,8 +255,13 @@ Run runOnce(const std::string& exe, const std::map<std::string, std::string>& ov
     return run;
 }
 
-void reportRuns(benchmark::State& state, const ProgramFolder& folder,
-                std::map<std::string, std::string> env) {
+std::map<std::string, std::vector<double>>& samples() {
+    static std::map<std::string, std::vector<double>> m;
+    return m;
+}
+
+void reportRuns(benchmark::State& state, const ProgramFolder& folder, std::map<std::string, std::string> env,
+                const std::string& sampleName = {}) {
     env["XDG_STATE_HOME"] = folder.state();  // error records stay in the temporary folder
     Run last;
     for (auto _ : state) {
@@ -212,9 +272,27 @@ void reportRuns(benchmark::State& state, const ProgramFolder& folder,
             break;
         }
         state.SetIterationTime(last.seconds);
+        if (!sampleName.empty()) samples()[sampleName].push_back(last.seconds * 1000);
     }
     state.counters["peak_rss_kB"] = static_cast<double>(last.maxRssKb);
     state.counters["child_cpu_ms"] = last.cpuSeconds * 1000;
+}
+
+// The ratios of the cases measured side by side, from the medians of this run.
+void printSummary() {
+    auto m = [](const std::string& name) { return median(samples()[name]); };
+    auto ratio = [&](const char* what, const std::string& a, const std::string& b) {
+        if (samples()[a].empty() || samples()[b].empty()) return;
+        std::printf("%-58s %8.2f ms / %8.2f ms = %5.2f\n", what, m(a), m(b), m(a) / m(b));
+    };
+    std::printf("\nSide by side (medians of this run):\n");
+    ratio("10,000 earlier logs against an empty Logs folder", "ReportProcess/EarlierLogs:10000",
+          "ReportProcess/EarlierLogs:0");
+    ratio("report against the floor, loopback", "ReportProcess/Loopback", "Floor/Loopback");
+    ratio("report against the floor, 100 ms server", "ReportProcess/Server100ms", "Floor/Server100ms");
+    if (!samples()["ReportProcess/Server100ms"].empty())
+        std::printf("%-58s %8.2f ms / %8.2f ms = %5.2f\n", "report with a 100 ms server against one request",
+                    m("ReportProcess/Server100ms"), 100.0, m("ReportProcess/Server100ms") / 100.0);
 }
 
 std::string defaultProgram(const char* self) {
@@ -288,6 +366,57 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond);
         }
 
+        // The same run with an empty Logs folder and with 10,000 earlier logs.
+        std::vector<std::unique_ptr<ProgramFolder>> logFolders;
+        for (const int earlier : {0, 10000}) {
+            logFolders.push_back(std::make_unique<ProgramFolder>(program));
+            ProgramFolder& f = *logFolders.back();
+            f.seedLogs(earlier);
+            runOnce(f.exe(), {{"NIMBREL_VENDOR_URL", server.url()},
+                              {"NIMBREL_CHECKIP_URL", checkIp},
+                              {"XDG_STATE_HOME", f.state()}});
+            const std::string name = "ReportProcess/EarlierLogs:" + std::to_string(earlier);
+            benchmark::RegisterBenchmark(
+                name.c_str(),
+                [&f, &server, checkIp, name](benchmark::State& s) {
+                    reportRuns(s, f, {{"NIMBREL_VENDOR_URL", server.url()}, {"NIMBREL_CHECKIP_URL", checkIp}},
+                               name);
+                })
+                ->Iterations(1)
+                ->Repetitions(runs)
+                ->ReportAggregatesOnly(true)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+
+        // The report against the floor program, on loopback and with a server that answers each request
+        // after 100 ms; all four side by side in this run.
+        ScriptedServer slow(100);
+        const fs::path floorProgram =
+            fs::path(defaultProgram(argv[0])).parent_path() / "bench" / "floor_report";
+        std::vector<std::unique_ptr<ProgramFolder>> floorFolders;
+        auto sideBySide = [&](const std::string& name, const std::string& exe, const ScriptedServer& srv) {
+            floorFolders.push_back(std::make_unique<ProgramFolder>(exe));
+            ProgramFolder& f = *floorFolders.back();
+            const std::map<std::string, std::string> env{{"NIMBREL_VENDOR_URL", srv.url()},
+                                                         {"NIMBREL_CHECKIP_URL", srv.url() + "/"},
+                                                         {"XDG_STATE_HOME", f.state()}};
+            runOnce(f.exe(), env);
+            benchmark::RegisterBenchmark(
+                name.c_str(), [&f, env, name](benchmark::State& st) { reportRuns(st, f, env, name); })
+                ->Iterations(1)
+                ->Repetitions(runs)
+                ->ReportAggregatesOnly(true)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        };
+        if (fs::is_regular_file(floorProgram)) {
+            sideBySide("Floor/Loopback", floorProgram.string(), server);
+            sideBySide("ReportProcess/Loopback", program, server);
+            sideBySide("Floor/Server100ms", floorProgram.string(), slow);
+            sideBySide("ReportProcess/Server100ms", program, slow);
+        }
+
         // One run first, so the settings file exists and the runs measured are ordinary starts.
         const Run warm = runOnce(folder.exe(), {{"NIMBREL_VENDOR_URL", server.url()},
                                                 {"NIMBREL_CHECKIP_URL", checkIp},
@@ -295,6 +424,7 @@ int main(int argc, char** argv) {
         if (warm.status != 0)
             std::fprintf(stderr, "bench_report_process: the first run ended with status %d\n", warm.status);
         benchmark::RunSpecifiedBenchmarks();
+        printSummary();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_report_process: %s\n", e.what());
         return 1;

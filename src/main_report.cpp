@@ -1,6 +1,7 @@
 // nimbrel-report: one processing run without windows. Prints the plain Session Log on standard output,
 // saves the two files as the desktop program does, and answers every error question with Ignore once its
 // record is written.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,6 +29,7 @@ public:
     void setEmailEnabled(bool) override {}
     void repaint() override {}
     void pumpEvents() override {}
+    int pumpIntervalMs() const override { return 0; }  // no window to keep alive
     int messageBox(const nimbrel::MessageBox& box) override {
         if (box.buttons == nimbrel::Buttons::AbortRetryIgnore) {
             // The first line of the summary's error block is what a reader needs; the whole record
@@ -72,7 +74,21 @@ void usage() {
         "  --help       show this text\n"
         "  --version    show the version\n"
         "\n"
-        "Exit status: 0 when the log was saved, 1 when it was not.\n");
+        "Exit status: 0 when the log was saved, 1 when it was not, 2 when it could not be\n"
+        "written to standard output.\n");
+}
+
+// Whether everything printed reached standard output; says why not on standard error. A full disk
+// under "nimbrel-report > report.txt" shows only here, when the buffer is flushed.
+bool outputWritten() {
+    const bool written = !std::ferror(stdout) && std::fflush(stdout) == 0;
+    const int e = errno;
+    if (std::fclose(stdout) != 0 || !written) {
+        std::fprintf(stderr, "nimbrel-report: the report could not be written to standard output: %s\n",
+                     std::strerror(written ? errno : e));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -82,11 +98,11 @@ int main(int argc, char** argv) {
     for (const auto& a : args) {
         if (a == "--help" || a == "-h") {
             usage();
-            return 0;
+            return outputWritten() ? 0 : 2;
         }
         if (a == "--version") {
             std::printf("nimbrel-report %s\n", nimbrel::App::fullVersion().c_str());
-            return 0;
+            return outputWritten() ? 0 : 2;
         }
     }
     platform::LinuxPlatform backend(args);
@@ -99,7 +115,8 @@ int main(int argc, char** argv) {
     controller.Form_Activate();
     const std::string& text = app.run.log.plainText();
     std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    // The saved pair stays whatever happens here: it is the log's own copy.
+    if (!outputWritten()) return 2;
     if (app.facts.commandWord == "noprocessing") return 0;
     return app.run.logSaved ? 0 : 1;
 }

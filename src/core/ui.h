@@ -57,6 +57,9 @@ public:
     virtual void repaint() = 0;
     // Lets pending window events run. Handlers that run here may call back into the core.
     virtual void pumpEvents() = 0;
+    // How often a long wait (a network request) must call pumpEvents for the windows to stay alive, in
+    // milliseconds; 0 when there is nothing to keep alive, so the wait can sleep until there is work.
+    virtual int pumpIntervalMs() const { return 20; }
 
     // A modal box; returns the answer code (answer::).
     virtual int messageBox(const MessageBox& box) = 0;

@@ -73,13 +73,17 @@ bool FileExists(App& app, const std::string& pathIn) {
                 title.substr(dot1 + 1, dot2 == std::string::npos ? std::string::npos : dot2 - dot1 - 1);
         }
 
+        // Any wildcard in the title means the search itself does the matching: "nb*.log" must find
+        // "NB-20240105-134501.log" just as "*.log" does. Then the first match answers, and the search
+        // stops there: a folder of thousands of logs costs no more than an empty one.
+        if (namePiece == "*" || extPiece == "*" || title.find_first_of("*?") != std::string::npos) {
+            bool any = false;
+            step([&] { any = app.platform.fs.findFirst(path).has_value(); });
+            return any;
+        }
         std::vector<platform::FoundEntry> matches;
         step([&] { matches = app.platform.fs.find(path); });
         if (matches.empty()) return false;
-        // Any wildcard in the title means the search itself did the matching: "nb*.log" must find
-        // "NB-20240105-134501.log" just as "*.log" does.
-        if (namePiece == "*" || extPiece == "*" || title.find_first_of("*?") != std::string::npos)
-            return true;
 
         const std::string wanted = lower(title);
         for (const auto& m : matches) {

@@ -55,11 +55,19 @@ public:
     // without regard to case. Includes the "." and ".." entries where the pattern matches them, as the
     // Windows search does. Empty when nothing matches or the folder cannot be read.
     virtual std::vector<FoundEntry> find(const std::string& pattern) = 0;
+    // The first entry find() would give, found as the Windows first-match search finds it: the search
+    // stops there, so asking whether anything matches costs the same in a folder of thousands.
+    virtual std::optional<FoundEntry> findFirst(const std::string& pattern) {
+        auto all = find(pattern);
+        if (all.empty()) return std::nullopt;
+        return std::move(all.front());
+    }
     // Creates every missing folder of path up to its last separator. False on failure; never throws.
     virtual bool makeSureDirectoryPathExists(const std::string& path) = 0;
 
     // The following throw platform::Failure with the platform's error code.
-    // Creates one folder (its parent must exist).
+    // Creates one folder (its parent must exist). A folder already there counts as created; any other
+    // thing of that name is a failure.
     virtual void createFolder(const std::string& path) = 0;
     // Appends text, creating the file when missing.
     virtual void appendText(const std::string& path, std::string_view text) = 0;

@@ -1,10 +1,12 @@
 #pragma once
 // HTTP transfers. Every request has a connect and a total deadline.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -21,13 +23,26 @@ struct HttpResponse {
     std::string header(const std::string& name) const;
 };
 
+// What a request keeps of a response body. A page the program reads (the check-IP page, a version
+// note) is a few kilobytes; 1 MiB leaves room for any honest one while a server that streams without end
+// cannot fill the memory.
+inline constexpr size_t kPageBodyLimit = size_t{1} << 20;
+
 struct HttpOptions {
     long connectTimeoutMs = 2000;
     long totalTimeoutMs = 3000;
     std::vector<std::string> extraHeaderLines;  // "Name: value" lines, sent as given
-    // Called while a transfer runs, at least every few tens of milliseconds, so the caller's window
-    // stays alive. May be empty.
+    // A body longer than this stops the transfer at the limit and the request fails, as a cut-off
+    // answer does: nothing of it is handed on.
+    size_t maxBodyBytes = kPageBodyLimit;
+    // Only the status and headers are wanted (the connectivity test): the transfer ends once the final
+    // response's headers are in, and nothing of the body is kept.
+    bool headersOnly = false;
+    // Called while a transfer runs, at least every pumpIntervalMs, so the caller's window stays alive.
+    // Between calls the transfer sleeps on its sockets and timers. May be empty: then nothing wakes the
+    // wait but the transfer itself.
     std::function<void()> pump;
+    int pumpIntervalMs = 20;
     // Called with (received, total or 0 when unknown) as the body arrives; may be empty.
     std::function<void(uint64_t, uint64_t)> progress;
 };
@@ -96,7 +111,16 @@ class Http {
 public:
     virtual ~Http() = default;
     // Never throws for a transfer that fails: the response says so (completed == false).
+    // A GET of a URL that was prefetched with the same options takes that transfer's response (waiting
+    // for it, pumping as these options say) instead of asking again.
     virtual HttpResponse get(const std::string& url, const HttpOptions& options) = 0;
+    // Starts GETs ahead of need, so that slow networks are waited for while other work goes on; each
+    // answer is kept for one get() of its URL. A new call drops the answers of the previous one that
+    // were not taken (a new run starts afresh). The options' pump is not used by the transfer itself.
+    // Where a backend cannot run transfers alongside, nothing is started and get() asks as usual.
+    virtual void prefetch(const std::vector<std::pair<std::string, HttpOptions>>& requests) {
+        (void)requests;
+    }
     virtual HttpResponse post(const std::string& url, const std::string& body,
                               const HttpOptions& options) = 0;
     // Runs a streamed transfer in the calling thread. Never throws for a transfer that fails; an

@@ -18,7 +18,8 @@ platform::HttpOptions requestOptions(App& app) {
     platform::HttpOptions o;
     o.connectTimeoutMs = kConnectMs;
     o.totalTimeoutMs = kTotalMs;
-    o.pump = [&app] { app.ui.pumpEvents(); };
+    o.pumpIntervalMs = app.ui.pumpIntervalMs();
+    if (o.pumpIntervalMs > 0) o.pump = [&app] { app.ui.pumpEvents(); };
     return o;
 }
 }  // namespace
@@ -33,11 +34,24 @@ std::string ParseCheckIp(std::string_view t) {
     return std::string(t.substr(s, e - s));
 }
 
-long long Connectivity(App& app) {
+std::string pingUrl(App& app) { return app.config.vendorUrl + "/changelogs/ping.txt"; }
+
+platform::HttpOptions pingOptions(App& app) {
     auto options = requestOptions(app);
     options.extraHeaderLines = {"Ranges: bytes:0-\r\n"};
-    const auto response = app.platform.http.get(app.config.vendorUrl + "/changelogs/ping.txt", options);
+    options.headersOnly = true;  // the figure is the Content-Length header; the body is never read
+    return options;
+}
+
+long long Connectivity(App& app) {
+    const auto response = app.platform.http.get(pingUrl(app), pingOptions(app));
     return LeadingNumber(response.header("Content-Length"));
+}
+
+void StartConnectionRequests(App& app) {
+    // Both at once: the check-IP answer is simply not used when the connectivity test fails.
+    app.platform.http.prefetch(
+        {{pingUrl(app), pingOptions(app)}, {app.config.checkIpUrl, requestOptions(app)}});
 }
 
 std::string ExternalIpAddress(App& app) {

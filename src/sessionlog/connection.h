@@ -15,6 +15,11 @@ long long Connectivity(App& app);
 // Fetches the check-IP page; throws when no response arrives.
 std::string ExternalIpAddress(App& app);
 
+// Starts the connectivity test and the check-IP request at the start of a run, so that the network is
+// waited for while the local facts are gathered; Connectivity and ExternalIpAddress then take their
+// answers. Changes nothing in what the run writes.
+void StartConnectionRequests(App& app);
+
 void WriteConnectionDetails(App& app, Step& step);
 
 }  // namespace nimbrel

@@ -26,6 +26,7 @@ void Processing(App& app) {
         if (!app.run.processingDone) {
             RunGuard guard(app.run);
             app.run.logSaved = false;
+            StartConnectionRequests(app);
             const std::string plainTitle = App::productName() + " - " + App::fullVersion();
             step([&] { ui.setProgressVisible(true); });
             step([&] { ui.setStatus("Writing the Log Header ..."); });

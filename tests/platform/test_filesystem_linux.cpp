@@ -131,8 +131,12 @@ TEST_F(LinuxFileSystemTest, CreateFolderCreatesOneLevelAndNamesThePathWhenItFail
         EXPECT_EQ(f.number(), ENOENT);
         EXPECT_NE(f.description().find(dir.file("no/such")), std::string::npos) << f.description();
     }
+    // Another copy of the program may have made it first: a folder that is there counts as created,
+    // a file of that name does not.
+    EXPECT_NO_THROW(fs.createFolder(dir.file("Logs")));
+    nimbrel::test::writeFile(dir.file("plain"), "x");
     try {
-        fs.createFolder(dir.file("Logs"));
+        fs.createFolder(dir.file("plain"));
         FAIL() << "no failure";
     } catch (const platform::Failure& f) {
         EXPECT_EQ(f.number(), EEXIST);

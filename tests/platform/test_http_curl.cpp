@@ -234,6 +234,7 @@ TEST(CurlHttpLinux, ProgressCountsTheBodyAsItArrives) {
     for (const auto& c : cases) {
         std::vector<std::pair<uint64_t, uint64_t>> calls;
         HttpOptions o;
+        o.maxBodyBytes = size_t{64} << 20;  // a download is no page: it sets a limit of its own
         o.progress = [&](uint64_t received, uint64_t total) { calls.emplace_back(received, total); };
         const auto r = http.get(server.baseUrl() + c.path, o);
         ASSERT_TRUE(r.completed) << r.error;

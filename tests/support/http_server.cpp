@@ -206,6 +206,7 @@ HttpServer::HttpServer(std::vector<Route> routes, const std::string& folder, con
              << ", \"bodyFile\": " << jsonText(bodyFile)
              << ", \"contentLength\": " << (r.contentLength ? "true" : "false")
              << ", \"hang\": " << (r.hang ? "true" : "false") << ", \"stallAfter\": " << r.stallAfter
+             << ", \"endless\": " << (r.endless ? "true" : "false") << ", \"delayMs\": " << r.delayMs
              << ", \"headers\": [";
         for (size_t h = 0; h < r.headers.size(); ++h)
             json << (h ? ", " : "") << "[" << jsonText(r.headers[h].first) << ", "

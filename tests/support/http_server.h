@@ -17,8 +17,10 @@
 //     EXPECT_EQ(requests.at(0).header("Ranges"), "bytes:0-");
 //
 // A route with .contentLength = false answers chunked (no Content-Length header); .hang = true accepts the
-// request and never answers. A route whose .headers name Content-Length or Transfer-Encoding is sent framed
-// as given and the connection is closed after it (for truncated or malformed answers).
+// request and never answers; .endless = true streams a chunked body that never ends; .delayMs holds the
+// answer back that long (as a distant server would). A route whose .headers name Content-Length or
+// Transfer-Encoding is sent framed as given and the connection is closed after it (for truncated or malformed
+// answers).
 //
 // A route with .stallAfter = N sends its headers and the first N bytes of its body, then neither sends
 // more nor closes. Given a Tls (a certificate and its key, see tls_certificate.h) the server speaks HTTPS
@@ -54,6 +56,8 @@ public:
         bool hang = false;          // accept the request, never answer
         std::string method{};       // empty: any method
         long stallAfter = -1;       // >= 0: send that many body bytes, then stall
+        bool endless = false;       // answer chunked and send body chunks until the client goes
+        int delayMs = 0;            // wait this long before answering
     };
 
     using Tls = ServerTls;

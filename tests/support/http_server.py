@@ -13,8 +13,9 @@ With --tls-cert CERT --tls-key KEY it speaks HTTPS only (the test makes the cert
 
 The JSON file: {"routes": [{"path": "/changelogs/ping.txt", "method": "", "status": 200, "body": "...",
 "bodyFile": "/tmp/x", "contentLength": true, "headers": [["Name", "value"]], "hang": false,
-"stallAfter": -1}]}. A route with "stallAfter" N >= 0 sends its headers and the first N bytes of its body,
-then never sends more nor closes. Every key
+"stallAfter": -1, "endless": false, "delayMs": 0}]}. A route with "stallAfter" N >= 0 sends its headers
+and the first N bytes of its body, then never sends more nor closes. An endless route streams chunks of its
+body (or of "x") until the client goes; delayMs holds the answer back. Every key
 but "path" may be left out; "bodyFile" wins over "body"; an empty "method" matches any method. A route's
 path matches the request target with its query, or without it. Texts stand for bytes: each character is
 one byte (Latin-1), so any byte value survives the JSON.
@@ -31,6 +32,7 @@ import signal
 import ssl
 import sys
 import threading
+import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -138,6 +140,11 @@ class Handler(BaseHTTPRequestHandler):
             self.close_connection = True
             NEVER.wait()
             return
+        if route.get("delayMs"):
+            time.sleep(route["delayMs"] / 1000.0)
+        if route.get("endless"):
+            self.stream_forever(route.get("bytes") or b"x")
+            return
         if "file" in route:
             self.send_file(route)
             return
@@ -171,6 +178,19 @@ class Handler(BaseHTTPRequestHandler):
             NEVER.wait()
         else:
             self.wfile.write(body)
+
+    def stream_forever(self, piece):
+        self.close_connection = True
+        self.send_response(200)
+        self.send_header("Transfer-Encoding", "chunked")
+        self.end_headers()
+        chunk = piece * max(1, 65536 // len(piece))
+        framed = b"%x\r\n" % len(chunk) + chunk + b"\r\n"
+        try:
+            while True:
+                self.wfile.write(framed)
+        except (ConnectionError, OSError):
+            pass
 
     do_GET = do_POST = do_PUT = do_DELETE = do_HEAD = do_OPTIONS = answer
 

@@ -73,6 +73,25 @@ ProcessResult runProcess(const std::string& path, const std::vector<std::string>
     return r;
 }
 
+int runInChild(const std::function<int()>& work, int asUser) {
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork");
+    if (pid == 0) {
+        if (asUser >= 0 && geteuid() == 0) {
+            if (setgid(asUser) != 0 || setuid(asUser) != 0) _exit(126);
+        }
+        int code = 125;
+        try {
+            code = work();
+        } catch (...) {
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 std::string installProgram(const std::string& name, const std::string& folder) {
     const std::filesystem::path from = std::filesystem::path(NIMBREL_BINARY_DIR) / name;
     const std::filesystem::path to = std::filesystem::path(folder) / name;

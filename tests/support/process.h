@@ -1,5 +1,6 @@
 #pragma once
 // Runs a program of ours as a user would, capturing what it prints.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,14 @@ struct ProcessResult {
 // is set and the test runs as root, the program runs as that user id (so permissions apply).
 ProcessResult runProcess(const std::string& path, const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& env = {}, int asUser = -1);
+
+// Runs work in a forked child and returns its exit code (-1 when it did not exit normally). When asUser
+// is set and the test runs as root, the child runs as that user id, so permissions bind as they do for
+// an ordinary user.
+int runInChild(const std::function<int()>& work, int asUser = -1);
+
+// The user id of "nobody", whom tests run as where root would pass every permission check.
+inline constexpr int kNobody = 65534;
 
 // Copies one of the built programs into folder (its program folder) and returns the copy's path.
 std::string installProgram(const std::string& name, const std::string& folder);

@@ -31,6 +31,7 @@ public:
     char separator() const override { return '/'; }
     std::optional<uint32_t> attributes(const std::string& path) override;
     std::vector<FoundEntry> find(const std::string& pattern) override;
+    std::optional<FoundEntry> findFirst(const std::string& pattern) override;
     bool makeSureDirectoryPathExists(const std::string& path) override;
     void createFolder(const std::string& path) override;
     void appendText(const std::string& path, std::string_view text) override;
@@ -141,7 +142,8 @@ public:
     std::unique_ptr<AccpacSession> createSession() override;
 };
 
-// HTTP on libcurl, in the calling thread, pumping the caller while it waits.
+// HTTP on libcurl, in the calling thread, pumping the caller while it waits; prefetched requests on
+// worker threads.
 class CurlHttp : public Http {
 public:
     CurlHttp();
@@ -149,6 +151,8 @@ public:
     HttpResponse get(const std::string& url, const HttpOptions& options) override;
     HttpResponse post(const std::string& url, const std::string& body, const HttpOptions& options) override;
     HttpStreamResult stream(const std::string& url, const HttpStreamRequest& request) override;
+    // Each prefetched request runs on a worker thread of its own, with handles of its own.
+    void prefetch(const std::vector<std::pair<std::string, HttpOptions>>& requests) override;
 
 private:
     struct Impl;

@@ -6,11 +6,15 @@
 
 namespace platform::lx {
 
-// The whole content of a file; nothing when it cannot be read (errno says why).
+// The whole content of a regular file; nothing when it cannot be read or is no regular file (errno
+// says why: EISDIR, or EINVAL for a FIFO, socket or device). Never blocks in opening.
 std::optional<std::string> readWholeFile(const std::string& path);
+// The rest of an open file, from its current offset; nothing when a read fails (errno says why).
+std::optional<std::string> readOpenFile(int fd);
 
 // Replaces path by bytes through a temporary file in the same folder, synced before the rename, so the
-// name never holds half a file. A replaced file keeps its permission bits. Throws platform::Failure
+// name never holds half a file. A replaced file keeps its permission bits, and its owner and group
+// where the user may give them (root may; others keep the group at most). Throws platform::Failure
 // (errno) after removing the temporary file.
 void writeFileAtomically(const std::string& path, std::string_view bytes);
 

@@ -68,9 +68,7 @@ uint32_t attributesOf(const struct stat& st, std::string_view name) {
 
 }  // namespace
 
-std::optional<std::string> readWholeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+std::optional<std::string> readOpenFile(int fd) {
     std::string text;
     char buf[65536];
     for (;;) {
@@ -78,14 +76,30 @@ std::optional<std::string> readWholeFile(const std::string& path) {
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            const int e = errno;
-            ::close(fd);
-            errno = e;
             return std::nullopt;
         }
         text.append(buf, static_cast<size_t>(n));
     }
+    return text;
+}
+
+std::optional<std::string> readWholeFile(const std::string& path) {
+    // Without blocking: a FIFO or a device of that name would otherwise hold the program in open()
+    // before it starts. Only a regular file counts as readable.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st;
+    const bool statted = ::fstat(fd, &st) == 0;
+    if (!statted || !S_ISREG(st.st_mode)) {
+        const int e = !statted ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        errno = e;
+        return std::nullopt;
+    }
+    auto text = readOpenFile(fd);
+    const int e = errno;
     ::close(fd);
+    errno = e;
     return text;
 }
 
@@ -110,7 +124,14 @@ void writeFileAtomically(const std::string& path, std::string_view bytes) {
     };
     if (!writeAll(fd, bytes)) fail(errno);
     struct stat old;
-    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        // Owner first: a change of owner may clear the set-id bits the mode then restores.
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+            if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+                (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        }
+        ::fchmod(fd, old.st_mode & 07777);
+    }
     if (::fsync(fd) != 0) fail(errno);
     const int closed = ::close(fd);
     fd = -1;
@@ -152,28 +173,51 @@ bool LinuxFileSystem::wildcardMatch(std::string_view pattern, std::string_view n
     return p == pattern.size();
 }
 
-std::vector<FoundEntry> LinuxFileSystem::find(const std::string& pattern) {
-    std::vector<FoundEntry> found;
+namespace {
+
+// Calls take(entry) for each entry of the pattern's folder that matches, in the folder's own order, until
+// take returns false.
+template <class Take>
+void forEachMatch(const std::string& pattern, Take take) {
     const size_t slash = pattern.rfind('/');
     const std::string folder =
         slash == std::string::npos ? "." : (slash == 0 ? "/" : pattern.substr(0, slash));
     const std::string wanted = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
-    if (wanted.empty()) return found;
+    if (wanted.empty()) return;
 
     lx::DirHandle dir(::opendir(folder.c_str()));
-    if (!dir) return found;
+    if (!dir) return;
     const int dfd = ::dirfd(dir.get());
     while (const struct dirent* e = ::readdir(dir.get())) {
         const std::string_view name = e->d_name;
-        if (!wildcardMatch(wanted, name)) continue;
+        if (!LinuxFileSystem::wildcardMatch(wanted, name)) continue;
         struct stat st;
         uint32_t a = attr::kArchive;
         if (::fstatat(dfd, e->d_name, &st, 0) == 0 ||
             ::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
             a = lx::attributesOf(st, name);
-        found.push_back({std::string(name), a});
+        if (!take(FoundEntry{std::string(name), a})) return;
     }
+}
+
+}  // namespace
+
+std::vector<FoundEntry> LinuxFileSystem::find(const std::string& pattern) {
+    std::vector<FoundEntry> found;
+    forEachMatch(pattern, [&](FoundEntry&& e) {
+        found.push_back(std::move(e));
+        return true;
+    });
     return found;
+}
+
+std::optional<FoundEntry> LinuxFileSystem::findFirst(const std::string& pattern) {
+    std::optional<FoundEntry> first;
+    forEachMatch(pattern, [&](FoundEntry&& e) {
+        first = std::move(e);
+        return false;
+    });
+    return first;
 }
 
 bool LinuxFileSystem::makeSureDirectoryPathExists(const std::string& path) {
@@ -194,7 +238,13 @@ bool LinuxFileSystem::makeSureDirectoryPathExists(const std::string& path) {
 }
 
 void LinuxFileSystem::createFolder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0777) != 0) raiseErrno(errno, "Cannot create the folder " + path);
+    if (::mkdir(path.c_str(), 0777) == 0) return;
+    const int e = errno;
+    // A folder that is there counts as created: another copy of the program may have made it between
+    // the caller's look and this call.
+    struct stat st;
+    if (e == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
+    raiseErrno(e, "Cannot create the folder " + path);
 }
 
 void LinuxFileSystem::appendText(const std::string& path, std::string_view text) {

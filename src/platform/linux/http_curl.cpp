@@ -1,11 +1,18 @@
-// HTTP on libcurl's multi interface, in the calling thread: the transfer advances in short polls and the
-// caller's pump runs between them, so its window keeps answering while the network is slow.
+// HTTP on libcurl's multi interface, in the calling thread: the thread sleeps on the transfer's sockets
+// and curl's own timers, and wakes besides only when the caller's pump is due, so its window keeps
+// answering while the network is slow and a silent server costs no work.
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "platform/linux/backends.h"
 
@@ -13,8 +20,8 @@ namespace platform {
 
 namespace {
 
-// Longest wait inside one poll, so the pump runs often enough for a window to stay responsive.
-constexpr int kPollMs = 20;
+// Longest sleep when curl has no timer of its own (it always has one while a deadline runs).
+constexpr int kIdleWaitMs = 1000;
 constexpr long kMaxRedirects = 5;
 
 struct EasyDeleter {
@@ -45,6 +52,8 @@ struct Transfer {
     CURL* easy = nullptr;
     const HttpOptions* options = nullptr;
     HttpResponse response;
+    bool overLimit = false;    // the body grew past maxBodyBytes
+    bool headersDone = false;  // headersOnly: the final response's headers are in
     // An exception of the caller's progress callback (or a failed allocation), carried past curl's C
     // frames and thrown again once the transfer is over.
     std::exception_ptr thrown;
@@ -72,7 +81,15 @@ void takeHeaderLine(Transfer& t, std::string_view line) {
     }
     const bool continuation = !line.empty() && (line.front() == ' ' || line.front() == '\t');
     line = trim(line);
-    if (line.empty()) return;
+    if (line.empty()) {
+        // The blank line that ends a header block. An interim 1xx answer or a redirect that curl follows
+        // is not the final response.
+        long code = 0;
+        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
+        const bool followed = code >= 300 && code < 400 && !t.response.header("Location").empty();
+        if (t.options->headersOnly && code >= 200 && !followed) t.headersDone = true;
+        return;
+    }
     if (continuation) {
         if (!t.response.headers.empty()) {
             auto& value = t.response.headers.back().second;
@@ -90,12 +107,21 @@ void takeHeaderLine(Transfer& t, std::string_view line) {
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
     const size_t n = size * count;
-    return guarded(t, n, [&] { takeHeaderLine(t, std::string_view(data, n)); });
+    const size_t taken = guarded(t, n, [&] { takeHeaderLine(t, std::string_view(data, n)); });
+    return t.headersDone ? 0 : taken;  // 0 ends the transfer: nothing more is wanted
 }
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
     const size_t n = size * count;
+    if (t.options->headersOnly) {
+        t.headersDone = true;
+        return 0;
+    }
+    if (n > t.options->maxBodyBytes - std::min(t.options->maxBodyBytes, t.response.body.size())) {
+        t.overLimit = true;
+        return 0;  // stops the transfer here; nothing more is read
+    }
     return guarded(t, n, [&] {
         t.response.body.append(data, n);
         if (t.options->progress) {
@@ -124,8 +150,9 @@ struct Attached {
     }
 };
 
+// cancel, when given, ends the transfer as soon as it is set (a curl_multi_wakeup breaks the wait).
 HttpResponse transfer(Session& s, const std::string& url, const std::string* postBody,
-                      const HttpOptions& options) {
+                      const HttpOptions& options, const std::atomic<bool>* cancel = nullptr) {
     CURL* easy = s.easy.get();
     if (!s.multi || !easy) return failure("The HTTP library could not be initialised.");
     // Keeps the connection cache, forgets every option of the previous request.
@@ -170,15 +197,40 @@ HttpResponse transfer(Session& s, const std::string& url, const std::string* pos
     CURLcode result = CURLE_OK;
     {
         Attached attached(s);
-        int running = 1;
-        while (running) {
-            if (curl_multi_perform(s.multi.get(), &running) != CURLM_OK) {
-                result = CURLE_FAILED_INIT;
+        using Clock = std::chrono::steady_clock;
+        auto msUntil = [](Clock::time_point t) {
+            const auto ms = std::chrono::ceil<std::chrono::milliseconds>(t - Clock::now()).count();
+            return static_cast<int>(std::max<decltype(ms)>(0, ms));
+        };
+        const auto pumpEvery = std::chrono::milliseconds(std::max(1, options.pumpIntervalMs));
+        auto pumpDue = Clock::now();  // once before the first wait, then every pumpEvery
+        bool advance = true;          // sockets are ready or curl's timer ran out: curl has work to do
+        for (;;) {
+            if (advance) {
+                int running = 0;
+                if (curl_multi_perform(s.multi.get(), &running) != CURLM_OK) {
+                    result = CURLE_FAILED_INIT;
+                    break;
+                }
+                if (!running) break;
+            }
+            if (options.pump && Clock::now() >= pumpDue) {
+                options.pump();
+                pumpDue = Clock::now() + pumpEvery;
+            }
+            // Sleep on the sockets until curl's next timer or the next pump, whichever comes first.
+            long curlMs = -1;
+            curl_multi_timeout(s.multi.get(), &curlMs);
+            const auto curlDue = Clock::now() + std::chrono::milliseconds(curlMs < 0 ? kIdleWaitMs : curlMs);
+            int waitMs = msUntil(curlDue);
+            if (options.pump) waitMs = std::min(waitMs, msUntil(pumpDue));
+            int ready = 0;
+            if (waitMs > 0) curl_multi_poll(s.multi.get(), nullptr, 0, waitMs, &ready);
+            if (cancel && cancel->load()) {
+                result = CURLE_ABORTED_BY_CALLBACK;
                 break;
             }
-            if (!running) break;
-            if (options.pump) options.pump();
-            curl_multi_poll(s.multi.get(), nullptr, 0, kPollMs, nullptr);
+            advance = ready > 0 || Clock::now() >= curlDue || curlMs < 0;
         }
         int left = 0;
         while (CURLMsg* msg = curl_multi_info_read(s.multi.get(), &left))
@@ -186,6 +238,14 @@ HttpResponse transfer(Session& s, const std::string& url, const std::string* pos
     }
 
     if (t.thrown) std::rethrow_exception(t.thrown);
+    if (t.overLimit)
+        return failure("The answer was longer than " + std::to_string(options.maxBodyBytes) +
+                       " bytes and was not read to its end.");
+    if (t.headersDone) {
+        // Stopped on purpose once the headers were in: the response is complete for this caller.
+        result = CURLE_OK;
+        t.response.body.clear();
+    }
     if (result != CURLE_OK) {
         // A cut-off answer is no answer: nothing of it is handed on.
         return failure(errorText[0] ? std::string(trim(errorText)) : curl_easy_strerror(result));
@@ -195,11 +255,95 @@ HttpResponse transfer(Session& s, const std::string& url, const std::string* pos
     return std::move(t.response);
 }
 
+// Whether a get() with these options asks what a prefetch with those asked.
+bool sameRequest(const HttpOptions& a, const HttpOptions& b) {
+    return a.connectTimeoutMs == b.connectTimeoutMs && a.totalTimeoutMs == b.totalTimeoutMs &&
+           a.extraHeaderLines == b.extraHeaderLines && a.maxBodyBytes == b.maxBodyBytes &&
+           a.headersOnly == b.headersOnly;
+}
+
+// A GET started ahead of need on a worker thread with handles of its own. Destroying it before the
+// answer is in ends the transfer at once.
+class Prefetched {
+public:
+    Prefetched(std::string url, const HttpOptions& options) : url_(std::move(url)), options_(options) {
+        options_.pump = nullptr;  // the worker has nothing to pump; the waiting caller pumps
+        options_.pumpIntervalMs = 0;
+        options_.progress = nullptr;
+        worker_ = std::thread([this] { run(); });
+    }
+    ~Prefetched() {
+        cancel_ = true;
+        if (session_.multi) curl_multi_wakeup(session_.multi.get());
+        worker_.join();
+    }
+    Prefetched(const Prefetched&) = delete;
+    Prefetched& operator=(const Prefetched&) = delete;
+
+    bool answers(const std::string& url, const HttpOptions& options) const {
+        return url == url_ && sameRequest(options, options_);
+    }
+
+    // The response, pumping the caller as its options say while the transfer is still under way.
+    HttpResponse wait(const HttpOptions& caller) {
+        const auto every = std::chrono::milliseconds(std::max(1, caller.pumpIntervalMs));
+        if (caller.pump) caller.pump();  // as a request in the calling thread pumps before its first wait
+        std::unique_lock lock(mutex_);
+        while (!done_) {
+            if (!caller.pump) {
+                doneChanged_.wait(lock, [this] { return done_; });
+                break;
+            }
+            if (doneChanged_.wait_for(lock, every, [this] { return done_; })) break;
+            lock.unlock();
+            caller.pump();
+            lock.lock();
+        }
+        return std::move(response_);
+    }
+
+private:
+    void run() {
+        HttpResponse r;
+        try {
+            r = transfer(session_, url_, nullptr, options_, &cancel_);
+        } catch (...) {
+            r = failure("The request could not be made.");
+        }
+        const std::lock_guard lock(mutex_);
+        response_ = std::move(r);
+        done_ = true;
+        doneChanged_.notify_all();
+    }
+
+    const std::string url_;
+    HttpOptions options_;
+    Session session_;
+    std::atomic<bool> cancel_{false};
+    std::mutex mutex_;
+    std::condition_variable doneChanged_;
+    bool done_ = false;
+    HttpResponse response_;
+    std::thread worker_;  // last: it starts once everything it uses is there
+};
+
 }  // namespace
 
 struct CurlHttp::Impl {
     std::unique_ptr<Session> session;
     bool busy = false;
+    std::vector<std::unique_ptr<Prefetched>> prefetched;
+
+    // The prefetched transfer for this request, taken out of the list; nothing when there is none.
+    std::unique_ptr<Prefetched> take(const std::string& url, const HttpOptions& options) {
+        for (auto it = prefetched.begin(); it != prefetched.end(); ++it) {
+            if (!(*it)->answers(url, options)) continue;
+            auto p = std::move(*it);
+            prefetched.erase(it);
+            return p;
+        }
+        return nullptr;
+    }
 
     HttpResponse run(const std::string& url, const std::string* body, const HttpOptions& options) {
         if (busy) {
@@ -225,7 +369,19 @@ CurlHttp::CurlHttp() : impl_(std::make_unique<Impl>()) {
 CurlHttp::~CurlHttp() = default;
 
 HttpResponse CurlHttp::get(const std::string& url, const HttpOptions& options) {
+    if (auto p = impl_->take(url, options)) return p->wait(options);
     return impl_->run(url, nullptr, options);
+}
+
+void CurlHttp::prefetch(const std::vector<std::pair<std::string, HttpOptions>>& requests) {
+    impl_->prefetched.clear();  // answers of an earlier run that nobody took
+    for (const auto& [url, options] : requests) {
+        try {
+            impl_->prefetched.push_back(std::make_unique<Prefetched>(url, options));
+        } catch (...) {
+            // No thread to be had: get() asks in the calling thread as usual.
+        }
+    }
 }
 
 HttpResponse CurlHttp::post(const std::string& url, const std::string& body, const HttpOptions& options) {

@@ -1,3 +1,8 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <optional>
 
@@ -73,6 +78,33 @@ bool endsWithBlankLine(std::string_view text) {
 }
 
 bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+// Serialises the read, change and rename of the settings writers of one folder (several copies of the
+// program started at once share one Nimbrel.ini): without it one writer's rename drops the key another
+// has just added. The lock is on the folder, whose identity the rename does not change, and is held for
+// the few microseconds of one write. Where the folder cannot be opened the write goes unlocked, as
+// before.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& file) {
+        const size_t slash = file.rfind('/');
+        const std::string folder =
+            slash == std::string::npos ? "." : (slash == 0 ? "/" : file.substr(0, slash));
+        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ >= 0) {
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
 
 }  // namespace
 
@@ -160,13 +192,23 @@ bool LinuxProfile::write(std::string_view section, std::string_view key, std::st
     if (section.empty() || lx::trim(key).empty() || hasLineBreak(section) || hasLineBreak(key) ||
         hasLineBreak(value))
         return false;
-    auto text = lx::readWholeFile(path);
-    if (!text) {
-        if (errno != ENOENT) return false;  // never replace a file we could not read
-        text.emplace();
+    const FolderLock lock(path);
+    std::string text;
+    // The Windows writer opens the file itself for writing, so a file the user may not write, or one
+    // marked read-only, is refused even where its folder would allow a new file in its place.
+    const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) return false;  // never replace a file we could not open
+    } else {
+        struct stat st;
+        const bool writable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR);
+        auto read = writable ? lx::readOpenFile(fd) : std::nullopt;
+        ::close(fd);
+        if (!read) return false;
+        text = std::move(*read);
     }
-    const std::string updated = update(*text, section, key, value);
-    if (updated == *text) return true;
+    const std::string updated = update(text, section, key, value);
+    if (updated == text) return true;
     try {
         lx::writeFileAtomically(path, updated);
     } catch (const Failure&) {
