@@ -50,7 +50,7 @@ void OptionsPresenter::SaveMe() {
             });
         }
         // Only a complete save is reported as one.
-        if (allWritten) view_.setStatus("Options saved!");
+        view_.setStatus(allWritten ? "Options saved!" : "Options NOT saved!");
     });
 }
 

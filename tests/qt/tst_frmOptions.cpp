@@ -208,7 +208,7 @@ private slots:
         f.app.facts.settingsPath = f.dir.file("gone/Nimbrel.ini");
         click(w, "Save");
         QCOMPARE(f.failuresOf("frmOptions.SaveMe"), 7);
-        QCOMPARE(w.status(), QString("Ready"));
+        QCOMPARE(w.status(), QString("Options NOT saved!"));
     }
 
     void aClickOnAGreyedBoxChecksIt() {

@@ -93,13 +93,23 @@ TEST(OptionsPresenter, SavesAllSevenAndSaysSo) {
 }
 
 TEST(OptionsPresenter, AFailedWriteIsReportedAndNotCalledSaved) {
-    Options o;
-    std::filesystem::create_directory(o.ini());  // a folder where the file should be: nothing can be written
-    o.ui.fallback = answer::kIgnore;
-    o.presenter.SaveMe();
-    EXPECT_EQ(o.view.status, "Ready");
-    ASSERT_FALSE(o.ui.boxes.empty());
-    EXPECT_NE(o.ui.boxes[0].text.find("Module/Function: Nimbrel.frmOptions.SaveMe"), std::string::npos);
+    for (const bool readOnly : {false, true}) {
+        Options o;
+        if (readOnly) {
+            writeFile(o.ini(), "[Options]\r\nLogTimers=1\r\n");
+            std::filesystem::permissions(o.ini(), std::filesystem::perms::owner_read |
+                                                      std::filesystem::perms::group_read |
+                                                      std::filesystem::perms::others_read);
+        } else {
+            std::filesystem::create_directory(o.ini());  // a folder where the file should be
+        }
+        o.ui.fallback = answer::kIgnore;
+        o.presenter.SaveMe();
+        EXPECT_EQ(o.view.status, "Options NOT saved!") << readOnly;
+        ASSERT_FALSE(o.ui.boxes.empty());
+        EXPECT_NE(o.ui.boxes[0].text.find("Module/Function: Nimbrel.frmOptions.SaveMe"), std::string::npos);
+        if (readOnly) EXPECT_EQ(readFile(o.ini()), "[Options]\r\nLogTimers=1\r\n");  // left as it was
+    }
 }
 
 TEST(OptionsPresenter, AutoSendWaitsOnEmail) {
