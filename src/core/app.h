@@ -6,11 +6,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/ui.h"
 #include "diagnostics/stopwatch.h"
 #include "diagnostics/trace_stack.h"
 #include "platform/platform.h"
+#include "sessionlog/accpac/module_catalogue.h"
 #include "sessionlog/memory_status.h"
 #include "sessionlog/session_log.h"
 
@@ -56,6 +58,9 @@ struct AccpacState {
     std::unique_ptr<platform::AccpacCompanyLink> companyLink;
     int32_t signOnResult = 0;
     std::string productSeriesName, databaseSeriesName;  // read at the start of each log body
+    std::vector<std::string> moduleKeys;  // of the latest module collection
+    std::vector<std::string> licences;    // module codes of the latest licence collection
+    ModuleCatalogue catalogue;            // loaded from modules.dat, kept for the life of the program
 };
 
 struct RunState {

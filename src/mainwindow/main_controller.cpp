@@ -4,6 +4,8 @@
 #include "core/text.h"
 #include "mainwindow/email.h"
 #include "sessionlog/accpac/accpac_login.h"
+#include "sessionlog/accpac/accpac_sections.h"
+#include "sessionlog/accpac/custom.h"
 #include "sessionlog/connection.h"
 #include "sessionlog/sections.h"
 
@@ -96,13 +98,14 @@ void MainController::Processing() {
                     ui.repaint();
                 });
                 if (app_.accpac.signOnResult != 0) {
-                    // Modules and licences are collected here once their catalogue is read.
                     step([&] { ui.setStatus("Getting ACCPAC Modules ..."); });
+                    step([&] { modCustom::GetModules(app_); });
                     step([&] {
                         ui.setProgress(40);
                         ui.repaint();
                     });
                     step([&] { ui.setStatus("Getting ACCPAC Licenses ..."); });
+                    step([&] { modCustom::GetLicenses(app_); });
                 }
             }
             step([&] {
@@ -174,7 +177,7 @@ void MainController::LogHeader() {
 void MainController::LogFooter() {
     Procedure proc{app_, "frmMain.LogFooter"};
     proc.run([&](Step& step) {
-        step([&] { ReadSeriesNames(app_); });
+        ReadSeriesNames(app_, step);
         WriteSoftwareDetails(app_, step);
         WriteSoftwareSettings(app_, step);
         WriteComputerDetails(app_, step);

@@ -15,9 +15,7 @@ void WriteSoftwareSettings(App& app, Step& step);
 void WriteComputerDetails(App& app, Step& step);
 void WriteMemoryDetails(App& app, Step& step);
 // WriteConnectionDetails: sessionlog/connection.h
-// The series names of the signed-on session, read before the first section.
-void ReadSeriesNames(App& app);
-void WriteAccpacPart(App& app, Step& step);
+// ReadSeriesNames, WriteAccpacPart: sessionlog/accpac/accpac_sections.h
 void WriteDatabaseDetails(App& app, Step& step);
 void WriteCrystalDetails(App& app, Step& step);
 void WriteOfficeDetails(App& app, Step& step);

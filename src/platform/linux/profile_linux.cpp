@@ -77,6 +77,12 @@ bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::s
 }  // namespace
 
 std::string LinuxProfile::lookup(std::string_view text, std::string_view section, std::string_view key) {
+    auto found = find(text, section, key);
+    return found ? std::move(*found) : std::string();
+}
+
+std::optional<std::string> LinuxProfile::find(std::string_view text, std::string_view section,
+                                              std::string_view key) {
     bool inSection = false;
     std::optional<std::string_view> found;
     forEachClassified(text, [&](const Line& line) {
@@ -88,7 +94,8 @@ std::string LinuxProfile::lookup(std::string_view text, std::string_view section
         }
         return true;
     });
-    return found ? std::string(*found) : std::string();
+    if (!found) return std::nullopt;
+    return std::string(*found);
 }
 
 std::string LinuxProfile::update(std::string_view text, std::string_view section, std::string_view key,
