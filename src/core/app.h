@@ -58,9 +58,9 @@ struct AccpacState {
     std::unique_ptr<platform::AccpacCompanyLink> companyLink;
     int32_t signOnResult = 0;
     std::string productSeriesName, databaseSeriesName;  // read at the start of each log body
-    std::vector<std::string> moduleKeys;  // of the latest module collection
-    std::vector<std::string> licences;    // module codes of the latest licence collection
-    ModuleCatalogue catalogue;            // loaded from modules.dat, kept for the life of the program
+    std::vector<std::string> moduleKeys;                // of the latest module collection
+    std::vector<std::string> licences;                  // module codes of the latest licence collection
+    ModuleCatalogue catalogue;  // loaded from modules.dat, kept for the life of the program
 };
 
 struct RunState {

@@ -98,7 +98,8 @@ TEST_F(Substitute, SignsOnWithTheProfileValues) {
     EXPECT_EQ(session->productSeries(), 1);
     EXPECT_EQ(session->databaseSeries(), 2);
     const platform::LocalTime d = session->sessionDate();
-    EXPECT_EQ(std::tie(d.year, d.month, d.day, d.hour, d.minute, d.second), std::make_tuple(2026, 12, 24, 0, 0, 0));
+    EXPECT_EQ(std::tie(d.year, d.month, d.day, d.hour, d.minute, d.second),
+              std::make_tuple(2026, 12, 24, 0, 0, 0));
 
     auto applications = session->openCompanyLink(1, 0)->activeApplications();
     ASSERT_EQ(applications->count(), 3);
@@ -207,7 +208,8 @@ TEST_F(Substitute, MalformedValuesFailTheReadThatMeetsThem) {
     EXPECT_EQ(organisations->item(0).id, "A");
     EXPECT_EQ(failure([&] { organisations->item(1); }),
               "5: The ACCPAC session profile has no [Organisations] Name2 in " + ini);
-    EXPECT_EQ(failure([&] { organisations->item(2); }).substr(0, 38), "5: Invalid procedure call or argument:");
+    EXPECT_EQ(failure([&] { organisations->item(2); }).substr(0, 38),
+              "5: Invalid procedure call or argument:");
 }
 
 struct DateCase {
@@ -230,18 +232,15 @@ TEST_P(SessionDateText, ParsesOnlyIsoDates) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SessionDateText,
-    ::testing::Values(DateCase{"Date", "2026-12-24", true, {2026, 12, 24, 0, 0, 0, 0}},
-                      DateCase{"DateAndTime", "2026-12-24 14:05:09", true, {2026, 12, 24, 14, 5, 9, 0}},
-                      DateCase{"IsoT", "2026-12-24T14:05", true, {2026, 12, 24, 14, 5, 0, 0}},
-                      DateCase{"LeapDay", "2024-02-29", true, {2024, 2, 29, 0, 0, 0, 0}},
-                      DateCase{"NoLeapDay", "2026-02-29", false, {}},
-                      DateCase{"Month13", "2026-13-01", false, {}},
-                      DateCase{"Day32", "2026-01-32", false, {}},
-                      DateCase{"Hour24", "2026-01-01 24:00", false, {}},
-                      DateCase{"LocalForm", "24/12/2026", false, {}},
-                      DateCase{"Empty", "", false, {}},
-                      DateCase{"TrailingText", "2026-12-24x", false, {}},
-                      DateCase{"SignedYear", "+026-12-24", false, {}}),
+    ::testing::Values(
+        DateCase{"Date", "2026-12-24", true, {2026, 12, 24, 0, 0, 0, 0}},
+        DateCase{"DateAndTime", "2026-12-24 14:05:09", true, {2026, 12, 24, 14, 5, 9, 0}},
+        DateCase{"IsoT", "2026-12-24T14:05", true, {2026, 12, 24, 14, 5, 0, 0}},
+        DateCase{"LeapDay", "2024-02-29", true, {2024, 2, 29, 0, 0, 0, 0}},
+        DateCase{"NoLeapDay", "2026-02-29", false, {}}, DateCase{"Month13", "2026-13-01", false, {}},
+        DateCase{"Day32", "2026-01-32", false, {}}, DateCase{"Hour24", "2026-01-01 24:00", false, {}},
+        DateCase{"LocalForm", "24/12/2026", false, {}}, DateCase{"Empty", "", false, {}},
+        DateCase{"TrailingText", "2026-12-24x", false, {}}, DateCase{"SignedYear", "+026-12-24", false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

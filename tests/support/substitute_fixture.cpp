@@ -28,8 +28,9 @@ SubstituteFixture::SubstituteFixture() : app(platform, ui, AppFixture::testConfi
 }
 
 void SubstituteFixture::copySample() {
-    std::filesystem::copy(NIMBREL_TEST_FIXTURES_DIR "/accpac", dir.path(),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(
+        NIMBREL_TEST_FIXTURES_DIR "/accpac", dir.path(),
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
 }
 
 std::string SubstituteFixture::between(const std::string& from, const std::string& to) const {

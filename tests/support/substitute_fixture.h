@@ -23,9 +23,9 @@ struct SubstituteFixture {
     FakePlatform fake{dir.path()};
     ProfileCountingFileSystem accpacFs;
     platform::LinuxAccpac accpac{accpacFs, fake.system};
-    platform::Platform platform{fake.profile, fake.registry, fake.fs,   fake.system,   fake.processors,
-                                fake.memory,  fake.clock,    fake.locale, fake.http, fake.eventLog,
-                                fake.office,  accpac};
+    platform::Platform platform{fake.profile,    fake.registry, fake.fs,     fake.system,
+                                fake.processors, fake.memory,   fake.clock,  fake.locale,
+                                fake.http,       fake.eventLog, fake.office, accpac};
     ScriptedUi ui;
     App app;
     MainController controller{app};

@@ -48,8 +48,7 @@ struct SessionProfile {
     }
     int32_t count(std::string_view section) const {
         const int32_t n = number(section, "Count", false);
-        if (n < 0)
-            raise(err::kTypeMismatch, "Type mismatch: " + where(section, "Count") + " is negative");
+        if (n < 0) raise(err::kTypeMismatch, "Type mismatch: " + where(section, "Count") + " is negative");
         return n;
     }
     bool flag(std::string_view section, std::string_view key) const {

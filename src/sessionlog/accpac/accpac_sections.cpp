@@ -83,7 +83,8 @@ std::string NumberedRows(const std::vector<std::string>& codes, const ModuleCata
 }
 
 std::string OrganisationRowText(const platform::AccpacOrganisation& o) {
-    const std::string id = trimSpaces(o.id), name = trimSpaces(o.name), system = trimSpaces(o.systemDatabaseId);
+    const std::string id = trimSpaces(o.id), name = trimSpaces(o.name),
+                      system = trimSpaces(o.systemDatabaseId);
     if (system.empty()) return id + " (System Database: " + name + ")";
     return id + " (Company Database: " + name + ", System Database: " + system + ")";
 }
@@ -150,7 +151,9 @@ void WriteAccpacDetails(App& app, Step& step) {
 void WriteAccpacModules(App& app, Step& step) {
     const auto& keys = app.accpac.moduleKeys;
     step([&] { app.ui.setStatus("Getting ACCPAC Modules ..."); });
-    step([&] { Banner(app, counted("ACCPAC Modules in Active Company", static_cast<long long>(keys.size()))); });
+    step([&] {
+        Banner(app, counted("ACCPAC Modules in Active Company", static_cast<long long>(keys.size())));
+    });
     step([&] {
         app.log.append(NumberedRows(keys, app.accpac.catalogue));
         app.log.setIndent(0);

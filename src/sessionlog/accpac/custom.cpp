@@ -39,7 +39,8 @@ std::vector<std::string> CollectModuleKeys(platform::AccpacApplications& applica
 
 std::string LicenceExtension(int32_t productSeries) { return productSeries == 4 ? "pls" : "lic"; }
 
-std::vector<std::string> LicenceCodes(const std::vector<platform::FileInfo>& files, std::string_view extension) {
+std::vector<std::string> LicenceCodes(const std::vector<platform::FileInfo>& files,
+                                      std::string_view extension) {
     const std::string suffix = "." + lower(std::string(extension));
     std::vector<std::string> codes;
     for (const auto& f : files) {
@@ -71,7 +72,8 @@ void GetModules(App& app) {
         step([&] { a.moduleKeys.clear(); });
         std::unique_ptr<platform::AccpacApplications> applications;
         step([&] {
-            if (!a.companyLink) platform::raise(kObjectNotSet, "Object variable or With block variable not set");
+            if (!a.companyLink)
+                platform::raise(kObjectNotSet, "Object variable or With block variable not set");
             applications = a.companyLink->activeApplications();
         });
         if (applications) a.moduleKeys = CollectModuleKeys(*applications, step);

@@ -34,7 +34,8 @@ std::string LicenceExtension(int32_t productSeries);
 // The two-character codes of the licence files among files (folders left out), in their order: a file
 // counts when its name ends in "." and the extension in any letter case; its code is the first two
 // characters of its name.
-std::vector<std::string> LicenceCodes(const std::vector<platform::FileInfo>& files, std::string_view extension);
+std::vector<std::string> LicenceCodes(const std::vector<platform::FileInfo>& files,
+                                      std::string_view extension);
 // Loads the lines of a catalogue text into catalogue, each under its own step; a line without a comma
 // fails its step ("Subscript out of range"), naming the file and the line.
 void LoadCatalogue(std::string_view text, const std::string& path, ModuleCatalogue& catalogue, Step& step);

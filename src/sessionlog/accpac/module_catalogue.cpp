@@ -65,10 +65,10 @@ void appendUtf8(std::string& out, uint32_t cp) {
 }
 
 // Windows-1252 0x80..0x9F; the five unassigned bytes become the replacement character.
-constexpr uint16_t kCp1252High[32] = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+constexpr uint16_t kCp1252High[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                      0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 
 }  // namespace
 
@@ -87,10 +87,10 @@ std::vector<CatalogueLine> ParseCatalogue(std::string_view text) {
             line.text = std::string(piece);
         } else {
             const size_t next = piece.find(',', comma + 1);
-            line.row = CatalogueRow{std::string(piece.substr(0, comma)),
-                                    std::string(piece.substr(comma + 1, next == std::string_view::npos
-                                                                            ? std::string_view::npos
-                                                                            : next - comma - 1))};
+            line.row = CatalogueRow{
+                std::string(piece.substr(0, comma)),
+                std::string(piece.substr(
+                    comma + 1, next == std::string_view::npos ? std::string_view::npos : next - comma - 1))};
         }
         lines.push_back(std::move(line));
     }
@@ -120,30 +120,34 @@ void ModuleCatalogue::create() {
 
 void ModuleCatalogue::clear() {
     rows_.clear();
+    order_.clear();
     sorted_ = true;
 }
 
 void ModuleCatalogue::add(CatalogueRow row) {
     exists_ = true;
-    std::string order = orderKey(row.key);
-    if (!rows_.empty() && order < rows_.back().order) sorted_ = false;
-    rows_.push_back(Row{std::move(order), std::move(row)});
+    rows_.push_back(std::move(row));
+    sorted_ = false;
 }
 
 void ModuleCatalogue::sort() const {
     if (sorted_) return;
-    // Stable: among rows of one key the first loaded stays first.
-    std::stable_sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return a.order < b.order; });
+    order_.clear();
+    order_.reserve(rows_.size());
+    for (size_t i = 0; i < rows_.size(); ++i)
+        order_.emplace_back(orderKey(rows_[i].key), static_cast<uint32_t>(i));
+    // Short keys sit inside their strings, so the sort touches nothing but this vector.
+    std::sort(order_.begin(), order_.end());
     sorted_ = true;
 }
 
 std::optional<std::string> ModuleCatalogue::lookup(std::string_view key) const {
     sort();
     const std::string order = orderKey(key);
-    auto it = std::lower_bound(rows_.begin(), rows_.end(), order,
-                               [](const Row& r, const std::string& k) { return r.order < k; });
-    if (it == rows_.end() || it->order != order) return std::nullopt;
-    return it->row.desc;
+    auto it = std::lower_bound(order_.begin(), order_.end(), order,
+                               [](const auto& entry, const std::string& k) { return entry.first < k; });
+    if (it == order_.end() || it->first != order) return std::nullopt;
+    return rows_[it->second].desc;
 }
 
 }  // namespace nimbrel

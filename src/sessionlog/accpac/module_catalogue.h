@@ -2,9 +2,11 @@
 // The module catalogue: module keys and licence codes turned into descriptions. It is loaded from
 // "modules.dat" beside the program and lives for the life of the program.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace nimbrel {
@@ -48,14 +50,13 @@ public:
     std::optional<std::string> lookup(std::string_view key) const;
 
 private:
-    struct Row {
-        std::string order;  // the key without trailing spaces, in upper case
-        CatalogueRow row;
-    };
     void sort() const;
     bool exists_ = false;
+    std::vector<CatalogueRow> rows_;  // in load order
+    // (key without trailing spaces in upper case, position in rows_), in ascending order: rows of one key
+    // keep their load order. Made when first needed after a change.
     mutable bool sorted_ = true;
-    mutable std::vector<Row> rows_;
+    mutable std::vector<std::pair<std::string, uint32_t>> order_;
 };
 
 }  // namespace nimbrel

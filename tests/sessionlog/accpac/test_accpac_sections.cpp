@@ -39,7 +39,9 @@ struct AccpacRun : AppFixture {
     }
     std::string modules() const { return between("\r\n== ACCPAC Modules", "\r\n== ACCPAC Licenses"); }
     std::string licences() const { return between("\r\n== ACCPAC Licenses", "\r\n== ACCPAC Organisations"); }
-    std::string organisations() const { return between("\r\n== ACCPAC Organisations", "\r\n== Database Details"); }
+    std::string organisations() const {
+        return between("\r\n== ACCPAC Organisations", "\r\n== Database Details");
+    }
     // The texts of the numbered rows of a section, sorted (licence files come in the folder's order).
     static std::vector<std::string> rowTexts(const std::string& section) {
         std::vector<std::string> texts;
@@ -68,7 +70,8 @@ TEST(AccpacModules, ListedByDescriptionInTheCompanysOrder) {
 
 TEST(AccpacModules, OtherSequencesAndEmptyIdsAreSkippedAndUnknownKeysShownAsThemselves) {
     AccpacRun r;
-    r.fake.accpac.values.applications = {{"GL", "00"}, {"AP", "01"}, {"", "00"}, {"ZZ", "00"}, {"AR", "0"}, {"AR", " 00"}};
+    r.fake.accpac.values.applications = {{"GL", "00"}, {"AP", "01"}, {"", "00"},
+                                         {"ZZ", "00"}, {"AR", "0"},  {"AR", " 00"}};
     r.controller.Form_Activate();
     EXPECT_EQ(r.modules(),
               "\r\n== ACCPAC Modules in Active Company (Count: 2) ==\r\n"
@@ -127,7 +130,8 @@ TEST(AccpacModules, AMalformedCatalogueIsReportedAndTheLogIsStillSaved) {
     // Read twice in a run (modules, then licences): the bad line is reported each time.
     ASSERT_EQ(r.ui.boxes.size(), 2u);
     for (const auto& box : r.ui.boxes)
-        EXPECT_NE(box.text.find("Module/Function: Nimbrel.modCustom.ReadCSVFile\r\n"), std::string::npos) << box.text;
+        EXPECT_NE(box.text.find("Module/Function: Nimbrel.modCustom.ReadCSVFile\r\n"), std::string::npos)
+            << box.text;
     EXPECT_EQ(r.rowTexts(r.modules()), (std::vector<std::string>{"AR", "General Ledger"}));
     EXPECT_TRUE(r.app.logSaved);
     EXPECT_EQ(r.app.accpac.catalogue.size(), 1u);
@@ -144,13 +148,14 @@ class AccpacLicences : public ::testing::TestWithParam<LicenceCase> {};
 TEST_P(AccpacLicences, FilesOfTheSeriesExtensionInAnyLetterCase) {
     AccpacRun r;
     r.fake.accpac.values.productSeries = GetParam().productSeries;
-    for (const char* n : {"GL66A.lic", "AR66A.LIC", "AP66A.Pls", "GL66A.pls", "ZZ1.lic", "readme.txt", "public",
-                          "Q.lic", "notalic"})
+    for (const char* n : {"GL66A.lic", "AR66A.LIC", "AP66A.Pls", "GL66A.pls", "ZZ1.lic", "readme.txt",
+                          "public", "Q.lic", "notalic"})
         r.licence(n);
     std::filesystem::create_directory(r.dir.file("programs/AS66A.lic"));  // a folder is no licence file
     r.controller.Form_Activate();
     const std::string section = r.licences();
-    EXPECT_EQ(section.rfind("\r\n== ACCPAC Licenses (Count: " + std::to_string(GetParam().rows.size()) + ") ==\r\n", 0),
+    EXPECT_EQ(section.rfind(
+                  "\r\n== ACCPAC Licenses (Count: " + std::to_string(GetParam().rows.size()) + ") ==\r\n", 0),
               0u)
         << section;
     EXPECT_EQ(r.rowTexts(section), GetParam().rows);
@@ -159,9 +164,10 @@ TEST_P(AccpacLicences, FilesOfTheSeriesExtensionInAnyLetterCase) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AccpacLicences,
-    ::testing::Values(LicenceCase{"CorporateSeriesTakesPls", 4, {"Accounts Payable", "General Ledger"}},
-                      LicenceCase{"EnterpriseSeriesTakesLic", 1, {"Accounts Receivable", "General Ledger", "Q.", "ZZ"}},
-                      LicenceCase{"UnnamedSeriesTakesLic", 3, {"Accounts Receivable", "General Ledger", "Q.", "ZZ"}}),
+    ::testing::Values(
+        LicenceCase{"CorporateSeriesTakesPls", 4, {"Accounts Payable", "General Ledger"}},
+        LicenceCase{"EnterpriseSeriesTakesLic", 1, {"Accounts Receivable", "General Ledger", "Q.", "ZZ"}},
+        LicenceCase{"UnnamedSeriesTakesLic", 3, {"Accounts Receivable", "General Ledger", "Q.", "ZZ"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AccpacLicencesFolder, AMissingOrEmptyProgramsFolderGivesNoLicencesAndNoBox) {
@@ -284,7 +290,8 @@ TEST(AccpacRefresh, TheSecondRunListsOnlyItsOwnModulesAndLicences) {
     std::filesystem::remove(r.dir.file("programs/AR66A.lic"));
     r.licence("AP66A.lic");
     r.controller.mnuRefresh_Click();
-    EXPECT_EQ(r.modules(), "\r\n== ACCPAC Modules in Active Company (Count: 1) ==\r\n1.\tAccounts Payable\r\n");
+    EXPECT_EQ(r.modules(),
+              "\r\n== ACCPAC Modules in Active Company (Count: 1) ==\r\n1.\tAccounts Payable\r\n");
     EXPECT_EQ(r.licences(), "\r\n== ACCPAC Licenses (Count: 1) ==\r\n1.\tAccounts Payable\r\n");
     EXPECT_EQ(r.ui.titleText, "SAMLTD - Nimbrel - " + App::fullVersion());
     EXPECT_EQ(r.app.accpac.catalogue.size(), 3u);
@@ -303,16 +310,15 @@ TEST_P(SeriesNames, MapTheCodes) {
     EXPECT_EQ(DatabaseSeriesName(GetParam().code), GetParam().database);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, SeriesNames,
-                         ::testing::Values(NameCase{0, "", "Pervasive SQL"}, NameCase{1, "Enterprise Series", ""},
-                                           NameCase{2, "CGA", "Microsoft SQL"}, NameCase{3, "", "IBM DB2"},
-                                           NameCase{4, "Corporate Series", "Oracle"},
-                                           NameCase{5, "Discovery Series", "Ingres"},
-                                           NameCase{6, "Small Business Series", ""}, NameCase{7, "", ""},
-                                           NameCase{-1, "", ""}),
-                         [](const auto& info) {
-                             const int c = info.param.code;
-                             return c < 0 ? "Minus" + std::to_string(-c) : "Code" + std::to_string(c);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Codes, SeriesNames,
+    ::testing::Values(NameCase{0, "", "Pervasive SQL"}, NameCase{1, "Enterprise Series", ""},
+                      NameCase{2, "CGA", "Microsoft SQL"}, NameCase{3, "", "IBM DB2"},
+                      NameCase{4, "Corporate Series", "Oracle"}, NameCase{5, "Discovery Series", "Ingres"},
+                      NameCase{6, "Small Business Series", ""}, NameCase{7, "", ""}, NameCase{-1, "", ""}),
+    [](const auto& info) {
+        const int c = info.param.code;
+        return c < 0 ? "Minus" + std::to_string(-c) : "Code" + std::to_string(c);
+    });
 
 }  // namespace

@@ -19,7 +19,8 @@ namespace {
 std::vector<std::string> shown(std::string_view text) {
     std::vector<std::string> out;
     for (const auto& l : ParseCatalogue(text))
-        out.push_back(std::to_string(l.number) + ":" + (l.row ? l.row->key + "|" + l.row->desc : "!" + l.text));
+        out.push_back(std::to_string(l.number) + ":" +
+                      (l.row ? l.row->key + "|" + l.row->desc : "!" + l.text));
     return out;
 }
 
@@ -36,21 +37,25 @@ TEST_P(CatalogueText, SplitsAtCrLfAndCommas) { EXPECT_EQ(shown(GetParam().text),
 INSTANTIATE_TEST_SUITE_P(
     Cases, CatalogueText,
     ::testing::Values(
-        ParseCase{"TwoLines", "GL,General Ledger\r\nAR,Accounts Receivable\r\n",
+        ParseCase{"TwoLines",
+                  "GL,General Ledger\r\nAR,Accounts Receivable\r\n",
                   {"1:GL|General Ledger", "2:AR|Accounts Receivable"}},
-        ParseCase{"FinalLineWithoutLineEndIsNotRead", "GL,General Ledger\r\nAR,Accounts Receivable",
+        ParseCase{"FinalLineWithoutLineEndIsNotRead",
+                  "GL,General Ledger\r\nAR,Accounts Receivable",
                   {"1:GL|General Ledger"}},
-        ParseCase{"NoLineEndAtAll", "GL,General Ledger", {}},
-        ParseCase{"Empty", "", {}},
+        ParseCase{"NoLineEndAtAll", "GL,General Ledger", {}}, ParseCase{"Empty", "", {}},
         ParseCase{"FurtherFieldsIgnored", "GL,General Ledger,66A,x\r\n", {"1:GL|General Ledger"}},
         ParseCase{"CommaEndsTheDescription", "OE,Order Entry, Invoicing\r\n", {"1:OE|Order Entry"}},
         ParseCase{"EmptyDescription", "XX,\r\n", {"1:XX|"}},
         ParseCase{"SpacesKept", " GL , General Ledger \r\n", {"1: GL | General Ledger "}},
         ParseCase{"QuotesAreCharacters", "\"GL\",\"General Ledger\"\r\n", {"1:\"GL\"|\"General Ledger\""}},
-        ParseCase{"LineWithoutComma", "GL,General Ledger\r\nbroken\r\nAR,Accounts Receivable\r\n",
+        ParseCase{"LineWithoutComma",
+                  "GL,General Ledger\r\nbroken\r\nAR,Accounts Receivable\r\n",
                   {"1:GL|General Ledger", "2:!broken", "3:AR|Accounts Receivable"}},
-        ParseCase{"EmptyLineBeforeTheLastLineEnd", "GL,General Ledger\r\n\r\n", {"1:GL|General Ledger", "2:!"}},
-        ParseCase{"BareLfIsNoLineEnd", "GL,General Ledger\nAR,Accounts Receivable\r\n",
+        ParseCase{
+            "EmptyLineBeforeTheLastLineEnd", "GL,General Ledger\r\n\r\n", {"1:GL|General Ledger", "2:!"}},
+        ParseCase{"BareLfIsNoLineEnd",
+                  "GL,General Ledger\nAR,Accounts Receivable\r\n",
                   {"1:GL|General Ledger\nAR"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -84,7 +89,8 @@ TEST(ModuleCatalogue, TheFirstRowOfAKeyWinsAndLongValuesStayWhole) {
 }
 
 TEST(CatalogueCodePage, Utf8StaysAndWindows1252IsConverted) {
-    EXPECT_EQ(CatalogueTextToUtf8("GL,Grand livre g\xC3\xA9n\xC3\xA9ral\r\n"), "GL,Grand livre g\xC3\xA9n\xC3\xA9ral\r\n");
+    EXPECT_EQ(CatalogueTextToUtf8("GL,Grand livre g\xC3\xA9n\xC3\xA9ral\r\n"),
+              "GL,Grand livre g\xC3\xA9n\xC3\xA9ral\r\n");
     EXPECT_EQ(CatalogueTextToUtf8("GL,Grand livre g\xE9n\xE9ral \x80\r\n"),
               "GL,Grand livre g\xC3\xA9n\xC3\xA9ral \xE2\x82\xAC\r\n");
     EXPECT_EQ(CatalogueTextToUtf8("\xC3"), "\xC3\x83");  // cut short: not UTF-8

@@ -93,8 +93,10 @@ TEST(SubstituteRun, SeriesWithoutNamesAndALocalConnection) {
     r.replaceInProfile("DatabaseSeries=2", "DatabaseSeries=1");
     r.replaceInProfile("RemoteConnection=1", "RemoteConnection=0");
     r.controller.Form_Activate();
-    EXPECT_NE(r.part().find("Product Series\t\t: \r\nDatabase Series\t\t: \r\n"), std::string::npos) << r.part();
-    EXPECT_NE(r.part().find("Remote Connection\t\t: No\r\n\r\n== ACCPAC Modules"), std::string::npos) << r.part();
+    EXPECT_NE(r.part().find("Product Series\t\t: \r\nDatabase Series\t\t: \r\n"), std::string::npos)
+        << r.part();
+    EXPECT_NE(r.part().find("Remote Connection\t\t: No\r\n\r\n== ACCPAC Modules"), std::string::npos)
+        << r.part();
     EXPECT_EQ(r.part().find("Server Name"), std::string::npos);
 }
 
@@ -112,8 +114,9 @@ TEST(SubstituteRun, DisabledNeverOpensTheProfile) {
     r.controller.Form_Activate();
     r.controller.mnuRefresh_Click();
     EXPECT_EQ(r.accpacFs.profileTouches, 0);
-    EXPECT_NE(r.app.log.plainText().find("\r\n*** ACCPAC checking disabled ***\r\n\r\n== Database Details =="),
-              std::string::npos);
+    EXPECT_NE(
+        r.app.log.plainText().find("\r\n*** ACCPAC checking disabled ***\r\n\r\n== Database Details =="),
+        std::string::npos);
     EXPECT_EQ(r.app.log.plainText().find("== ACCPAC"), std::string::npos);
     EXPECT_EQ(r.ui.titleText, "Nimbrel - " + App::fullVersion());
 }
@@ -123,8 +126,9 @@ TEST(SubstituteRun, NoProfileMeansNotInstalledWithoutAnErrorBox) {
     modStartup::Main(f.app);
     f.controller.Form_Activate();
     EXPECT_GT(f.accpacFs.profileTouches, 0);
-    EXPECT_NE(f.app.log.plainText().find("\r\n*** ACCPAC is not installed or there was no active company ***\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        f.app.log.plainText().find("\r\n*** ACCPAC is not installed or there was no active company ***\r\n"),
+        std::string::npos);
     EXPECT_TRUE(f.ui.boxes.empty());
     EXPECT_EQ(f.ui.titleText, "Nimbrel - " + App::fullVersion());
 }
@@ -136,11 +140,15 @@ TEST(SubstituteRun, AMalformedProfileIsReportedWhereItIsMetAndTheLogIsSaved) {
     r.replaceInProfile("Name2=Sample Company Ltd.\r\n", "");
     r.controller.Form_Activate();
     ASSERT_EQ(r.ui.boxes.size(), 3u);
-    EXPECT_NE(r.ui.boxes[0].text.find("Module/Function: Nimbrel.modCustom.GetModules\r\n"), std::string::npos);
-    EXPECT_NE(r.ui.boxes[0].text.find("[ActiveApplications] Count in "), std::string::npos) << r.ui.boxes[0].text;
+    EXPECT_NE(r.ui.boxes[0].text.find("Module/Function: Nimbrel.modCustom.GetModules\r\n"),
+              std::string::npos);
+    EXPECT_NE(r.ui.boxes[0].text.find("[ActiveApplications] Count in "), std::string::npos)
+        << r.ui.boxes[0].text;
     EXPECT_NE(r.ui.boxes[1].text.find("Module/Function: Nimbrel.frmMain.LogFooter\r\n"), std::string::npos);
-    EXPECT_NE(r.ui.boxes[1].text.find("is not a date (\"24.12.2026\")"), std::string::npos) << r.ui.boxes[1].text;
-    EXPECT_NE(r.ui.boxes[2].text.find("has no [Organisations] Name2 in "), std::string::npos) << r.ui.boxes[2].text;
+    EXPECT_NE(r.ui.boxes[1].text.find("is not a date (\"24.12.2026\")"), std::string::npos)
+        << r.ui.boxes[1].text;
+    EXPECT_NE(r.ui.boxes[2].text.find("has no [Organisations] Name2 in "), std::string::npos)
+        << r.ui.boxes[2].text;
     EXPECT_NE(r.part().find("Session Date\t\t\t: \r\nVersion"), std::string::npos) << r.part();
     EXPECT_NE(r.part().find("\r\n== ACCPAC Modules in Active Company (Count: 0) ==\r\n"), std::string::npos);
     EXPECT_NE(r.part().find("\r\n1.\tSAMSYS (System Database: Sample System)\r\n"), std::string::npos);
@@ -156,7 +164,8 @@ TEST(SubstituteRun, RefreshListsOnlyTheSecondRunsModulesAndLicences) {
     r.replaceInProfile("Sequence3=01", "Sequence3=00");
     r.replaceInProfile("Id1=GL\r\n", "Id1=OE\r\n");
     r.replaceInProfile("Count=5", "Count=3");
-    for (const char* n : {"GL66A.lic", "AR66A.LIC", "Q.lic"}) std::filesystem::remove(r.dir.file(std::string("programs/") + n));
+    for (const char* n : {"GL66A.lic", "AR66A.LIC", "Q.lic"})
+        std::filesystem::remove(r.dir.file(std::string("programs/") + n));
     r.controller.mnuRefresh_Click();
     EXPECT_NE(r.part().find("\r\n== ACCPAC Modules in Active Company (Count: 3) ==\r\n"
                             "1.\tOrder Entry\r\n2.\tAccounts Receivable\r\n3.\tAccounts Payable\r\n"
