@@ -6,8 +6,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/memory_status.h"
+#include "core/module_catalogue.h"
 #include "core/session_log.h"
 #include "core/settings.h"
 #include "core/stopwatch.h"
@@ -68,6 +70,9 @@ struct AccpacState {
     std::unique_ptr<platform::AccpacCompanyLink> companyLink;
     int32_t signOnResult = 0;
     std::string productSeriesName, databaseSeriesName;  // read at the start of each log body
+    std::vector<std::string> moduleKeys;                // of the latest module collection
+    std::vector<std::string> licences;                  // module codes of the latest licence collection
+    ModuleCatalogue catalogue;  // loaded from modules.dat, kept for the life of the program
 };
 
 // The processing run: its document, where it was saved, and the flags that decide when a run starts.

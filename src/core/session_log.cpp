@@ -120,4 +120,11 @@ std::string SessionLog::rtf() const {
     return writer.finish();
 }
 
+void Banner(SessionLog& log, std::string_view title) {
+    log.setBold(true);
+    log.append("\r\n== " + std::string(title) + " ==\r\n");
+    log.setBold(false);
+    log.setIndent(200);
+}
+
 }  // namespace nimbrel

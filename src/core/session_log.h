@@ -74,4 +74,8 @@ private:
     Observer observer_;
 };
 
+// A section banner after one blank line: the bold title line "== title ==", then the rows' indent of
+// 200 twips.
+void Banner(SessionLog& log, std::string_view title);
+
 }  // namespace nimbrel

@@ -1,9 +1,10 @@
 #pragma once
-// The ACCPAC automation objects: session manager, session, company link and organisations.
+// The ACCPAC automation objects: session manager, session, company link and organisations. The Windows
+// backend wraps ACCPAC's own COM classes; the Linux one is a substitute that signs on with values from a
+// profile beside the program (accpac-session.ini).
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/clock.h"
 
@@ -20,18 +21,35 @@ struct AccpacOrganisation {
     std::string systemDatabaseId;  // empty for a system database
 };
 
+// Every member below may throw platform::Failure.
+
+// The company's active applications: Count, then Item(0) to Item(Count - 1).
+class AccpacApplications {
+public:
+    virtual ~AccpacApplications() = default;
+    virtual int32_t count() = 0;
+    virtual AccpacApplication item(int32_t index) = 0;
+};
+
 class AccpacCompanyLink {
 public:
     virtual ~AccpacCompanyLink() = default;
-    virtual std::vector<AccpacApplication> activeApplications() = 0;
+    virtual std::unique_ptr<AccpacApplications> activeApplications() = 0;
 };
 
-// Every member may throw platform::Failure.
+// The organisations the session knows: Count, then Item(0) to Item(Count - 1).
+class AccpacOrganisations {
+public:
+    virtual ~AccpacOrganisations() = default;
+    virtual int32_t count() = 0;
+    virtual AccpacOrganisation item(int32_t index) = 0;
+};
+
 class AccpacSession {
 public:
     virtual ~AccpacSession() = default;
     virtual std::unique_ptr<AccpacCompanyLink> openCompanyLink(int32_t a, int32_t b) = 0;
-    virtual std::vector<AccpacOrganisation> organisations() = 0;
+    virtual std::unique_ptr<AccpacOrganisations> organisations() = 0;
     virtual bool isOpen() = 0;
     virtual std::string user() = 0;
     virtual std::string companyId() = 0;
@@ -54,7 +72,8 @@ public:
     virtual void setProgramName(const std::string& v) = 0;
     virtual void setServerName(const std::string& v) = 0;
     virtual void setAppHandle(int32_t v) = 0;
-    // Signs the session on; the result is non-zero when it is signed on to the active company.
+    // Signs the session on; the result is non-zero when it is signed on to the active company. The
+    // session must be one this backend created.
     virtual int32_t signOn(const std::string& text, AccpacSession& session) = 0;
 };
 
@@ -62,7 +81,6 @@ class Accpac {
 public:
     virtual ~Accpac() = default;
     // Each throws platform::Failure (kCannotCreateObject) when the ACCPAC classes cannot be created.
-    // The Linux substitute creates them, and its sign-on always fails.
     virtual std::unique_ptr<AccpacSessionManager> createSessionManager() = 0;
     virtual std::unique_ptr<AccpacSession> createSession() = 0;
 };

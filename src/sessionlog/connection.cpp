@@ -67,7 +67,7 @@ void WriteConnectionDetails(App& app, Step& step) {
     long long figure = 0;
     step([&] { figure = Connectivity(app); });
     step([&] { app.ui.setStatus("Getting Connection Details ..."); });
-    step([&] { Banner(app, "Connection Details"); });
+    step([&] { Banner(app.run.log, "Connection Details"); });
     if (figure != 0) {
         std::string local, external;
         step([&] { local = LocalIpAddress(app); });

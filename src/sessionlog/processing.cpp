@@ -5,6 +5,8 @@
 #include "core/text.h"
 #include "email/email.h"
 #include "sessionlog/accpac/accpac_login.h"
+#include "sessionlog/accpac/accpac_sections.h"
+#include "sessionlog/accpac/custom.h"
 #include "sessionlog/connection.h"
 #include "sessionlog/sections.h"
 
@@ -55,13 +57,14 @@ void Processing(App& app) {
                     ui.repaint();
                 });
                 if (app.accpac.signOnResult != 0) {
-                    // Modules and licences are collected here once their catalogue is read.
                     step([&] { ui.setStatus("Getting ACCPAC Modules ..."); });
+                    step([&] { modCustom::GetModules(app); });
                     step([&] {
                         ui.setProgress(40);
                         ui.repaint();
                     });
                     step([&] { ui.setStatus("Getting ACCPAC Licenses ..."); });
+                    step([&] { modCustom::GetLicenses(app); });
                 }
             }
             step([&] {
@@ -132,7 +135,7 @@ void LogHeader(App& app) {
 void LogFooter(App& app) {
     Procedure proc{app, "frmMain.LogFooter"};
     proc.run([&](Step& step) {
-        step([&] { ReadSeriesNames(app); });
+        ReadSeriesNames(app, step);
         WriteSoftwareDetails(app, step);
         WriteSoftwareSettings(app, step);
         WriteComputerDetails(app, step);

@@ -16,13 +16,6 @@ const char* kNtKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\Curre
 
 }  // namespace
 
-void Banner(App& app, std::string_view title) {
-    app.run.log.setBold(true);
-    app.run.log.append("\r\n== " + std::string(title) + " ==\r\n");
-    app.run.log.setBold(false);
-    app.run.log.setIndent(200);
-}
-
 void WriteSoftwareDetails(App& app, Step& step) {
     auto& log = app.run.log;
     step([&] { log.setBold(false); });
@@ -47,7 +40,7 @@ void WriteSoftwareDetails(App& app, Step& step) {
 void WriteSoftwareSettings(App& app, Step& step) {
     auto& log = app.run.log;
     step([&] { app.ui.setStatus("Getting Software Settings ..."); });
-    step([&] { Banner(app, "Software Settings"); });
+    step([&] { Banner(app.run.log, "Software Settings"); });
     // One statement per section of the file: its header, then each of its settings as the table gives it.
     for (const char* section : {"Options", "General"}) {
         step([&] {
@@ -66,7 +59,7 @@ void WriteSoftwareSettings(App& app, Step& step) {
 
 void WriteComputerDetails(App& app, Step& step) {
     auto& log = app.run.log;
-    step([&] { Banner(app, "Computer Details"); });
+    step([&] { Banner(app.run.log, "Computer Details"); });
     step([&] {
         const bool wide = app.platform.system.is64BitOs();
         const std::string computer = app.platform.system.computerName();
@@ -92,7 +85,7 @@ void WriteMemoryDetails(App& app, Step& step) {
     auto total = [&](int k) { return app.memory ? app.memory->Total(k) : std::optional<uint64_t>(0); };
     auto avail = [&](int k) { return app.memory ? app.memory->Available(k) : std::optional<uint64_t>(0); };
     step([&] { app.ui.setStatus("Getting Memory Details ..."); });
-    step([&] { Banner(app, "Memory Details"); });
+    step([&] { Banner(app.run.log, "Memory Details"); });
     step([&] {
         log.append("Physical Memory\r\n");
         log.setIndent(400);
@@ -115,105 +108,10 @@ void WriteMemoryDetails(App& app, Step& step) {
     step([&] { app.ui.pumpEvents(); });
 }
 
-namespace {
-std::string productSeriesName(int32_t code) {
-    switch (code) {
-        case 1:
-            return "Enterprise Series";
-        case 2:
-            return "CGA";
-        case 4:
-            return "Corporate Series";
-        case 5:
-            return "Discovery Series";
-        case 6:
-            return "Small Business Series";
-        default:
-            return {};
-    }
-}
-
-std::string databaseSeriesName(int32_t code) {
-    switch (code) {
-        case 0:
-            return "Pervasive SQL";
-        case 2:
-            return "Microsoft SQL";
-        case 3:
-            return "IBM DB2";
-        case 4:
-            return "Oracle";
-        case 5:
-            return "Ingres";
-        default:
-            return {};
-    }
-}
-
-void warning(App& app, const std::string& text) {
-    app.run.log.setBold(true);
-    app.run.log.setColour(kRed);
-    app.run.log.append("\r\n*** " + text + " ***\r\n");
-}
-}  // namespace
-
-void WriteAccpacPart(App& app, Step& step) {
-    auto& log = app.run.log;
-    bool stop = false;
-    step([&] {
-        if (app.setting(Setting::DisableACCPAC) == "1") {
-            warning(app, "ACCPAC checking disabled");
-            stop = true;
-        }
-    });
-    if (stop) return;
-    step([&] {
-        if (app.accpac.signOnResult == 0 || !app.accpac.session) {
-            warning(app, "ACCPAC is not installed or there was no active company");
-            stop = true;
-        }
-    });
-    if (stop) return;
-    bool open = false;
-    step([&] { app.ui.setStatus("Getting ACCPAC Details ..."); });
-    step([&] { open = app.accpac.session->isOpen(); });
-    if (!open) return;
-    step([&] {
-        auto& s = *app.accpac.session;
-        const bool remote = s.remoteConnection();
-        const std::string server = s.serverName();
-        const std::string name = s.companyName();
-        const std::string id = s.companyId();
-        const std::string user = s.user();
-        const std::string date = app.platform.locale.formatDate(s.sessionDate());
-        const std::string version = s.version();
-        const std::string programs = s.programsPath();
-        const std::string shared = s.sharedDataPath();
-        std::string rows = Row("Company Name", 2, name) + Row("Company ID", 3, id) + Row("User", 4, user) +
-                           Row("Session Date", 3, date) + Row("Version", 3, version) +
-                           Row("Product Series", 2, app.accpac.productSeriesName) +
-                           Row("Database Series", 2, app.accpac.databaseSeriesName) +
-                           Row("Programs Path", 2, programs) + Row("Shared Data Path", 2, shared) +
-                           Row("Remote Connection", 2, remote ? "Yes" : "No");
-        if (remote) rows += Row("Server Name", 3, server);
-        Banner(app, "ACCPAC Details");
-        log.append(rows);
-        log.setIndent(0);
-    });
-}
-
-void ReadSeriesNames(App& app) {
-    app.accpac.productSeriesName.clear();
-    app.accpac.databaseSeriesName.clear();
-    if (app.accpac.signOnResult == 0 || !app.accpac.session) return;
-    app.accpac.productSeriesName = productSeriesName(app.accpac.session->productSeries());
-    app.accpac.databaseSeriesName = databaseSeriesName(app.accpac.session->databaseSeries());
-}
-
 void WriteDatabaseDetails(App& app, Step& step) {
     auto orNot = [](const std::string& v) { return v.empty() ? std::string("Not installed") : v; };
     step([&] { app.ui.setStatus("Getting Database Details ..."); });
-    step([&] { Banner(app, "Database Details"); });
+    step([&] { Banner(app.run.log, "Database Details"); });
     step([&] {
         app.run.log.append(Row("MS-SQL Version", 2, orNot(app.probes.databases.msSql)) +
                            Row("Pervasive Version", 2, orNot(app.probes.databases.pervasive)));
@@ -251,7 +149,7 @@ std::string CrystalReportsLabel(App& app) {
 
 void WriteCrystalDetails(App& app, Step& step) {
     step([&] { app.ui.setStatus("Getting Crystal Details ..."); });
-    step([&] { Banner(app, "Crystal Details"); });
+    step([&] { Banner(app.run.log, "Crystal Details"); });
     step([&] {
         const std::string runtime = CrystalRuntimeVersion(app);
         const std::string reports = CrystalReportsLabel(app);
@@ -262,7 +160,7 @@ void WriteCrystalDetails(App& app, Step& step) {
 
 void WriteOfficeDetails(App& app, Step& step) {
     step([&] { app.ui.setStatus("Getting MS Office Details ..."); });
-    step([&] { Banner(app, "MS Office Details"); });
+    step([&] { Banner(app.run.log, "MS Office Details"); });
     step([&] {
         const auto& o = app.probes.office;
         app.run.log.append(Row("Excel Version", 3, o.excel) + Row("Outlook Version", 2, o.outlook) +

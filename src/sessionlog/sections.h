@@ -7,17 +7,12 @@ namespace nimbrel {
 class App;
 class Step;
 
-// A section banner after one blank line: bold title line, then the rows' indent of 200 twips.
-void Banner(App& app, std::string_view title);
-
 void WriteSoftwareDetails(App& app, Step& step);
 void WriteSoftwareSettings(App& app, Step& step);
 void WriteComputerDetails(App& app, Step& step);
 void WriteMemoryDetails(App& app, Step& step);
 // WriteConnectionDetails: sessionlog/connection.h
-// The series names of the signed-on session, read before the first section.
-void ReadSeriesNames(App& app);
-void WriteAccpacPart(App& app, Step& step);
+// ReadSeriesNames, WriteAccpacPart: sessionlog/accpac/accpac_sections.h
 void WriteDatabaseDetails(App& app, Step& step);
 void WriteCrystalDetails(App& app, Step& step);
 void WriteOfficeDetails(App& app, Step& step);

@@ -29,7 +29,7 @@ struct Signed : AppFixture {
 TEST(AccpacPart, DetailsRowsOfASignedOnSession) {
     Signed s;
     s.controller.Form_Activate();
-    EXPECT_EQ(s.between("\r\n== ACCPAC Details ==", "\r\n== Database Details =="),
+    EXPECT_EQ(s.between("\r\n== ACCPAC Details ==", "\r\n== ACCPAC Modules"),
               "\r\n== ACCPAC Details ==\r\n"
               "Company Name\t\t: Sample Company Limited\r\n"
               "Company ID\t\t\t: SAMLTD\r\n"
@@ -70,7 +70,8 @@ TEST(AccpacPart, CompanyPrefixIsNotAddedTwice) {
     s.controller.mnuRefresh_Click();
     s.controller.mnuRefresh_Click();
     EXPECT_EQ(s.ui.titleText, "SAMLTD - Nimbrel - " + App::fullVersion());
-    EXPECT_EQ(std::count(s.ui.statuses.begin(), s.ui.statuses.end(), "Getting ACCPAC Modules ..."), 3);
+    // Once for the collection and once for the section, in each of the three runs.
+    EXPECT_EQ(std::count(s.ui.statuses.begin(), s.ui.statuses.end(), "Getting ACCPAC Modules ..."), 6);
 }
 
 TEST(AccpacPart, FailedSignOnWritesTheWarningAndNeverReusesAnEarlierSuccess) {

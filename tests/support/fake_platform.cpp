@@ -85,13 +85,39 @@ void RefusingFileSystem::writeFileAtomic(const std::string& path, std::string_vi
 }
 
 namespace {
+// Count and Item over a list the test set, read when asked.
+template <class Base, class Item>
+struct FakeList : Base {
+    const std::vector<Item>& items;
+    const std::set<int32_t>& failing;
+    FakeList(const std::vector<Item>& i, const std::set<int32_t>& f) : items(i), failing(f) {}
+    int32_t count() override { return static_cast<int32_t>(items.size()); }
+    Item item(int32_t index) override {
+        if (failing.count(index) || index < 0 || index >= count())
+            throw platform::Failure(5, "Invalid procedure call or argument");
+        return items[static_cast<size_t>(index)];
+    }
+};
+
+struct FakeCompanyLink : platform::AccpacCompanyLink {
+    const FakeAccpacValues& v;
+    explicit FakeCompanyLink(const FakeAccpacValues& values) : v(values) {}
+    std::unique_ptr<platform::AccpacApplications> activeApplications() override {
+        return std::make_unique<FakeList<platform::AccpacApplications, platform::AccpacApplication>>(
+            v.applications, v.failingApplications);
+    }
+};
+
 struct FakeSession : platform::AccpacSession {
     const FakeAccpacValues& v;
     explicit FakeSession(const FakeAccpacValues& values) : v(values) {}
     std::unique_ptr<platform::AccpacCompanyLink> openCompanyLink(int32_t, int32_t) override {
-        return nullptr;
+        return std::make_unique<FakeCompanyLink>(v);
     }
-    std::vector<platform::AccpacOrganisation> organisations() override { return {}; }
+    std::unique_ptr<platform::AccpacOrganisations> organisations() override {
+        return std::make_unique<FakeList<platform::AccpacOrganisations, platform::AccpacOrganisation>>(
+            v.organisations, v.failingOrganisations);
+    }
     bool isOpen() override { return v.open; }
     std::string user() override { return v.user; }
     std::string companyId() override { return v.signOn ? v.companyId : std::string(); }

@@ -134,6 +134,10 @@ struct FakeAccpacValues {
                 server = "SQLSRV01";
     platform::LocalTime date{2026, 12, 24, 0, 0, 0, 0};
     int32_t productSeries = 4, databaseSeries = 2;
+    std::vector<platform::AccpacApplication> applications;
+    std::vector<platform::AccpacOrganisation> organisations;
+    // A failure (platform::Failure 5) when Item(i) of either list is read at these indexes.
+    std::set<int32_t> failingApplications, failingOrganisations;
 };
 
 class FakeAccpac : public platform::Accpac {

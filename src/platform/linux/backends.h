@@ -1,6 +1,7 @@
 #pragma once
 // The Linux backends of the platform services.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,9 @@ public:
 
     // The value of key in section of an INI text; empty when absent. Not yet cut to 254 characters.
     static std::string lookup(std::string_view text, std::string_view section, std::string_view key);
+    // The same, telling a key that is absent (nothing) from one with an empty value.
+    static std::optional<std::string> find(std::string_view text, std::string_view section,
+                                           std::string_view key);
     // The INI text with key=value written into section (replacing the first such key, or adding it at
     // the end of the section, or adding the section at the end). Other lines are kept as they are;
     // new lines end in CR LF.
@@ -135,11 +139,24 @@ public:
     std::string fileVersion(const std::string& path) override;
 };
 
-// Until the ACCPAC substitute reads its sign-on values from a profile, its sign-on always fails.
+// The ACCPAC substitute: it signs on with the values of accpac-session.ini in the program folder, read
+// at the sign-on with our INI reader. Without that file, or with SignOn other than 1, the sign-on fails
+// (result 0) and the session holds nothing. Relative ProgramsPath and SharedDataPath values are taken
+// from the profile's folder. A malformed value (a Count that is not a number, a missing numbered key, a
+// date that does not parse) fails the read that meets it.
 class LinuxAccpac : public Accpac {
 public:
+    LinuxAccpac(FileSystem& fs, SystemInfo& system) : fs_(fs), system_(system) {}
     std::unique_ptr<AccpacSessionManager> createSessionManager() override;
     std::unique_ptr<AccpacSession> createSession() override;
+
+    static constexpr const char* kProfileName = "accpac-session.ini";
+    // An ISO date ("2026-12-24"), optionally with a time ("2026-12-24 14:05:00", or "T" between them).
+    static std::optional<LocalTime> parseSessionDate(std::string_view text);
+
+private:
+    FileSystem& fs_;
+    SystemInfo& system_;
 };
 
 // HTTP on libcurl, in the calling thread, pumping the caller while it waits; prefetched requests on

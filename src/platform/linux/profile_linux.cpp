@@ -109,6 +109,12 @@ private:
 }  // namespace
 
 std::string LinuxProfile::lookup(std::string_view text, std::string_view section, std::string_view key) {
+    auto found = find(text, section, key);
+    return found ? std::move(*found) : std::string();
+}
+
+std::optional<std::string> LinuxProfile::find(std::string_view text, std::string_view section,
+                                              std::string_view key) {
     bool inSection = false;
     std::optional<std::string_view> found;
     forEachClassified(text, [&](const Line& line) {
@@ -120,7 +126,8 @@ std::string LinuxProfile::lookup(std::string_view text, std::string_view section
         }
         return true;
     });
-    return found ? std::string(*found) : std::string();
+    if (!found) return std::nullopt;
+    return std::string(*found);
 }
 
 std::string LinuxProfile::update(std::string_view text, std::string_view section, std::string_view key,

@@ -1,0 +1,62 @@
+#pragma once
+// The module catalogue: module keys and licence codes turned into descriptions. It is loaded from
+// "modules.dat" beside the program and lives for the life of the program.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace nimbrel {
+
+struct CatalogueRow {
+    std::string key;   // first field
+    std::string desc;  // second field
+};
+
+// One line of a catalogue text that is read: a row, or (a line without a comma) nothing.
+struct CatalogueLine {
+    size_t number = 0;  // from 1
+    std::optional<CatalogueRow> row;
+    std::string text;  // the line as it stands, for the message about a line without a comma
+};
+
+// The lines of a catalogue text: the pieces before its last CR LF (the text after it is never read),
+// each split at "," into key, description and ignored further fields. No quoting, no escaping.
+std::vector<CatalogueLine> ParseCatalogue(std::string_view text);
+
+// The text as UTF-8: UTF-8 as it is, anything else read as the Windows-1252 code page, the single-byte
+// code page a catalogue written on Windows is in.
+std::string CatalogueTextToUtf8(std::string_view bytes);
+
+// A table of (Key, Desc, Version) rows in ascending Key order. Lookups ignore letter case and the
+// key's trailing spaces; the key is compared as it is, so an apostrophe is just a character. Among rows
+// of one key the first loaded wins. Keys and descriptions longer than the columns' widths (8 and 60)
+// are kept whole: nothing of the file is lost.
+class ModuleCatalogue {
+public:
+    static constexpr size_t kKeyWidth = 8, kDescWidth = 60, kVersionWidth = 8;
+
+    // Makes the table exist (empty the first time) and sets its order to ascending Key.
+    void create();
+    bool exists() const { return exists_; }
+    // Drops every row: a reload then holds exactly the file's rows, however often it is loaded.
+    void clear();
+    void add(CatalogueRow row);
+    size_t size() const { return rows_.size(); }
+    // The description of the first row whose Key equals key; nothing when none does.
+    std::optional<std::string> lookup(std::string_view key) const;
+
+private:
+    void sort() const;
+    bool exists_ = false;
+    std::vector<CatalogueRow> rows_;  // in load order
+    // (key without trailing spaces in upper case, position in rows_), in ascending order: rows of one key
+    // keep their load order. Made when first needed after a change.
+    mutable bool sorted_ = true;
+    mutable std::vector<std::pair<std::string, uint32_t>> order_;
+};
+
+}  // namespace nimbrel
