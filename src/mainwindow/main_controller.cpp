@@ -2,7 +2,7 @@
 
 #include "core/procedure.h"
 #include "core/text.h"
-#include "mainwindow/email.h"
+#include "email/email.h"
 #include "sessionlog/accpac/accpac_login.h"
 #include "sessionlog/connection.h"
 #include "sessionlog/sections.h"

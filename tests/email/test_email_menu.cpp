@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "mainwindow/email.h"
+#include "email/email.h"
 #include "sessionlog/sections.h"
 #include "startup/startup.h"
 #include "support/app_fixture.h"

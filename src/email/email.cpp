@@ -1,4 +1,4 @@
-#include "mainwindow/email.h"
+#include "email/email.h"
 
 #include "core/app.h"
 #include "core/procedure.h"
