@@ -65,6 +65,15 @@ struct RunState {
     bool running = false;  // a run is under way (its events may arrive while it pumps)
 };
 
+// The latest e-mail the program tried to send.
+struct EmailState {
+    bool sending = false;  // a send is under way (the window is pumped meanwhile)
+    bool tried = false;    // a send was started since the program began
+    bool sent = false;     // ... and the message was handed to the mail server
+    std::string status;    // the status bar text of its outcome
+    std::string detail;    // the mail client's own words on a failure, for the record
+};
+
 class App {
 public:
     App(platform::Platform& platform, Ui& ui, AppConfig config);
@@ -85,6 +94,7 @@ public:
     std::string logStamp;
     bool logSaved = false;  // both files of the latest run were written
     SessionLog log;
+    EmailState email;
 
     // Ends the program at once after a fatal error. The default leaves the process with exit status 1;
     // tests replace it with one that throws detail::ProgramEnded.

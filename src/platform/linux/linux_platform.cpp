@@ -4,6 +4,6 @@ namespace platform {
 
 LinuxPlatform::LinuxPlatform(std::vector<std::string> args)
     : system(std::move(args)), platform_{profile, registry, fs,   system,   processors, memory,
-                                         clock,   locale,   http, eventLog, office,     accpac} {}
+                                         clock,   locale,   http, eventLog, office,     accpac, mail} {}
 
 }  // namespace platform
