@@ -71,7 +71,11 @@ void usage() {
         "  --help       show this text\n"
         "  --version    show the version\n"
         "\n"
-        "Exit status: 0 when the log was saved, 1 when it was not.\n");
+        "With AutoSend=1 the log is e-mailed (see the Mail section in README.md) and the\n"
+        "outcome is printed on standard error.\n"
+        "\n"
+        "Exit status: 0 when the log was saved (and, with AutoSend, e-mailed), 1 when it was\n"
+        "not.\n");
 }
 
 }  // namespace
@@ -98,6 +102,15 @@ int main(int argc, char** argv) {
     const std::string& text = app.log.plainText();
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
+    // An AutoSend that failed is a failure of the run, said where a script's log will show it.
+    const auto& email = app.email;
+    if (email.tried) {
+        if (email.sent)
+            std::fprintf(stderr, "nimbrel-report: %s\n", email.status.c_str());
+        else
+            std::fprintf(stderr, "nimbrel-report: %s (%s)\n", email.status.c_str(), email.detail.c_str());
+    }
     if (app.facts.commandWord == "noprocessing") return 0;
+    if (email.tried && !email.sent) return 1;
     return app.logSaved ? 0 : 1;
 }

@@ -75,6 +75,16 @@ std::string headerText(std::string_view value) {
     return out;
 }
 
+// A mailbox header value: only the display name may be encoded, never the address.
+std::string mailboxText(std::string_view mailbox) {
+    const auto open = mailbox.rfind('<');
+    if (open == std::string_view::npos) return std::string(mailbox);
+    std::string_view name = mailbox.substr(0, open);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    if (name.empty()) return std::string(mailbox.substr(open));
+    return headerText(name) + " " + std::string(mailbox.substr(open));
+}
+
 // The bare address of "Name <address>" or of a bare address; empty when there is none.
 std::string addressOf(std::string_view mailbox) {
     const auto open = mailbox.rfind('<');
@@ -187,8 +197,8 @@ MailResult CurlMail::send(const MailServer& server, const MailMessage& message, 
     if (!multi || !easy) return failed(MailFailure::ClientUnavailable, "libcurl could not be initialised");
 
     List headers, recipients;
-    bool ok = append(headers, "Date: " + rfc5322Date()) && append(headers, "From: " + server.from) &&
-              append(headers, "To: " + headerText(message.to)) &&
+    bool ok = append(headers, "Date: " + rfc5322Date()) && append(headers, "From: " + mailboxText(server.from)) &&
+              append(headers, "To: " + mailboxText(message.to)) &&
               append(headers, "Subject: " + headerText(message.subject)) &&
               append(recipients, "<" + rcpt + ">");
     if (!ok) return failed(MailFailure::Other, "out of memory");
