@@ -95,6 +95,7 @@ public:
     bool logSaved = false;  // both files of the latest run were written
     SessionLog log;
     EmailState email;
+    std::string selectedLogPath;  // the saved log chosen in the logs list, for the log viewer
 
     // Ends the program at once after a fatal error. The default leaves the process with exit status 1;
     // tests replace it with one that throws detail::ProgramEnded.

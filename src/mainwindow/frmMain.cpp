@@ -24,6 +24,7 @@
 #include "mainwindow/output_pane_qt.h"
 #include "mainwindow/qt_ui.h"
 #include "mainwindow/twips_qt.h"
+#include "qt/frmLogs.h"
 #include "startup/frmOptions.h"
 
 namespace nimbrel {
@@ -79,10 +80,7 @@ void frmMain::buildMenus() {
     mnuRefresh_->setShortcut(QKeySequence(Qt::Key_F5));
     mnuEmail_ = item(mnuFile_, "mnuEmail", "&Email", this, &frmMain::mnuEmail_Click);
     mnuFile_->addSeparator()->setObjectName("mnuSP5");
-    // The logs list and the update window come with a later version; their items are in place.
-    mnuLogs_ = item(mnuFile_, "mnuLogs", "&Logs", nullptr, nullptr);
-    mnuLogs_->setEnabled(false);
-    mnuLogs_->setToolTip(kNotYet);
+    mnuLogs_ = item(mnuFile_, "mnuLogs", "&Logs", this, &frmMain::mnuLogs_Click);
     mnuFile_->addSeparator()->setObjectName("mnuSP1");
     mnuOptions_ = item(mnuFile_, "mnuOptions", "&Options", this, &frmMain::mnuOptions_Click);
     mnuFile_->addSeparator()->setObjectName("mnuSP3");
@@ -96,6 +94,7 @@ void frmMain::buildMenus() {
     mnuHelp_->addSeparator()->setObjectName("mnuSP4");
     mnuFAQs_ = item(mnuHelp_, "mnuFAQs", "&FAQ's", this, &frmMain::mnuFAQs_Click);
     mnuSupport_ = item(mnuHelp_, "mnuSupport", "&Support", this, &frmMain::mnuSupport_Click);
+    // The update window comes with a later version; its item is in place.
     mnuUpdates_ = item(mnuHelp_, "mnuUpdates", "Check for &Updates", nullptr, nullptr);
     mnuUpdates_->setEnabled(false);
     mnuUpdates_->setToolTip(kNotYet);
@@ -288,6 +287,8 @@ void openModal(App& app, frmMain& owner, const char* procedure) {
 }  // namespace
 
 void frmMain::mnuOptions_Click() { openModal<frmOptions>(app_, *this, "frmMain.mnuOptions_Click"); }
+
+void frmMain::mnuLogs_Click() { openModal<frmLogs>(app_, *this, "frmMain.mnuLogs_Click"); }
 
 void frmMain::mnuAbout_Click() { openModal<frmAbout>(app_, *this, "frmMain.mnuAbout_Click"); }
 
