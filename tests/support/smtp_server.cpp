@@ -57,7 +57,7 @@ int readPort(int fd) {
 
 }  // namespace
 
-SmtpServer::SmtpServer(bool refuseRecipients) {
+SmtpServer::SmtpServer(bool refuseRecipients, bool rawOnly) {
     namespace fs = std::filesystem;
     std::string pattern = (fs::temp_directory_path() / "nimbrel-smtp-XXXXXX").string();
     if (!mkdtemp(pattern.data())) fail("mkdtemp", errno);
@@ -66,6 +66,7 @@ SmtpServer::SmtpServer(bool refuseRecipients) {
     std::vector<std::string> args{NIMBREL_PYTHON, std::string(NIMBREL_TEST_SUPPORT_DIR) + "/smtp_server.py",
                                   "--dir", dir_};
     if (refuseRecipients) args.push_back("--refuse-rcpt");
+    if (rawOnly) args.push_back("--raw-only");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

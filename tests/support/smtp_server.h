@@ -8,7 +8,8 @@
 //     EXPECT_EQ(messages.at(0).subject, "...");
 //     EXPECT_EQ(messages.at(0).files.at("NB-x.log"), bytes);
 //
-// With refuseRecipients every RCPT TO is answered 550. The server stops when the object is destroyed.
+// With refuseRecipients every RCPT TO is answered 550; with rawOnly only Message::raw and the envelope are
+// filled. The server stops when the object is destroyed.
 #include <map>
 #include <string>
 #include <vector>
@@ -26,7 +27,8 @@ public:
         std::map<std::string, std::string> files;  // attachment name -> decoded bytes
     };
 
-    explicit SmtpServer(bool refuseRecipients = false);
+    // rawOnly: keep each message as received without decoding it (benchmarks).
+    explicit SmtpServer(bool refuseRecipients = false, bool rawOnly = false);
     ~SmtpServer();
     SmtpServer(const SmtpServer&) = delete;
     SmtpServer& operator=(const SmtpServer&) = delete;

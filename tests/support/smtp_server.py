@@ -11,7 +11,8 @@ given by --dir as msg-N/ (N from 1, the folder renamed into place only once comp
     raw.eml         the message as received
     body.txt        the decoded bytes of the text part
     files/NAME      the decoded bytes of each attachment
---refuse-rcpt answers every RCPT TO with 550.
+--refuse-rcpt answers every RCPT TO with 550. --raw-only keeps raw.eml and the envelope alone, for
+benchmarks that time the client rather than the decoding here.
 """
 
 import argparse
@@ -28,9 +29,10 @@ from aiosmtpd.smtp import SMTP
 
 
 class Handler:
-    def __init__(self, folder, refuse_rcpt):
+    def __init__(self, folder, refuse_rcpt, raw_only):
         self.folder = folder
         self.refuse_rcpt = refuse_rcpt
+        self.raw_only = raw_only
         self.count = 0
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
@@ -47,10 +49,15 @@ class Handler:
         raw = envelope.original_content or envelope.content
         with open(os.path.join(work, "raw.eml"), "wb") as f:
             f.write(raw)
-        message = email.message_from_bytes(raw, policy=email.policy.default)
         texts = {"envelope-from": envelope.mail_from, "envelope-to": "\n".join(envelope.rcpt_tos)}
+        if self.raw_only:
+            for name in ("subject", "to", "from", "date"):
+                texts[name] = ""
+            message = email.message_from_bytes(b"")
+        else:
+            message = email.message_from_bytes(raw, policy=email.policy.default)
         for name in ("Subject", "To", "From", "Date"):
-            texts[name.lower()] = str(message.get(name, ""))
+            texts.setdefault(name.lower(), str(message.get(name, "")))
         for name, text in texts.items():
             with open(os.path.join(work, name + ".txt"), "w", encoding="utf-8") as f:
                 f.write(text)
@@ -73,11 +80,12 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--dir", required=True)
     parser.add_argument("--refuse-rcpt", action="store_true")
+    parser.add_argument("--raw-only", action="store_true")
     args = parser.parse_args()
 
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
-    handler = Handler(args.dir, args.refuse_rcpt)
+    handler = Handler(args.dir, args.refuse_rcpt, args.raw_only)
     server = loop.run_until_complete(
         loop.create_server(lambda: SMTP(handler, hostname="localhost"), "127.0.0.1", 0))
     port = server.sockets[0].getsockname()[1]
