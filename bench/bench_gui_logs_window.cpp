@@ -1,10 +1,14 @@
-// The Logs window opening on a folder of 10,000 saved logs: listing, sorting and showing the grid.
+// The Logs window opening on a folder of 10,000 saved logs (listing, sorting and showing the grid), and a
+// 10 MB log opening in the log viewer.
 // Runs on Qt's offscreen platform; the folder is built once.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTableView>
+#include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,7 +16,9 @@
 #include "core/app.h"
 #include "core/ui.h"
 #include "platform/linux/backends.h"
+#include "qt/frmLogDetails.h"
 #include "qt/frmLogs.h"
+#include "qt/log_text_qt.h"
 
 namespace {
 
@@ -72,6 +78,35 @@ void BM_LogsWindowOpens(benchmark::State& state) {
     state.counters["logs"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_LogsWindowOpens)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A 10 MB log in the log viewer: the time until the whole text is in, and the longest stretch in which
+// the window served no event (the "freeze" a user would feel).
+void BM_TenMegabyteLogOpens(benchmark::State& state) {
+    World world(0);
+    world.app->selectedLogPath = world.folder + "/Logs/NB-big.log";
+    {
+        std::string big;
+        while (big.size() < 10u * 1024 * 1024) big += "Physical Memory Available\t: 4,294,967,296 bytes  Größe\r\n";
+        std::ofstream(world.app->selectedLogPath, std::ios::binary) << big;
+    }
+    double longestGapMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer gap;
+        QTimer tick;
+        tick.setInterval(0);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longestGapMs = std::max(longestGapMs, gap.nsecsElapsed() / 1e6);
+            gap.restart();
+        });
+        gap.start();
+        tick.start();
+        nimbrel::frmLogDetails window(*world.app);
+        window.show();
+        while (!window.txtLog->loaded()) QApplication::processEvents();
+    }
+    state.counters["longest_gap_ms"] = longestGapMs;
+}
+BENCHMARK(BM_TenMegabyteLogOpens)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -1,6 +1,5 @@
 #include "qt/log_text_qt.h"
 
-#include <QFontDatabase>
 #include <QTextCursor>
 #include <QTimer>
 
@@ -20,8 +19,8 @@ LogTextBox::LogTextBox(QWidget* parent) : QPlainTextEdit(parent) {
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
     setFont(font);
-    // TAB columns as the report's plain text lays them out: eight characters.
-    setTabStopDistance(QFontMetricsF(font).horizontalAdvance(' ') * 8);
+    // Tab stops every half inch, as the rich-text box of the Windows program has them by default.
+    setTabStopDistance(logicalDpiX() / 2.0);
 }
 
 void LogTextBox::setLogText(const std::string& utf8) {
