@@ -86,7 +86,8 @@ void BM_TenMegabyteLogOpens(benchmark::State& state) {
     world.app->selectedLogPath = world.folder + "/Logs/NB-big.log";
     {
         std::string big;
-        while (big.size() < 10u * 1024 * 1024) big += "Physical Memory Available\t: 4,294,967,296 bytes  Größe\r\n";
+        while (big.size() < 10u * 1024 * 1024)
+            big += "Physical Memory Available\t: 4,294,967,296 bytes  Größe\r\n";
         std::ofstream(world.app->selectedLogPath, std::ios::binary) << big;
     }
     double longestGapMs = 0;

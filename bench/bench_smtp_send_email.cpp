@@ -21,8 +21,10 @@ void BM_SendLog(benchmark::State& state) {
     platform::MailServer to;
     to.url = server.url();
     to.from = "tester@localhost";
-    const platform::MailMessage message{"Brindle Works <support@brindleworks.example>", "Brindle Works Nimbrel Log - x",
-                                        log, {dir.file("NB-x.log"), dir.file("NB-x.rtf")}};
+    const platform::MailMessage message{"Brindle Works <support@brindleworks.example>",
+                                        "Brindle Works Nimbrel Log - x",
+                                        log,
+                                        {dir.file("NB-x.log"), dir.file("NB-x.rtf")}};
     for (auto _ : state) {
         auto result = mail.send(to, message, {});
         if (!result.sent()) state.SkipWithError(result.detail.c_str());

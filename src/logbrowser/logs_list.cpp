@@ -15,8 +15,8 @@ platform::LocalTime localTimeOf(int64_t unixSeconds) {
     // The program has one thread; the shared result is copied at once.
     const std::tm* tm = std::localtime(&t);
     if (!tm) return {};
-    return platform::LocalTime{tm->tm_year + 1900, tm->tm_mon + 1, tm->tm_mday, tm->tm_hour, tm->tm_min,
-                               tm->tm_sec, 0};
+    return platform::LocalTime{
+        tm->tm_year + 1900, tm->tm_mon + 1, tm->tm_mday, tm->tm_hour, tm->tm_min, tm->tm_sec, 0};
 }
 
 std::string lower(std::string_view s) {
@@ -27,7 +27,8 @@ std::string lower(std::string_view s) {
 }  // namespace
 
 bool LogsList::isSavedLog(std::string_view name) {
-    return name.size() >= 4 && name.substr(0, 2) == App::kProductCode && lower(name.substr(name.size() - 4)) == ".log";
+    return name.size() >= 4 && name.substr(0, 2) == App::kProductCode &&
+           lower(name.substr(name.size() - 4)) == ".log";
 }
 
 std::string LogsList::sizeText(uint64_t bytes) { return std::to_string((bytes + 1023) / 1024) + " kb"; }
@@ -62,7 +63,8 @@ void LogsList::GridSort() {
             std::vector<std::pair<std::string, size_t>> keys;
             keys.reserve(rows_.size());
             for (size_t i = 0; i < rows_.size(); ++i) keys.emplace_back(lower(rows_[i].filename), i);
-            std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+            std::stable_sort(keys.begin(), keys.end(),
+                             [](const auto& a, const auto& b) { return a.first > b.first; });
             std::vector<LogRow> sorted;
             sorted.reserve(rows_.size());
             for (const auto& k : keys) sorted.push_back(std::move(rows_[k.second]));

@@ -12,8 +12,7 @@ frmLogDetails::frmLogDetails(App& app, QWidget* parent) : QDialog(parent), viewe
     setObjectName("frmLogDetails");
     setWindowTitle("Log Details");
     setModal(true);
-    const ViewerParts p =
-        buildViewer(*this, true, [this](const QString& key) { Toolbar_ButtonClick(key); });
+    const ViewerParts p = buildViewer(*this, true, [this](const QString& key) { Toolbar_ButtonClick(key); });
     Toolbar = p.toolbar;
     lblFile = p.file;
     txtLog = p.text;
@@ -22,7 +21,9 @@ frmLogDetails::frmLogDetails(App& app, QWidget* parent) : QDialog(parent), viewe
     viewer_.Form_Load();
 }
 
-void frmLogDetails::Toolbar_ButtonClick(const QString& key) { viewer_.Toolbar_ButtonClick(key.toStdString()); }
+void frmLogDetails::Toolbar_ButtonClick(const QString& key) {
+    viewer_.Toolbar_ButtonClick(key.toStdString());
+}
 void frmLogDetails::setFile(const std::string& path) { lblFile->setText(QString::fromStdString(path)); }
 void frmLogDetails::setText(std::string text) { txtLog->setLogText(text); }
 void frmLogDetails::closeWindow() { accept(); }

@@ -1,5 +1,6 @@
 #pragma once
-// The "Log Details" viewer: one saved session log file (app.selectedLogPath), with its path above the text. Read-only; closes through its one "Close" button.
+// The "Log Details" viewer: one saved session log file (app.selectedLogPath), with its path above the text.
+// Read-only; closes through its one "Close" button.
 #include <QDialog>
 
 #include "logbrowser/log_viewer.h"

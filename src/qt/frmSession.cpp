@@ -10,8 +10,7 @@ frmSession::frmSession(App& app, QWidget* parent) : QDialog(parent), viewer_(app
     setObjectName("frmSession");
     setWindowTitle("Session Details");
     setModal(true);
-    const ViewerParts p =
-        buildViewer(*this, false, [this](const QString& key) { Toolbar_ButtonClick(key); });
+    const ViewerParts p = buildViewer(*this, false, [this](const QString& key) { Toolbar_ButtonClick(key); });
     Toolbar = p.toolbar;
     txtLog = p.text;
     StatusBar = p.status;

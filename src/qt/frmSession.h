@@ -1,5 +1,6 @@
 #pragma once
-// The "Session Details" viewer: the Session Log of the current run as plain text, a snapshot taken when it opens. Read-only; closes through its one "Close" button.
+// The "Session Details" viewer: the Session Log of the current run as plain text, a snapshot taken when it
+// opens. Read-only; closes through its one "Close" button.
 #include <QDialog>
 
 #include "logbrowser/log_viewer.h"

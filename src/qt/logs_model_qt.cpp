@@ -8,17 +8,23 @@ int LogsModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(list_.rows().size());
 }
 
-int LogsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : LogsList::kColumns; }
+int LogsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : LogsList::kColumns;
+}
 
 QVariant LogsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const LogRow& r = list_.rows()[static_cast<size_t>(index.row())];
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
-            case 0: return QString::fromStdString(r.number);
-            case 1: return QString::fromStdString(r.date);
-            case 2: return QString::fromStdString(r.filename);
-            case 3: return QString::fromStdString(r.size);
+            case 0:
+                return QString::fromStdString(r.number);
+            case 1:
+                return QString::fromStdString(r.date);
+            case 2:
+                return QString::fromStdString(r.filename);
+            case 3:
+                return QString::fromStdString(r.size);
         }
     }
     if (role == Qt::TextAlignmentRole && index.column() == 0)
@@ -27,7 +33,8 @@ QVariant LogsModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant LogsModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < LogsList::kColumns)
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < LogsList::kColumns)
         return QString(LogsList::kHeaders[section]);
     return QAbstractTableModel::headerData(section, orientation, role);
 }

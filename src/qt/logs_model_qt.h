@@ -10,7 +10,8 @@ class LogsList;
 class LogsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit LogsModel(const LogsList& list, QObject* parent = nullptr) : QAbstractTableModel(parent), list_(list) {}
+    explicit LogsModel(const LogsList& list, QObject* parent = nullptr)
+        : QAbstractTableModel(parent), list_(list) {}
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -33,9 +33,7 @@ struct Viewer : AppFixture {
     }
 };
 
-TEST(LogText, Utf8StaysAsItIs) {
-    EXPECT_EQ(LogText("Zürich – 東京\r\n"), "Zürich – 東京\r\n");
-}
+TEST(LogText, Utf8StaysAsItIs) { EXPECT_EQ(LogText("Zürich – 東京\r\n"), "Zürich – 東京\r\n"); }
 
 TEST(LogText, OtherBytesAreReadAsTheWindowsCodePage) {
     EXPECT_EQ(LogText("Caf\xe9 \x80 \x96 \x81\r\n"), "Café € – \xEF\xBF\xBD\r\n");

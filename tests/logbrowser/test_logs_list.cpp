@@ -64,7 +64,9 @@ struct NameCase {
 
 class LogsListName : public testing::TestWithParam<NameCase> {};
 
-TEST_P(LogsListName, ListedByCodeAndExtension) { EXPECT_EQ(LogsList::isSavedLog(GetParam().name), GetParam().listed); }
+TEST_P(LogsListName, ListedByCodeAndExtension) {
+    EXPECT_EQ(LogsList::isSavedLog(GetParam().name), GetParam().listed);
+}
 
 INSTANTIATE_TEST_SUITE_P(Names, LogsListName,
                          testing::Values(NameCase{"NB-20260105-101010.log", true, "UpperCodeLowerExt"},
@@ -77,7 +79,9 @@ INSTANTIATE_TEST_SUITE_P(Names, LogsListName,
                                          NameCase{"XNB-1.log", false, "CodeNotFirst"},
                                          NameCase{"NB.log", true, "BareCode"},
                                          NameCase{".log", false, "TooShort"}),
-                         [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.label); });
+                         [](const testing::TestParamInfo<NameCase>& info) {
+                             return std::string(info.param.label);
+                         });
 
 TEST(LogsList, SizeInWholeKilobytesRoundedUp) {
     EXPECT_EQ(LogsList::sizeText(0), "0 kb");

@@ -26,8 +26,9 @@ TEST(CurlMail, NonAsciiTextArrivesIntactAndTheWindowIsPumped) {
     platform::MailOptions options;
     options.pump = [&] { ++pumps; };
     const std::string body = "Grüße aus Zürich\r\n" + big + "\r\n.\r\nlast line\r\n";
-    auto result = mail.send(serverAt(server.url()),
-                            {"Ŝupport Désk <help@example.test>", "Journal – café", body, {dir.file("a.log")}}, options);
+    auto result =
+        mail.send(serverAt(server.url()),
+                  {"Ŝupport Désk <help@example.test>", "Journal – café", body, {dir.file("a.log")}}, options);
     ASSERT_TRUE(result.sent()) << result.detail;
     auto messages = server.messages();
     ASSERT_EQ(messages.size(), 1u);
@@ -50,7 +51,8 @@ TEST(CurlMail, ALineBreakInAHeaderIsRefusedBeforeAnythingIsSent) {
 TEST(CurlMail, AnUnreadableAttachmentIsRefusedBeforeAnythingIsSent) {
     SmtpServer server;
     platform::CurlMail mail;
-    auto result = mail.send(serverAt(server.url()), {"help@example.test", "Log", "body", {"/nonexistent/NB-x.log"}}, {});
+    auto result = mail.send(serverAt(server.url()),
+                            {"help@example.test", "Log", "body", {"/nonexistent/NB-x.log"}}, {});
     EXPECT_EQ(result.failure, platform::MailFailure::AttachmentUnreadable);
     EXPECT_TRUE(server.messages().empty());
 }

@@ -40,7 +40,8 @@ private slots:
         QCOMPARE(w.windowTitle(), QString("Log Details"));
         QCOMPARE(w.lblFile->text(), QString::fromStdString(f.app.selectedLogPath));
         QTRY_VERIFY(w.txtLog->loaded());
-        QCOMPARE(w.txtLog->toPlainText(), QString::fromUtf8("Firma\t\t: Müller & Söhne – Zürich\nUTF-8: 東京\n"));
+        QCOMPARE(w.txtLog->toPlainText(),
+                 QString::fromUtf8("Firma\t\t: Müller & Söhne – Zürich\nUTF-8: 東京\n"));
         QVERIFY(w.txtLog->isReadOnly());
         QVERIFY(QFontInfo(w.txtLog->font()).fixedPitch());
         QCOMPARE(w.StatusBar->currentMessage(), QString("Ready"));

@@ -1,16 +1,16 @@
 // The logs list window: its grid, its buttons, and the viewers it opens.
 #include <QAction>
 #include <QApplication>
-#include <QTimer>
-#include <functional>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <filesystem>
+#include <functional>
 
 #include "core/app.h"
 #include "mainwindow/frmMain.h"
@@ -168,7 +168,8 @@ private slots:
         f.answers = {answer::kNo};
         button(w.Toolbar, "Clear")->trigger();
         QCOMPARE(f.boxes.size(), size_t(1));
-        QCOMPARE(QString::fromStdString(f.boxes[0].text), QString("Are you sure you wish to delete the logs?"));
+        QCOMPARE(QString::fromStdString(f.boxes[0].text),
+                 QString("Are you sure you wish to delete the logs?"));
         QCOMPARE(w.grdLogs->model()->rowCount(), 1);
         QVERIFY(test::exists(f.logs() + "/NB-20260110-090000.rtf"));
     }

@@ -21,9 +21,9 @@ public:
     struct Message {
         std::string envelopeFrom;
         std::vector<std::string> envelopeTo;
-        std::string subject, to, from, date;  // decoded header values
-        std::string raw;                      // as received
-        std::string body;                     // decoded text part
+        std::string subject, to, from, date;       // decoded header values
+        std::string raw;                           // as received
+        std::string body;                          // decoded text part
         std::map<std::string, std::string> files;  // attachment name -> decoded bytes
     };
 

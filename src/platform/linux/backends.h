@@ -159,7 +159,8 @@ public:
     // Deadlines of one send: for the connection, and for the whole of it.
     explicit CurlMail(long connectTimeoutMs = 5000, long totalTimeoutMs = 60000);
     bool available() override;
-    MailResult send(const MailServer& server, const MailMessage& message, const MailOptions& options) override;
+    MailResult send(const MailServer& server, const MailMessage& message,
+                    const MailOptions& options) override;
 
 private:
     long connectTimeoutMs_, totalTimeoutMs_;

@@ -3,7 +3,7 @@
 namespace platform {
 
 LinuxPlatform::LinuxPlatform(std::vector<std::string> args)
-    : system(std::move(args)), platform_{profile, registry, fs,   system,   processors, memory,
-                                         clock,   locale,   http, eventLog, office,     accpac, mail} {}
+    : system(std::move(args)), platform_{profile, registry, fs,       system, processors, memory, clock,
+                                         locale,  http,     eventLog, office, accpac,     mail} {}
 
 }  // namespace platform

@@ -49,8 +49,7 @@ std::string headerText(std::string_view value) {
     for (unsigned char c : value)
         if (c < 0x20 || c > 0x7e) plain = false;
     if (plain) return std::string(value);
-    static const char* digits =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     // Short words, so no header line grows past the length mail servers accept.
     for (size_t at = 0; at < value.size();) {
@@ -183,7 +182,8 @@ MailResult CurlMail::send(const MailServer& server, const MailMessage& message, 
     const std::string from = addressOf(server.from);
     if (rcpt.empty()) return failed(MailFailure::BadAddress, "no recipient address in '" + message.to + "'");
     if (from.empty()) return failed(MailFailure::BadAddress, "no sender address in '" + server.from + "'");
-    if (hasLineBreak(server.url) || !(server.url.starts_with("smtp://") || server.url.starts_with("smtps://")))
+    if (hasLineBreak(server.url) ||
+        !(server.url.starts_with("smtp://") || server.url.starts_with("smtps://")))
         return failed(MailFailure::BadServer, "not an smtp:// or smtps:// address: " + server.url);
     for (const auto& path : message.attachments) {
         std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -197,10 +197,10 @@ MailResult CurlMail::send(const MailServer& server, const MailMessage& message, 
     if (!multi || !easy) return failed(MailFailure::ClientUnavailable, "libcurl could not be initialised");
 
     List headers, recipients;
-    bool ok = append(headers, "Date: " + rfc5322Date()) && append(headers, "From: " + mailboxText(server.from)) &&
-              append(headers, "To: " + mailboxText(message.to)) &&
-              append(headers, "Subject: " + headerText(message.subject)) &&
-              append(recipients, "<" + rcpt + ">");
+    bool ok =
+        append(headers, "Date: " + rfc5322Date()) && append(headers, "From: " + mailboxText(server.from)) &&
+        append(headers, "To: " + mailboxText(message.to)) &&
+        append(headers, "Subject: " + headerText(message.subject)) && append(recipients, "<" + rcpt + ">");
     if (!ok) return failed(MailFailure::Other, "out of memory");
 
     std::unique_ptr<curl_mime, MimeDeleter> mime{curl_mime_init(easy)};
@@ -222,8 +222,9 @@ MailResult CurlMail::send(const MailServer& server, const MailMessage& message, 
     curl_easy_setopt(easy, CURLOPT_URL, server.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     // STARTTLS whenever the server offers it; with requireTls a plain connection is refused.
-    curl_easy_setopt(easy, CURLOPT_USE_SSL, server.requireTls ? static_cast<long>(CURLUSESSL_ALL)
-                                                              : static_cast<long>(CURLUSESSL_TRY));
+    curl_easy_setopt(
+        easy, CURLOPT_USE_SSL,
+        server.requireTls ? static_cast<long>(CURLUSESSL_ALL) : static_cast<long>(CURLUSESSL_TRY));
     // A login, where the server wants one, comes from ~/.netrc; none is ever kept by the program.
     curl_easy_setopt(easy, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_OPTIONAL));
     curl_easy_setopt(easy, CURLOPT_MAIL_FROM, ("<" + from + ">").c_str());
