@@ -52,6 +52,12 @@ struct GreetingCase {
     const char* greeting;
 };
 
+void PrintTo(const GreetingCase& c, std::ostream* os) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", c.hour, c.minute);
+    *os << text;
+}
+
 class EmailGreetingSent : public testing::TestWithParam<GreetingCase> {};
 
 TEST_P(EmailGreetingSent, OpensTheMessage) {
@@ -263,6 +269,8 @@ struct FailureCase {
     const char* name;
     const char* status;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class SendEmailFailure : public testing::TestWithParam<FailureCase> {};
 

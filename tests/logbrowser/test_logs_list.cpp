@@ -62,6 +62,8 @@ struct NameCase {
     const char* label;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+
 class LogsListName : public testing::TestWithParam<NameCase> {};
 
 TEST_P(LogsListName, ListedByCodeAndExtension) {
