@@ -6,8 +6,8 @@
 namespace nimbrel {
 
 namespace {
-// About a quarter of a megabyte of text per piece: a few tens of milliseconds of layout.
-constexpr qsizetype kPiece = 256 * 1024;
+// An eighth of a megabyte of text per piece: a few tens of milliseconds of layout.
+constexpr qsizetype kPiece = 128 * 1024;
 }  // namespace
 
 LogTextBox::LogTextBox(QWidget* parent) : QPlainTextEdit(parent) {
