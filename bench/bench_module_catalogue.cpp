@@ -68,9 +68,9 @@ void BM_ReadModulesDat(benchmark::State& state) {
 
     platform::LinuxPlatform backend({});
     FolderSystemInfo system(folder);
-    platform::Platform p{backend.profile,    backend.registry, backend.fs,     system,
-                         backend.processors, backend.memory,   backend.clock,  backend.locale,
-                         backend.http,       backend.eventLog, backend.office, backend.accpac};
+    platform::Platform p{backend.profile, backend.registry, backend.fs,     system,       backend.processors,
+                         backend.memory,  backend.clock,    backend.locale, backend.http, backend.eventLog,
+                         backend.office,  backend.accpac,   backend.mail};
     QuietUi ui;
     nimbrel::modErrorHandler::Reporter reporter;
     nimbrel::App app(p, ui, reporter, nimbrel::AppConfig{});

@@ -42,4 +42,10 @@ name=close icon -fill '#c0392b' -draw 'circle 12,12 12,2' -stroke white -strokew
   -draw 'line 8,8 16,16' -draw 'line 16,8 8,16'
 name=website icon -fill '#2478b5' -draw 'circle 12,12 12,2' -fill none -stroke white -strokewidth 1.5 \
   -draw 'ellipse 12,12 4,9 0,360' -draw 'line 3,12 21,12' -draw 'line 5,7 19,7' -draw 'line 5,17 19,17'
+name=open icon -fill '#d9a53a' -draw 'polygon 2,6 9,6 11,8 21,8 21,20 2,20' -fill '#f3c75f' \
+  -draw 'polygon 5,11 23,11 20,20 2,20'
+name=current icon -fill '#ffffff' -stroke '#2f5d8a' -strokewidth 1.5 -draw 'rectangle 4,2 19,21' \
+  -stroke '#2f5d8a' -strokewidth 1.5 -draw 'line 7,7 16,7' -draw 'line 7,11 16,11' -draw 'line 7,15 13,15'
+name=clear icon -fill '#7f8c8d' -draw 'rectangle 5,7 18,21' -fill '#95a5a6' -draw 'rectangle 3,4 20,6' \
+  -draw 'rectangle 9,2 14,4' -stroke white -strokewidth 1.5 -draw 'line 9,10 9,18' -draw 'line 14,10 14,18'
 echo "pictures written in $here"

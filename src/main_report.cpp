@@ -74,7 +74,11 @@ void usage() {
         "  --help       show this text\n"
         "  --version    show the version\n"
         "\n"
-        "Exit status: 0 when the log was saved, 1 when it was not, 2 when it could not be\n"
+        "With AutoSend=1 the log is e-mailed (see the Mail section in README.md) and the\n"
+        "outcome is printed on standard error.\n"
+        "\n"
+        "Exit status: 0 when the log was saved (and, with AutoSend, e-mailed), 1 when it was\n"
+        "not, 2 when it could not be\n"
         "written to standard output.\n");
 }
 
@@ -115,8 +119,17 @@ int main(int argc, char** argv) {
     controller.Form_Activate();
     const std::string& text = app.run.log.plainText();
     std::fwrite(text.data(), 1, text.size(), stdout);
+    // An AutoSend that failed is a failure of the run, said where a script's log will show it.
+    const auto& email = app.email;
+    if (email.tried) {
+        if (email.sent)
+            std::fprintf(stderr, "nimbrel-report: %s\n", email.status.c_str());
+        else
+            std::fprintf(stderr, "nimbrel-report: %s (%s)\n", email.status.c_str(), email.detail.c_str());
+    }
     // The saved pair stays whatever happens here: it is the log's own copy.
     if (!outputWritten()) return 2;
     if (app.facts.commandWord == "noprocessing") return 0;
+    if (email.tried && !email.sent) return 1;
     return app.run.logSaved ? 0 : 1;
 }

@@ -86,6 +86,15 @@ struct RunState {
     bool running = false;  // a run is under way (its events may arrive while it pumps)
 };
 
+// The latest e-mail the program tried to send.
+struct EmailState {
+    bool sending = false;  // a send is under way (the window is pumped meanwhile)
+    bool tried = false;    // a send was started since the program began
+    bool sent = false;     // ... and the message was handed to the mail server
+    std::string status;    // the status bar text of its outcome
+    std::string detail;    // the mail client's own words on a failure, for the record
+};
+
 class App {
 public:
     App(platform::Platform& platform, Ui& ui, ErrorSink& errors, AppConfig config);
@@ -106,6 +115,8 @@ public:
     AccpacState accpac;             // set by the sign-on, kept between runs
     RunState run;                   // the current run and its document
     std::string latestVersionText;  // of the update feed; empty until a feed has named one
+    EmailState email;               // the latest e-mail's outcome
+    std::string selectedLogPath;    // the saved log chosen in the logs list, for the log viewer
 
     // Ends the program at once after a fatal error. The default leaves the process with exit status 1;
     // tests replace it with one that throws detail::ProgramEnded.

@@ -7,6 +7,7 @@
 #include "platform/filesystem.h"
 #include "platform/http.h"
 #include "platform/locale.h"
+#include "platform/mail.h"
 #include "platform/memory.h"
 #include "platform/office.h"
 #include "platform/processors.h"
@@ -29,6 +30,7 @@ struct Platform {
     EventLog& eventLog;
     Office& office;
     Accpac& accpac;
+    Mail& mail;
 };
 
 }  // namespace platform

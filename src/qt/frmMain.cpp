@@ -21,6 +21,7 @@
 #include "core/procedure.h"
 #include "mainwindow/main_presenter.h"
 #include "qt/frmAbout.h"
+#include "qt/frmLogs.h"
 #include "qt/frmNotifyIcon.h"
 #include "qt/frmOptions.h"
 #include "qt/frmUpdates.h"
@@ -75,10 +76,7 @@ void frmMain::buildMenus() {
     mnuRefresh_->setShortcut(QKeySequence(Qt::Key_F5));
     mnuEmail_ = item(mnuFile_, "mnuEmail", "&Email", this, &frmMain::mnuEmail_Click);
     mnuFile_->addSeparator()->setObjectName("mnuSP5");
-    // The logs list comes with a later version; its item is in place.
-    mnuLogs_ = item(mnuFile_, "mnuLogs", "&Logs", nullptr, nullptr);
-    mnuLogs_->setEnabled(false);
-    mnuLogs_->setToolTip(kNotYet);
+    mnuLogs_ = item(mnuFile_, "mnuLogs", "&Logs", this, &frmMain::mnuLogs_Click);
     mnuFile_->addSeparator()->setObjectName("mnuSP1");
     mnuOptions_ = item(mnuFile_, "mnuOptions", "&Options", this, &frmMain::mnuOptions_Click);
     mnuFile_->addSeparator()->setObjectName("mnuSP3");
@@ -299,6 +297,8 @@ void openModal(App& app, frmMain& owner, const char* procedure) {
 }  // namespace
 
 void frmMain::mnuOptions_Click() { openModal<frmOptions>(app_, *this, "frmMain.mnuOptions_Click"); }
+
+void frmMain::mnuLogs_Click() { openModal<frmLogs>(app_, *this, "frmMain.mnuLogs_Click"); }
 
 void frmMain::mnuAbout_Click() { openModal<frmAbout>(app_, *this, "frmMain.mnuAbout_Click"); }
 

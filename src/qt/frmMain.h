@@ -51,6 +51,7 @@ public:
 public slots:
     void mnuRefresh_Click();
     void mnuEmail_Click();
+    void mnuLogs_Click();
     void mnuOptions_Click();
     void mnuClose_Click();
     void mnuContents_Click();

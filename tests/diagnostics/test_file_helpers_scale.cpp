@@ -33,9 +33,9 @@ struct CountingApp {
     TempDir dir;
     FakePlatform fake{dir.path()};
     CountingFileSystem fs;
-    platform::Platform platform{fake.profile,    fake.registry, fs,          fake.system,
-                                fake.processors, fake.memory,   fake.clock,  fake.locale,
-                                fake.http,       fake.eventLog, fake.office, fake.accpac};
+    platform::Platform platform{fake.profile, fake.registry, fs,          fake.system, fake.processors,
+                                fake.memory,  fake.clock,    fake.locale, fake.http,   fake.eventLog,
+                                fake.office,  fake.accpac,   fake.mail};
     ScriptedUi ui;
     modErrorHandler::Reporter reporter;
     App app{platform, ui, reporter, AppFixture::testConfig()};

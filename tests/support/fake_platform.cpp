@@ -159,8 +159,8 @@ std::unique_ptr<platform::AccpacSession> FakeAccpac::createSession() {
 }
 
 FakePlatform::FakePlatform(std::string programFolder)
-    : platform_{profile, registry, fs,   system,   processors, memory,
-                clock,   locale,   http, eventLog, office,     accpac} {
+    : platform_{profile, registry, fs,       system, processors, memory, clock,
+                locale,  http,     eventLog, office, accpac,     mail} {
     system.folder = programFolder;
     system.stateFolder = programFolder + "/.state";
     system.environment["USERDOMAIN"] = "EXAMPLE";

@@ -171,6 +171,20 @@ private:
     const RefusingFileSystem& fs_;
 };
 
+// The real SMTP client, whose presence a test can take away.
+class FakeMail : public platform::CurlMail {
+public:
+    using CurlMail::CurlMail;
+    bool installed = true;
+    int sends = 0;
+    bool available() override { return installed && CurlMail::available(); }
+    platform::MailResult send(const platform::MailServer& server, const platform::MailMessage& message,
+                              const platform::MailOptions& options) override {
+        ++sends;
+        return CurlMail::send(server, message, options);
+    }
+};
+
 class FakePlatform {
 public:
     explicit FakePlatform(std::string programFolder);
@@ -188,6 +202,8 @@ public:
     FakeEventLog eventLog;
     FakeOffice office;
     FakeAccpac accpac;
+    // Short deadlines, so a silent server fails a test in seconds.
+    FakeMail mail{2000, 3000};
 
 private:
     platform::Platform platform_;

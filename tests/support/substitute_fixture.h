@@ -24,9 +24,9 @@ struct SubstituteFixture {
     FakePlatform fake{dir.path()};
     ProfileCountingFileSystem accpacFs;
     platform::LinuxAccpac accpac{accpacFs, fake.system};
-    platform::Platform platform{fake.profile,    fake.registry, fake.fs,     fake.system,
-                                fake.processors, fake.memory,   fake.clock,  fake.locale,
-                                fake.http,       fake.eventLog, fake.office, accpac};
+    platform::Platform platform{fake.profile, fake.registry, fake.fs,     fake.system, fake.processors,
+                                fake.memory,  fake.clock,    fake.locale, fake.http,   fake.eventLog,
+                                fake.office,  accpac,        fake.mail};
     ScriptedUi ui;
     modErrorHandler::Reporter reporter;
     App app;

@@ -176,6 +176,19 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Mail by SMTP submission through libcurl, in the calling thread, pumping the caller while it waits.
+class CurlMail : public Mail {
+public:
+    // Deadlines of one send: for the connection, and for the whole of it.
+    explicit CurlMail(long connectTimeoutMs = 5000, long totalTimeoutMs = 60000);
+    bool available() override;
+    MailResult send(const MailServer& server, const MailMessage& message,
+                    const MailOptions& options) override;
+
+private:
+    long connectTimeoutMs_, totalTimeoutMs_;
+};
+
 // All Linux backends together.
 class LinuxPlatform {
 public:
@@ -194,6 +207,7 @@ public:
     LinuxEventLog eventLog;
     LinuxOffice office;
     LinuxAccpac accpac;
+    CurlMail mail;
 
 private:
     Platform platform_;

@@ -1,0 +1,123 @@
+// The Logs window opening on a folder of 10,000 saved logs (listing, sorting and showing the grid), and a
+// 10 MB log opening in the log viewer.
+// Runs on Qt's offscreen platform; the folder is built once.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTableView>
+#include <QTimer>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "core/app.h"
+#include "core/ui.h"
+#include "diagnostics/error_reporter.h"
+#include "platform/linux/backends.h"
+#include "qt/frmLogDetails.h"
+#include "qt/frmLogs.h"
+#include "qt/log_text_qt.h"
+
+namespace {
+
+class SilentUi : public nimbrel::Ui {
+public:
+    void setStatus(std::string_view) override {}
+    void setProgress(int) override {}
+    void setProgressVisible(bool) override {}
+    void setOutputVisible(bool) override {}
+    void setBusyPictureVisible(bool) override {}
+    void focusOutput() override {}
+    std::string title() override { return {}; }
+    void setTitle(const std::string&) override {}
+    void setTrayToolTip(const std::string&) override {}
+    void setEmailEnabled(bool) override {}
+    void repaint() override {}
+    void pumpEvents() override {}
+    int messageBox(const nimbrel::MessageBox&) override { return nimbrel::answer::kIgnore; }
+    void setBusyPointer(bool) override {}
+    void saveScreenshot(const std::string&) override {}
+    void beep() override {}
+    void showSplashModal() override {}
+    void showMainWindow() override {}
+    void closeMainWindow() override {}
+};
+
+struct World {
+    std::string folder;
+    platform::LinuxPlatform platform{{}};
+    SilentUi ui;
+    nimbrel::modErrorHandler::Reporter reporter;
+    std::unique_ptr<nimbrel::App> app;
+    World(int logs) {
+        char tmpl[] = "/tmp/nimbrel-bench-logs-XXXXXX";
+        folder = mkdtemp(tmpl);
+        std::filesystem::create_directories(folder + "/Logs");
+        for (int i = 0; i < logs; ++i) {
+            char name[64];
+            std::snprintf(name, sizeof name, "/Logs/NB-%08d-%06d.log", 20200101 + i / 100, i % 100);
+            std::ofstream(folder + name) << "== Session Log ==\r\n";
+            std::snprintf(name, sizeof name, "/Logs/NB-%08d-%06d.rtf", 20200101 + i / 100, i % 100);
+            std::ofstream(folder + name) << "{\\rtf1}";
+        }
+        app = std::make_unique<nimbrel::App>(platform.get(), ui, reporter, nimbrel::AppConfig{});
+        app->facts.logsFolder = folder + "/Logs";
+    }
+    ~World() { std::filesystem::remove_all(folder); }
+};
+
+void BM_LogsWindowOpens(benchmark::State& state) {
+    World world(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        nimbrel::frmLogs window(*world.app);
+        window.show();
+        QApplication::processEvents();  // laid out and painted once
+        benchmark::DoNotOptimize(window.grdLogs->model()->rowCount());
+    }
+    state.counters["logs"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_LogsWindowOpens)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A 10 MB log in the log viewer: the time until the whole text is in, and the longest stretch in which
+// the window served no event (the "freeze" a user would feel).
+void BM_TenMegabyteLogOpens(benchmark::State& state) {
+    World world(0);
+    world.app->selectedLogPath = world.folder + "/Logs/NB-big.log";
+    {
+        std::string big;
+        while (big.size() < 10u * 1024 * 1024)
+            big += "Physical Memory Available\t: 4,294,967,296 bytes  Größe\r\n";
+        std::ofstream(world.app->selectedLogPath, std::ios::binary) << big;
+    }
+    double longestGapMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer gap;
+        QTimer tick;
+        tick.setInterval(0);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longestGapMs = std::max(longestGapMs, gap.nsecsElapsed() / 1e6);
+            gap.restart();
+        });
+        gap.start();
+        tick.start();
+        nimbrel::frmLogDetails window(*world.app);
+        window.show();
+        while (!window.txtLog->loaded()) QApplication::processEvents();
+    }
+    state.counters["longest_gap_ms"] = longestGapMs;
+}
+BENCHMARK(BM_TenMegabyteLogOpens)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication qt(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The two log viewers' decisions: frmLogDetails shows one saved log file, frmSession the current Session
+// Log. Both are read-only and close through their one "Close" button.
+#include <string>
+#include <string_view>
+
+namespace nimbrel {
+
+class App;
+
+class LogViewerView {
+public:
+    virtual ~LogViewerView() = default;
+    // The file label (frmLogDetails only).
+    virtual void setFile(const std::string& path) = 0;
+    // The whole text, valid UTF-8, replacing what was shown.
+    virtual void setText(std::string text) = 0;
+    virtual void closeWindow() = 0;
+};
+
+// A log file's bytes as text to show: UTF-8 where they are valid UTF-8, otherwise read in the Windows
+// ANSI code page (1252), so a log written on either system shows its accented letters.
+std::string LogText(std::string_view bytes);
+
+class LogDetails {
+public:
+    LogDetails(App& app, LogViewerView& view) : app_(app), view_(view) {}
+    // "frmLogDetails.Form_Load": the label and the text of app.selectedLogPath.
+    void Form_Load();
+    // "frmLogDetails.ReadLog": the whole file into the view; a missing file is created empty first.
+    void ReadLog(const std::string& path);
+    // "frmLogDetails.Toolbar_ButtonClick": "Close" runs CloseMe.
+    void Toolbar_ButtonClick(std::string_view key);
+    // "frmLogDetails.CloseMe".
+    void CloseMe();
+
+private:
+    App& app_;
+    LogViewerView& view_;
+};
+
+class SessionDetails {
+public:
+    SessionDetails(App& app, LogViewerView& view) : app_(app), view_(view) {}
+    // "frmSession.Form_Load": a snapshot of the output pane's plain text.
+    void Form_Load();
+    // "frmSession.Toolbar_ButtonClick".
+    void Toolbar_ButtonClick(std::string_view key);
+    // "frmSession.CloseMe".
+    void CloseMe();
+
+private:
+    App& app_;
+    LogViewerView& view_;
+};
+
+}  // namespace nimbrel

@@ -1,0 +1,160 @@
+#include "logbrowser/logs_list.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+
+#include "core/app.h"
+#include "core/procedure.h"
+
+namespace nimbrel {
+
+namespace {
+platform::LocalTime localTimeOf(int64_t unixSeconds) {
+    const std::time_t t = static_cast<std::time_t>(unixSeconds);
+    // The program has one thread; the shared result is copied at once.
+    const std::tm* tm = std::localtime(&t);
+    if (!tm) return {};
+    return platform::LocalTime{
+        tm->tm_year + 1900, tm->tm_mon + 1, tm->tm_mday, tm->tm_hour, tm->tm_min, tm->tm_sec, 0};
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+}  // namespace
+
+bool LogsList::isSavedLog(std::string_view name) {
+    return name.size() >= 4 && name.substr(0, 2) == App::kProductCode &&
+           lower(name.substr(name.size() - 4)) == ".log";
+}
+
+std::string LogsList::sizeText(uint64_t bytes) { return std::to_string((bytes + 1023) / 1024) + " kb"; }
+
+void LogsList::fill() {
+    rows_.clear();
+    selected_ = -1;
+    int n = 1;
+    for (const auto& f : app_.platform.fs.list(app_.facts.logsFolder)) {
+        if (f.isDirectory || !isSavedLog(f.name)) continue;
+        rows_.push_back(LogRow{std::to_string(n++),
+                               app_.platform.locale.formatDateTime(localTimeOf(f.createdUnixSeconds)),
+                               f.fullPath, sizeText(f.size)});
+    }
+    openEnabled_ = clearEnabled_ = !rows_.empty();
+}
+
+void LogsList::Form_Load() {
+    Procedure proc{app_, "frmLogs.Form_Load"};
+    proc.run([&](Step& step) {
+        step([&] { fill(); });
+        step([&] { GridSort(); });
+    });
+    view_.refresh();
+}
+
+void LogsList::GridSort() {
+    Procedure proc{app_, "frmLogs.GridSort"};
+    proc.run([&](Step& step) {
+        step([&] {
+            // Keys lower-cased once, not in every comparison: thousands of logs sort at once.
+            std::vector<std::pair<std::string, size_t>> keys;
+            keys.reserve(rows_.size());
+            for (size_t i = 0; i < rows_.size(); ++i) keys.emplace_back(lower(rows_[i].filename), i);
+            std::stable_sort(keys.begin(), keys.end(),
+                             [](const auto& a, const auto& b) { return a.first > b.first; });
+            std::vector<LogRow> sorted;
+            sorted.reserve(rows_.size());
+            for (const auto& k : keys) sorted.push_back(std::move(rows_[k.second]));
+            rows_ = std::move(sorted);
+        });
+        step([&] {
+            for (size_t i = 0; i < rows_.size(); ++i) rows_[i].number = std::to_string(i + 1);
+        });
+        step([&] { selected_ = rows_.empty() ? -1 : 0; });
+    });
+}
+
+void LogsList::Toolbar_ButtonClick(std::string_view key) {
+    Procedure proc{app_, "frmLogs.Toolbar_ButtonClick"};
+    proc.run([&](Step& step) {
+        step([&] {
+            if (key == "Open")
+                OpenLog();
+            else if (key == "Current")
+                OpenCurrent();
+            else if (key == "Clear")
+                ClearLogs();
+            else if (key == "Close")
+                CloseLogs();
+        });
+    });
+}
+
+void LogsList::grdLogs_DblClick(int row) {
+    Procedure proc{app_, "frmLogs.grdLogs_DblClick"};
+    proc.run([&](Step& step) {
+        step([&] { select(row); });
+        step([&] { OpenLog(); });
+    });
+}
+
+void LogsList::OpenLog() {
+    Procedure proc{app_, "frmLogs.OpenLog"};
+    proc.run([&](Step& step) {
+        // An empty grid has no log to open (the button is disabled; a double-click may still arrive).
+        if (selected_ < 0) return;
+        step([&] { app_.selectedLogPath = rows_.at(static_cast<size_t>(selected_)).filename; });
+        step([&] { view_.showLogDetails(); });
+    });
+}
+
+void LogsList::OpenCurrent() {
+    Procedure proc{app_, "frmLogs.OpenCurrent"};
+    proc.run([&](Step& step) { step([&] { view_.showSession(); }); });
+}
+
+void LogsList::ClearLogs() {
+    Procedure proc{app_, "frmLogs.ClearLogs"};
+    proc.run([&](Step& step) {
+        auto& fs = app_.platform.fs;
+        const std::string folder = app_.facts.logsFolder;
+        step([&] { app_.ui.beep(); });
+        int answer = answer::kNo;
+        step([&] {
+            answer = app_.ui.messageBox(MessageBox{"Are you sure you wish to delete the logs?", "Warning",
+                                                   Buttons::YesNo, Icon::Critical, 1});
+        });
+        if (answer != answer::kYes) return;
+        bool any = false;
+        step([&] { any = !fs.find(app_.join(folder, lower(App::kProductCode) + "*.log")).empty(); });
+        if (any) {
+            std::vector<platform::FileInfo> files;
+            step([&] { files = fs.list(folder); });
+            for (const auto& f : files) {
+                if (f.isDirectory || f.name.compare(0, 2, App::kProductCode) != 0) continue;
+                // Each file is its own statement: one that cannot go is reported, the others still go.
+                step([&] {
+                    // Read-only files are left alone, as the Windows delete leaves them.
+                    const auto a = fs.attributes(f.fullPath);
+                    if (a && (*a & platform::attr::kReadOnly))
+                        platform::raise(platform::err::kPermissionDenied, "Permission denied: " + f.fullPath);
+                    fs.removeFile(f.fullPath);
+                });
+            }
+        }
+        // The list shows what is left: nothing, unless a log could not be deleted.
+        step([&] { fill(); });
+        step([&] { GridSort(); });
+    });
+    view_.refresh();
+}
+
+void LogsList::CloseLogs() {
+    Procedure proc{app_, "frmLogs.CloseLogs"};
+    proc.run([&](Step& step) { step([&] { view_.closeWindow(); }); });
+}
+
+}  // namespace nimbrel

@@ -1,0 +1,87 @@
+#pragma once
+// The logs list window's decisions (frmLogs): which saved logs are listed and how, what Open, Current,
+// Clear and Close do, and which buttons are enabled. A window toolkit shows the rows and forwards the
+// events here.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nimbrel {
+
+class App;
+
+// What the logs list asks of its window.
+class LogsView {
+public:
+    virtual ~LogsView() = default;
+    // The rows, the enabled buttons or the selection changed: show them again.
+    virtual void refresh() = 0;
+    // Shows the log viewer (frmLogDetails) on app.selectedLogPath, modally.
+    virtual void showLogDetails() = 0;
+    // Shows the session viewer (frmSession), modally.
+    virtual void showSession() = 0;
+    virtual void closeWindow() = 0;
+};
+
+struct LogRow {
+    std::string number;    // "1", "2", ...
+    std::string date;      // creation time in the user's general date-and-time format
+    std::string filename;  // full path
+    std::string size;      // "12 kb"
+};
+
+class LogsList {
+public:
+    static constexpr int kColumns = 4;
+    static constexpr const char* kHeaders[kColumns] = {"#", "Date", "Filename", "Size"};
+    // Column widths in twips; the Filename column takes the rest of the grid (filenameWidth).
+    static constexpr int kNumberWidth = 1000, kDateWidth = 2500, kSizeWidth = 1000;
+    static int filenameWidth(int gridWidthTwips) {
+        return gridWidthTwips - kNumberWidth - kDateWidth - kSizeWidth - 353;
+    }
+
+    LogsList(App& app, LogsView& view) : app_(app), view_(view) {}
+
+    // "frmLogs.Form_Load": lists the saved logs, then GridSort.
+    void Form_Load();
+    // "frmLogs.GridSort": newest first (full path, case-insensitive, descending), renumbered, first selected.
+    void GridSort();
+    // "frmLogs.Toolbar_ButtonClick": "Open", "Current", "Clear", "Close"; other keys do nothing.
+    void Toolbar_ButtonClick(std::string_view key);
+    // "frmLogs.grdLogs_DblClick" on a log row (0-based).
+    void grdLogs_DblClick(int row);
+    // "frmLogs.OpenLog": the selected row's log in the log viewer.
+    void OpenLog();
+    // "frmLogs.OpenCurrent": the current session in the session viewer.
+    void OpenCurrent();
+    // "frmLogs.ClearLogs": asks, then deletes every file of the Logs folder named by the product code.
+    void ClearLogs();
+    // "frmLogs.CloseLogs".
+    void CloseLogs();
+
+    const std::vector<LogRow>& rows() const { return rows_; }
+    // The selected log row (0-based), -1 when none.
+    int selected() const { return selected_; }
+    // The window moved the selection.
+    void select(int row) { selected_ = row >= 0 && row < static_cast<int>(rows_.size()) ? row : -1; }
+    bool openEnabled() const { return openEnabled_; }
+    bool clearEnabled() const { return clearEnabled_; }
+    // Header row and number column fixed: only while at least one log is listed.
+    bool fixedHeader() const { return !rows_.empty(); }
+
+    // A saved session log's file name: the product code exactly, and ".log" in any case.
+    static bool isSavedLog(std::string_view name);
+    // The Size column's text for a byte count: whole kilobytes, rounded up.
+    static std::string sizeText(uint64_t bytes);
+
+private:
+    void fill();
+    App& app_;
+    LogsView& view_;
+    std::vector<LogRow> rows_;
+    int selected_ = -1;
+    bool openEnabled_ = true, clearEnabled_ = true;
+};
+
+}  // namespace nimbrel

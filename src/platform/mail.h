@@ -1,0 +1,63 @@
+#pragma once
+// Sending one e-mail through the workstation's mail client: a message with a recipient, a subject, a
+// plain-text body and file attachments. Outlook automation on Windows; SMTP submission on Linux.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Where the Linux client submits mail; read from the settings file's optional Mail section.
+struct MailServer {
+    std::string url = "smtp://localhost:25";  // smtp:// (STARTTLS when offered) or smtps:// (implicit TLS)
+    bool requireTls = false;                  // refuse to send over a connection that stays plain
+    std::string from;                         // envelope and header sender
+};
+
+struct MailMessage {
+    std::string to;  // "Display Name <address>" or a bare address
+    std::string subject;
+    std::string body;                      // plain text, CR LF line ends
+    std::vector<std::string> attachments;  // full paths, attached with their exact bytes
+};
+
+// Why a message was not sent.
+enum class MailFailure {
+    None,
+    ClientUnavailable,  // the mail client cannot be started at all
+    BadServer,          // the server address is not one the client can use
+    BadAddress,         // the recipient or sender is not an address the client can use
+    AttachmentUnreadable,
+    Unreachable,  // no connection to the server
+    TimedOut,     // the server stopped answering before the deadline
+    TlsFailed,    // encryption required or offered but could not be set up
+    LoginDenied,
+    RecipientRefused,
+    MessageRefused,  // the sender or the message itself was refused
+    Other
+};
+
+struct MailResult {
+    MailFailure failure = MailFailure::None;
+    std::string detail;  // the client's own words, for the record; empty when sent
+    bool sent() const { return failure == MailFailure::None; }
+};
+
+struct MailOptions {
+    // Called at least every few tens of milliseconds while the message is sent, so the caller's window
+    // stays alive. May be empty.
+    std::function<void()> pump;
+};
+
+class Mail {
+public:
+    virtual ~Mail() = default;
+    // The mail client exists on this workstation (Outlook installed; SMTP support in the library).
+    virtual bool available() = 0;
+    // Sends the message; never throws for a send that fails, the result says why.
+    virtual MailResult send(const MailServer& server, const MailMessage& message,
+                            const MailOptions& options) = 0;
+};
+
+}  // namespace platform

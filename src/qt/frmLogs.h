@@ -1,0 +1,45 @@
+#pragma once
+// The logs list window: the saved session logs, newest first, with Open, Current, Clear and Close. The
+// decisions are the LogsList's; the window shows its rows and forwards the events.
+#include <QDialog>
+#include <memory>
+
+#include "logbrowser/logs_list.h"
+
+class QStatusBar;
+class QTableView;
+class QToolBar;
+
+namespace nimbrel {
+
+class App;
+class LogsModel;
+
+class frmLogs : public QDialog, private LogsView {
+    Q_OBJECT
+public:
+    // The grid's width in twips; the Filename column takes what the other three leave.
+    static constexpr int kGridWidth = 12000, kGridHeight = 5200;
+
+    explicit frmLogs(App& app, QWidget* parent = nullptr);
+    ~frmLogs() override;
+
+    QToolBar* Toolbar = nullptr;
+    QTableView* grdLogs = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    LogsList& logs() { return logs_; }
+
+    void Toolbar_ButtonClick(const QString& key);
+
+private:
+    void refresh() override;
+    void showLogDetails() override;
+    void showSession() override;
+    void closeWindow() override;
+
+    App& app_;
+    LogsList logs_;
+    LogsModel* model_ = nullptr;
+};
+
+}  // namespace nimbrel

@@ -1,0 +1,54 @@
+#include "qt/logs_model_qt.h"
+
+#include "logbrowser/logs_list.h"
+
+namespace nimbrel {
+
+int LogsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(list_.rows().size());
+}
+
+int LogsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : LogsList::kColumns;
+}
+
+QVariant LogsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const LogRow& r = list_.rows()[static_cast<size_t>(index.row())];
+    if (role == Qt::DisplayRole) {
+        switch (index.column()) {
+            case 0:
+                return QString::fromStdString(r.number);
+            case 1:
+                return QString::fromStdString(r.date);
+            case 2:
+                return QString::fromStdString(r.filename);
+            case 3:
+                return QString::fromStdString(r.size);
+        }
+    }
+    if (role == Qt::TextAlignmentRole && index.column() == 0)
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+QVariant LogsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < LogsList::kColumns)
+        return QString(LogsList::kHeaders[section]);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags LogsModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    // The number column is fixed: shown, never selected.
+    if (index.column() == 0) return Qt::ItemIsEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+void LogsModel::reload() {
+    beginResetModel();
+    endResetModel();
+}
+
+}  // namespace nimbrel

@@ -1,0 +1,110 @@
+// The log viewers' decisions: what they read and show.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "logbrowser/log_viewer.h"
+#include "support/app_fixture.h"
+
+using namespace nimbrel;
+using nimbrel::test::AppFixture;
+using nimbrel::test::exists;
+using nimbrel::test::readFile;
+using nimbrel::test::writeFile;
+
+namespace {
+
+struct RecordingView : LogViewerView {
+    std::string file, text;
+    int texts = 0, closes = 0;
+    void setFile(const std::string& path) override { file = path; }
+    void setText(std::string t) override {
+        text = std::move(t);
+        ++texts;
+    }
+    void closeWindow() override { ++closes; }
+};
+
+struct Viewer : AppFixture {
+    RecordingView view;
+    Viewer() {
+        primeFacts();
+        std::filesystem::create_directories(logs());
+    }
+};
+
+TEST(LogText, Utf8StaysAsItIs) { EXPECT_EQ(LogText("Zürich – 東京\r\n"), "Zürich – 東京\r\n"); }
+
+TEST(LogText, OtherBytesAreReadAsTheWindowsCodePage) {
+    EXPECT_EQ(LogText("Caf\xe9 \x80 \x96 \x81\r\n"), "Café € – \xEF\xBF\xBD\r\n");
+}
+
+TEST(LogText, AnOverlongOrCutSequenceIsNotUtf8) {
+    EXPECT_EQ(LogText("\xC0\xAF"), "\xC3\x80\xC2\xAF");
+    EXPECT_EQ(LogText("end \xC3"), "end \xC3\x83");
+}
+
+TEST(LogDetails, ShowsTheSelectedFileAndItsPath) {
+    Viewer v;
+    v.app.selectedLogPath = v.logs() + "/NB-20260101-000000.log";
+    writeFile(v.app.selectedLogPath, "== Header ==\r\nCompany\t\t: Müller GmbH\r\n");
+    LogDetails d(v.app, v.view);
+    d.Form_Load();
+    EXPECT_EQ(v.view.file, v.app.selectedLogPath);
+    EXPECT_EQ(v.view.text, "== Header ==\r\nCompany\t\t: Müller GmbH\r\n");
+    EXPECT_TRUE(v.ui.boxes.empty());
+    d.Toolbar_ButtonClick("Other");
+    EXPECT_EQ(v.view.closes, 0);
+    d.Toolbar_ButtonClick("Close");
+    EXPECT_EQ(v.view.closes, 1);
+}
+
+TEST(LogDetails, AMissingFileIsCreatedEmptyAndTheEmptyReadReported) {
+    Viewer v;
+    v.app.selectedLogPath = v.logs() + "/NB-gone.log";
+    v.ui.answers = {answer::kIgnore};
+    v.view.text = "old";
+    LogDetails d(v.app, v.view);
+    d.Form_Load();
+    EXPECT_TRUE(exists(v.app.selectedLogPath));
+    EXPECT_EQ(readFile(v.app.selectedLogPath), "");
+    ASSERT_EQ(v.ui.boxes.size(), 1u);
+    EXPECT_NE(v.ui.boxes[0].text.find("frmLogDetails.ReadLog"), std::string::npos);
+    EXPECT_NE(v.ui.boxes[0].text.find("Input past end of file"), std::string::npos);
+    // Ignore goes on with an empty view.
+    EXPECT_EQ(v.view.text, "");
+}
+
+TEST(LogDetails, ALargeLogIsReadWhole) {
+    Viewer v;
+    v.app.selectedLogPath = v.logs() + "/NB-big.log";
+    std::string big;
+    while (big.size() < 10 * 1024 * 1024) big += "Row\t\t\t: Größe 12345\r\n";
+    writeFile(v.app.selectedLogPath, big);
+    LogDetails d(v.app, v.view);
+    d.Form_Load();
+    EXPECT_EQ(v.view.text.size(), big.size());
+    EXPECT_TRUE(v.view.text == big);
+}
+
+TEST(SessionDetails, ASnapshotOfTheOutputPane) {
+    Viewer v;
+    v.app.run.log.append("Session Log\r\nDomäne\t: EXAMPLE\r\n");
+    SessionDetails s(v.app, v.view);
+    s.Form_Load();
+    v.app.run.log.append("later\r\n");
+    EXPECT_EQ(v.view.text, "Session Log\r\nDomäne\t: EXAMPLE\r\n");
+    s.Toolbar_ButtonClick("Close");
+    EXPECT_EQ(v.view.closes, 1);
+}
+
+TEST(SessionDetails, NothingWrittenYetShowsNothing) {
+    Viewer v;
+    SessionDetails s(v.app, v.view);
+    s.Form_Load();
+    EXPECT_EQ(v.view.texts, 1);
+    EXPECT_EQ(v.view.text, "");
+    EXPECT_TRUE(v.ui.boxes.empty());
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+// The logs list's decisions, over real files in a temporary Logs folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "logbrowser/logs_list.h"
+#include "support/app_fixture.h"
+
+using namespace nimbrel;
+using nimbrel::test::AppFixture;
+using nimbrel::test::exists;
+using nimbrel::test::listNames;
+using nimbrel::test::writeFile;
+
+namespace {
+
+struct RecordingView : LogsView {
+    int refreshes = 0, details = 0, sessions = 0, closes = 0;
+    std::vector<std::string> detailPaths;
+    App* app = nullptr;
+    void refresh() override { ++refreshes; }
+    void showLogDetails() override {
+        ++details;
+        detailPaths.push_back(app->selectedLogPath);
+    }
+    void showSession() override { ++sessions; }
+    void closeWindow() override { ++closes; }
+};
+
+struct Logs : AppFixture {
+    RecordingView view;
+    LogsList list{app, view};
+    Logs() {
+        primeFacts();
+        std::filesystem::create_directories(logs());
+        view.app = &app;
+    }
+    std::string log(const std::string& name, const std::string& bytes = "log") {
+        const std::string path = logs() + "/" + name;
+        writeFile(path, bytes);
+        return path;
+    }
+    std::vector<std::string> filenames() const {
+        std::vector<std::string> out;
+        for (const auto& r : list.rows()) out.push_back(r.filename);
+        return out;
+    }
+};
+
+TEST(LogsList, HeaderAndWidths) {
+    EXPECT_STREQ(LogsList::kHeaders[0], "#");
+    EXPECT_STREQ(LogsList::kHeaders[1], "Date");
+    EXPECT_STREQ(LogsList::kHeaders[2], "Filename");
+    EXPECT_STREQ(LogsList::kHeaders[3], "Size");
+    EXPECT_EQ(LogsList::filenameWidth(12000), 12000 - 1000 - 2500 - 1000 - 353);
+}
+
+struct NameCase {
+    const char* name;
+    bool listed;
+    const char* label;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+
+class LogsListName : public testing::TestWithParam<NameCase> {};
+
+TEST_P(LogsListName, ListedByCodeAndExtension) {
+    EXPECT_EQ(LogsList::isSavedLog(GetParam().name), GetParam().listed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, LogsListName,
+                         testing::Values(NameCase{"NB-20260105-101010.log", true, "UpperCodeLowerExt"},
+                                         NameCase{"NB-20260105-101010.LOG", true, "UpperExt"},
+                                         NameCase{"NB-20260105-101010.Log", true, "MixedExt"},
+                                         NameCase{"nb-20260105-101010.log", false, "LowerCode"},
+                                         NameCase{"Nb-20260105-101010.log", false, "MixedCode"},
+                                         NameCase{"NB-20260105-101010.rtf", false, "RichText"},
+                                         NameCase{"NB-ErrorLog-1.txt", false, "ErrorLog"},
+                                         NameCase{"XNB-1.log", false, "CodeNotFirst"},
+                                         NameCase{"NB.log", true, "BareCode"},
+                                         NameCase{".log", false, "TooShort"}),
+                         [](const testing::TestParamInfo<NameCase>& info) {
+                             return std::string(info.param.label);
+                         });
+
+TEST(LogsList, SizeInWholeKilobytesRoundedUp) {
+    EXPECT_EQ(LogsList::sizeText(0), "0 kb");
+    EXPECT_EQ(LogsList::sizeText(1), "1 kb");
+    EXPECT_EQ(LogsList::sizeText(1024), "1 kb");
+    EXPECT_EQ(LogsList::sizeText(1025), "2 kb");
+    EXPECT_EQ(LogsList::sizeText(10 * 1024 * 1024), "10240 kb");
+}
+
+TEST(LogsList, NewestFirstRenumberedAndTheFirstSelected) {
+    Logs f;
+    const auto jan = f.log("NB-20260115-080000.log", std::string(3000, 'x'));
+    const auto mar = f.log("NB-20260310-080000.LOG");
+    const auto feb = f.log("NB-20260220-080000.log");
+    f.log("NB-20260220-080000.rtf");
+    f.log("nb-20260401-080000.log");
+    f.log("readme.txt");
+    std::filesystem::create_directories(f.logs() + "/NB-folder.log");
+    f.list.Form_Load();
+    EXPECT_EQ(f.filenames(), (std::vector<std::string>{mar, feb, jan}));
+    ASSERT_EQ(f.list.rows().size(), 3u);
+    EXPECT_EQ(f.list.rows()[0].number, "1");
+    EXPECT_EQ(f.list.rows()[1].number, "2");
+    EXPECT_EQ(f.list.rows()[2].number, "3");
+    EXPECT_EQ(f.list.rows()[2].size, "3 kb");
+    // The date column is the file's time in the user's format (dd/mm/yyyy hh:mm:ss here).
+    EXPECT_EQ(f.list.rows()[0].date.size(), 19u);
+    EXPECT_EQ(f.list.selected(), 0);
+    EXPECT_TRUE(f.list.openEnabled());
+    EXPECT_TRUE(f.list.clearEnabled());
+    EXPECT_TRUE(f.list.fixedHeader());
+    EXPECT_GE(f.view.refreshes, 1);
+}
+
+TEST(LogsList, SortIgnoresCase) {
+    Logs f;
+    const auto a = f.log("NB-b.log");
+    const auto b = f.log("NB-A.log");
+    const auto c = f.log("NB-C.log");
+    f.list.Form_Load();
+    EXPECT_EQ(f.filenames(), (std::vector<std::string>{c, a, b}));
+}
+
+TEST(LogsList, AnEmptyFolderDisablesOpenAndClear) {
+    Logs f;
+    f.log("NB-20260105-101010.rtf");
+    f.list.Form_Load();
+    EXPECT_TRUE(f.list.rows().empty());
+    EXPECT_FALSE(f.list.openEnabled());
+    EXPECT_FALSE(f.list.clearEnabled());
+    EXPECT_FALSE(f.list.fixedHeader());
+    EXPECT_EQ(f.list.selected(), -1);
+    // Current and Close still work; Open has nothing to open.
+    f.list.Toolbar_ButtonClick("Current");
+    f.list.Toolbar_ButtonClick("Open");
+    f.list.Toolbar_ButtonClick("Close");
+    EXPECT_EQ(f.view.sessions, 1);
+    EXPECT_EQ(f.view.details, 0);
+    EXPECT_EQ(f.view.closes, 1);
+}
+
+TEST(LogsList, OpenAndDoubleClickShowTheChosenLog) {
+    Logs f;
+    const auto older = f.log("NB-20260101-000000.log");
+    const auto newer = f.log("NB-20260202-000000.log");
+    f.list.Form_Load();
+    f.list.Toolbar_ButtonClick("Open");
+    f.list.grdLogs_DblClick(1);
+    f.list.Toolbar_ButtonClick("Nothing");
+    EXPECT_EQ(f.view.detailPaths, (std::vector<std::string>{newer, older}));
+    EXPECT_EQ(f.app.selectedLogPath, older);
+}
+
+TEST(LogsList, ClearAnsweredNoDeletesNothing) {
+    Logs f;
+    f.log("NB-20260101-000000.log");
+    f.log("NB-20260101-000000.rtf");
+    f.list.Form_Load();
+    f.ui.answers = {answer::kNo};
+    f.list.Toolbar_ButtonClick("Clear");
+    ASSERT_EQ(f.ui.boxes.size(), 1u);
+    EXPECT_EQ(f.ui.boxes[0].text, "Are you sure you wish to delete the logs?");
+    EXPECT_EQ(f.ui.boxes[0].title, "Warning");
+    EXPECT_EQ(f.ui.boxes[0].buttons, Buttons::YesNo);
+    EXPECT_EQ(f.ui.boxes[0].icon, Icon::Critical);
+    EXPECT_EQ(f.ui.beeps, 1);
+    EXPECT_EQ(listNames(f.logs()).size(), 2u);
+    EXPECT_EQ(f.list.rows().size(), 1u);
+    EXPECT_TRUE(f.list.clearEnabled());
+}
+
+TEST(LogsList, ClearAnsweredYesDeletesEveryFileNamedByTheCode) {
+    Logs f;
+    f.log("NB-20260101-000000.log");
+    f.log("NB-20260101-000000.rtf");
+    f.log("NB-ErrorLog-1.txt");
+    f.log("nb-lower.log");
+    f.log("other.log");
+    f.list.Form_Load();
+    f.ui.answers = {answer::kYes};
+    f.list.Toolbar_ButtonClick("Clear");
+    auto left = listNames(f.logs());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"nb-lower.log", "other.log"}));
+    EXPECT_TRUE(f.list.rows().empty());
+    EXPECT_FALSE(f.list.openEnabled());
+    EXPECT_FALSE(f.list.clearEnabled());
+}
+
+TEST(LogsList, ClearWithoutAnyLogFileDeletesNothing) {
+    Logs f;
+    f.log("NB-20260101-000000.rtf");
+    f.list.Form_Load();
+    f.ui.answers = {answer::kYes};
+    f.list.ClearLogs();
+    EXPECT_TRUE(exists(f.logs() + "/NB-20260101-000000.rtf"));
+}
+
+TEST(LogsList, AFileThatCannotBeDeletedIsReportedAndTheOthersStillGo) {
+    Logs f;
+    const auto locked = f.log("NB-20260101-000000.log");
+    f.log("NB-20260101-000000.rtf");
+    f.log("NB-20260202-000000.log");
+    chmod(locked.c_str(), 0444);
+    f.list.Form_Load();
+    f.ui.answers = {answer::kYes, answer::kIgnore};
+    f.list.ClearLogs();
+    ASSERT_EQ(f.ui.boxes.size(), 2u);
+    EXPECT_EQ(f.ui.boxes[1].buttons, Buttons::AbortRetryIgnore);
+    EXPECT_NE(f.ui.boxes[1].text.find("frmLogs.ClearLogs"), std::string::npos) << f.ui.boxes[1].text;
+    // Only the locked log is left (besides the error record of its failure).
+    std::vector<std::string> logsLeft;
+    for (const auto& n : listNames(f.logs()))
+        if (n.find("ErrorLog") == std::string::npos) logsLeft.push_back(n);
+    EXPECT_EQ(logsLeft, std::vector<std::string>{"NB-20260101-000000.log"});
+    // What is left is still listed, and can be opened.
+    EXPECT_EQ(f.filenames(), std::vector<std::string>{locked});
+    EXPECT_TRUE(f.list.openEnabled());
+}
+
+TEST(LogsList, AMissingLogsFolderIsReported) {
+    Logs f;
+    std::filesystem::remove_all(f.logs());
+    f.ui.answers = {answer::kIgnore};
+    f.list.Form_Load();
+    ASSERT_FALSE(f.ui.boxes.empty());
+    EXPECT_NE(f.ui.boxes[0].text.find("frmLogs.Form_Load"), std::string::npos);
+    EXPECT_TRUE(f.list.rows().empty());
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#pragma once
+// A real SMTP server on 127.0.0.1 for tests (tests/support/smtp_server.py on aiosmtpd), on a free port of
+// its own. It decodes every message it accepts, so a test checks what a reader would get:
+//
+//     nimbrel::test::SmtpServer server;
+//     ... send to server.url() ...
+//     auto messages = server.messages();
+//     EXPECT_EQ(messages.at(0).subject, "...");
+//     EXPECT_EQ(messages.at(0).files.at("NB-x.log"), bytes);
+//
+// With refuseRecipients every RCPT TO is answered 550; with rawOnly only Message::raw and the envelope are
+// filled. The server stops when the object is destroyed.
+#include <map>
+#include <string>
+#include <vector>
+
+namespace nimbrel::test {
+
+class SmtpServer {
+public:
+    struct Message {
+        std::string envelopeFrom;
+        std::vector<std::string> envelopeTo;
+        std::string subject, to, from, date;       // decoded header values
+        std::string raw;                           // as received
+        std::string body;                          // decoded text part
+        std::map<std::string, std::string> files;  // attachment name -> decoded bytes
+    };
+
+    // rawOnly: keep each message as received without decoding it (benchmarks).
+    explicit SmtpServer(bool refuseRecipients = false, bool rawOnly = false);
+    ~SmtpServer();
+    SmtpServer(const SmtpServer&) = delete;
+    SmtpServer& operator=(const SmtpServer&) = delete;
+
+    std::string url() const { return "smtp://127.0.0.1:" + std::to_string(port_); }
+    int port() const { return port_; }
+    // Every message accepted so far, oldest first.
+    std::vector<Message> messages() const;
+
+private:
+    void stop();
+    std::string dir_;
+    int pid_ = -1;
+    int stdin_ = -1;
+    int port_ = 0;
+};
+
+// "smtp://127.0.0.1:PORT" of a port where nothing listens.
+std::string refusedSmtpUrl();
+
+}  // namespace nimbrel::test
