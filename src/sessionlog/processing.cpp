@@ -72,9 +72,9 @@ void Processing(App& app) {
                 ui.repaint();
             });
             step([&] { ui.setStatus("Getting Computer Details ..."); });
-            step([&] { ProbeOfficeVersions(app); });
+            step([&] { app.probes.office = ProbeOfficeVersions(app); });
             step([&] { ui.setStatus("Getting Database Versions ..."); });
-            step([&] { ProbeDatabaseVersions(app); });
+            step([&] { app.probes.databases = ProbeDatabaseVersions(app); });
             step([&] {
                 ui.setProgress(90);
                 ui.repaint();
@@ -136,15 +136,16 @@ void LogFooter(App& app) {
     Procedure proc{app, "frmMain.LogFooter"};
     proc.run([&](Step& step) {
         ReadSeriesNames(app, step);
-        WriteSoftwareDetails(app, step);
+        const Section section{app.run.log, app.ui, step};
+        WriteSoftwareDetails(section, app.facts, app.platform.system.executableDisplayName());
         WriteSoftwareSettings(app, step);
         WriteComputerDetails(app, step);
-        WriteMemoryDetails(app, step);
+        WriteMemoryDetails(section, app.memory ? &*app.memory : nullptr);
         WriteConnectionDetails(app, step);
         WriteAccpacPart(app, step);
-        WriteDatabaseDetails(app, step);
+        WriteDatabaseDetails(section, app.probes.databases);
         WriteCrystalDetails(app, step);
-        WriteOfficeDetails(app, step);
+        WriteOfficeDetails(section, app.probes.office);
         WriteFooter(app, step);
         SaveLog(app, step);
     });

@@ -16,10 +16,10 @@ const char* kNtKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\Curre
 
 }  // namespace
 
-void WriteSoftwareDetails(App& app, Step& step) {
-    auto& log = app.run.log;
+void WriteSoftwareDetails(Section section, const StartupFacts& facts, const std::string& executable) {
+    auto& [log, ui, step] = section;
     step([&] { log.setBold(false); });
-    step([&] { app.ui.setStatus("Getting Software Details ..."); });
+    step([&] { ui.setStatus("Getting Software Details ..."); });
     step([&] {
         log.setBold(true);
         log.append("== Software Details ==\r\n");
@@ -28,11 +28,9 @@ void WriteSoftwareDetails(App& app, Step& step) {
     });
     step([&] {
         log.append(Row("Product Name", 2, App::productName()) +
-                   Row("Product Description", 2, App::fileDescription()) +
-                   Row("Executable", 3, app.platform.system.executableDisplayName()) +
-                   Row("Program Folder", 2, app.facts.programFolder) +
-                   Row("Logs Folder", 3, app.facts.logsFolder) +
-                   Row("Settings File", 3, app.facts.settingsPath) + Row("Acronym", 3, App::kProductCode));
+                   Row("Product Description", 2, App::fileDescription()) + Row("Executable", 3, executable) +
+                   Row("Program Folder", 2, facts.programFolder) + Row("Logs Folder", 3, facts.logsFolder) +
+                   Row("Settings File", 3, facts.settingsPath) + Row("Acronym", 3, App::kProductCode));
         log.setIndent(0);
     });
 }
@@ -77,20 +75,20 @@ void WriteComputerDetails(App& app, Step& step) {
     step([&] { app.ui.setStatus("Getting Memory Details ..."); });
 }
 
-void WriteMemoryDetails(App& app, Step& step) {
-    auto& log = app.run.log;
+void WriteMemoryDetails(Section section, const CMemoryStatus* memory) {
+    auto& [log, ui, step] = section;
     auto bytes = [&](std::optional<uint64_t> v) {
-        return app.memory ? app.memory->FormatBytes(v.value_or(0)) : CMemoryStatus::FormatBytes(0, ".", ",");
+        return memory ? memory->FormatBytes(v.value_or(0)) : CMemoryStatus::FormatBytes(0, ".", ",");
     };
-    auto total = [&](int k) { return app.memory ? app.memory->Total(k) : std::optional<uint64_t>(0); };
-    auto avail = [&](int k) { return app.memory ? app.memory->Available(k) : std::optional<uint64_t>(0); };
-    step([&] { app.ui.setStatus("Getting Memory Details ..."); });
-    step([&] { Banner(app.run.log, "Memory Details"); });
+    auto total = [&](int k) { return memory ? memory->Total(k) : std::optional<uint64_t>(0); };
+    auto avail = [&](int k) { return memory ? memory->Available(k) : std::optional<uint64_t>(0); };
+    step([&] { ui.setStatus("Getting Memory Details ..."); });
+    step([&] { Banner(log, "Memory Details"); });
     step([&] {
         log.append("Physical Memory\r\n");
         log.setIndent(400);
         log.append(Row("Total Memory", 2, bytes(total(0))) + Row("Available Memory", 2, bytes(avail(0))) +
-                   Row("Memory Load", 2, std::to_string(app.memory ? app.memory->Load() : 0) + "%"));
+                   Row("Memory Load", 2, std::to_string(memory ? memory->Load() : 0) + "%"));
         log.setIndent(200);
     });
     step([&] {
@@ -105,17 +103,18 @@ void WriteMemoryDetails(App& app, Step& step) {
         log.append(Row("Total Memory", 2, bytes(total(1))) + Row("Available Memory", 2, bytes(avail(1))));
         log.setIndent(0);
     });
-    step([&] { app.ui.pumpEvents(); });
+    step([&] { ui.pumpEvents(); });
 }
 
-void WriteDatabaseDetails(App& app, Step& step) {
+void WriteDatabaseDetails(Section section, const DatabaseVersions& databases) {
+    auto& [log, ui, step] = section;
     auto orNot = [](const std::string& v) { return v.empty() ? std::string("Not installed") : v; };
-    step([&] { app.ui.setStatus("Getting Database Details ..."); });
-    step([&] { Banner(app.run.log, "Database Details"); });
+    step([&] { ui.setStatus("Getting Database Details ..."); });
+    step([&] { Banner(log, "Database Details"); });
     step([&] {
-        app.run.log.append(Row("MS-SQL Version", 2, orNot(app.probes.databases.msSql)) +
-                           Row("Pervasive Version", 2, orNot(app.probes.databases.pervasive)));
-        app.run.log.setIndent(0);
+        log.append(Row("MS-SQL Version", 2, orNot(databases.msSql)) +
+                   Row("Pervasive Version", 2, orNot(databases.pervasive)));
+        log.setIndent(0);
     });
 }
 
@@ -158,14 +157,14 @@ void WriteCrystalDetails(App& app, Step& step) {
     });
 }
 
-void WriteOfficeDetails(App& app, Step& step) {
-    step([&] { app.ui.setStatus("Getting MS Office Details ..."); });
-    step([&] { Banner(app.run.log, "MS Office Details"); });
+void WriteOfficeDetails(Section section, const OfficeVersions& o) {
+    auto& [log, ui, step] = section;
+    step([&] { ui.setStatus("Getting MS Office Details ..."); });
+    step([&] { Banner(log, "MS Office Details"); });
     step([&] {
-        const auto& o = app.probes.office;
-        app.run.log.append(Row("Excel Version", 3, o.excel) + Row("Outlook Version", 2, o.outlook) +
-                           Row("Access Version", 2, o.access) + Row("Word Version", 3, o.word));
-        app.run.log.setIndent(0);
+        log.append(Row("Excel Version", 3, o.excel) + Row("Outlook Version", 2, o.outlook) +
+                   Row("Access Version", 2, o.access) + Row("Word Version", 3, o.word));
+        log.setIndent(0);
     });
 }
 
@@ -175,7 +174,7 @@ std::string ShortOfficeVersion(const std::string& v) {
     return v.substr(0, std::min(v.size(), dot + 2));
 }
 
-void ProbeOfficeVersions(App& app) {
+OfficeVersions ProbeOfficeVersions(App& app) {
     struct Probe {
         const char* status;
         const char* progId;
@@ -188,23 +187,27 @@ void ProbeOfficeVersions(App& app) {
         {"Getting Access Version ...", "Access.Application", &OfficeVersions::access, 70},
         {"Getting Word Version ...", "Word.Application", &OfficeVersions::word, 75},
     };
+    OfficeVersions found;
     for (const auto& p : kProbes) {
         app.ui.setStatus(p.status);
         std::optional<std::string> version;
         quietly([&] { version = app.platform.office.applicationVersion(p.progId); });
-        app.probes.office.*p.field = version ? ShortOfficeVersion(*version) : "Not installed";
+        found.*p.field = version ? ShortOfficeVersion(*version) : "Not installed";
         app.ui.setProgress(p.progress);
     }
+    return found;
 }
 
-void ProbeDatabaseVersions(App& app) {
-    app.probes.databases.msSql = modFunctions::RegReadString(
+DatabaseVersions ProbeDatabaseVersions(App& app) {
+    DatabaseVersions found;
+    found.msSql = modFunctions::RegReadString(
         app,
         "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\MSSQLServer\\MSSQLServer\\CurrentVersion\\CurrentVersion");
-    app.probes.databases.pervasive = modFunctions::RegReadString(
+    found.pervasive = modFunctions::RegReadString(
         app,
         "HKEY_LOCAL_MACHINE\\SOFTWARE\\Pervasive Software\\Products\\Pervasive.SQL NT Server\\InstallInfo\\"
         "VersionLevel");
+    return found;
 }
 
 void WriteFooter(App& app, Step& step) {

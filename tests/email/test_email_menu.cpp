@@ -226,7 +226,7 @@ TEST(EmailMenu, TheOutlookRowDoesNotGateTheMailClient) {
     SmtpServer server;
     Mailer m(server.url(), "AutoSend=1\r\n");
     m.saved();
-    ProbeOfficeVersions(m.app);
+    m.app.probes.office = ProbeOfficeVersions(m.app);
     ASSERT_EQ(m.app.probes.office.outlook, "Not installed");
     modOutlook::EmailMenu(m.app);
     EXPECT_EQ(server.messages().size(), 1u);

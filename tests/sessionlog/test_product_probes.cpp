@@ -11,7 +11,7 @@ TEST(OfficeProbe, VersionsAndProgressInOrder) {
     AppFixture f;
     f.fake.office.versions = {
         {"Excel.Application", "16.0.4266"}, {"Access.Application", "9.0"}, {"Word.Application", "10.0.6714"}};
-    ProbeOfficeVersions(f.app);
+    f.app.probes.office = ProbeOfficeVersions(f.app);
     EXPECT_EQ(f.app.probes.office.excel, "16.0");
     EXPECT_EQ(f.app.probes.office.outlook, "Not installed");
     EXPECT_EQ(f.app.probes.office.access, "9.0");
@@ -41,10 +41,12 @@ TEST(DatabaseProbe, RegistryValuesPrintedUnchangedOrNotInstalled) {
         ["HKEY_LOCAL_"
          "MACHINE\\SOFTWARE\\Microsoft\\MSSQLServer\\MSSQLServer\\CurrentVersion\\CurrentVersion"] =
         std::string("10.50.1600.1");
-    ProbeDatabaseVersions(f.app);
+    f.app.probes.databases = ProbeDatabaseVersions(f.app);
     {
         Procedure proc{f.app, "frmMain.LogFooter"};
-        proc.run([&](Step& step) { WriteDatabaseDetails(f.app, step); });
+        proc.run([&](Step& step) {
+            WriteDatabaseDetails({f.app.run.log, f.app.ui, step}, f.app.probes.databases);
+        });
     }
     EXPECT_EQ(f.app.run.log.plainText(),
               "\r\n== Database Details ==\r\nMS-SQL Version\t\t: 10.50.1600.1\r\nPervasive Version\t\t: Not "
