@@ -6,11 +6,12 @@
 #include <string>
 
 #include "core/module_catalogue.h"
+#include "core/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    const std::string text = nimbrel::CatalogueTextToUtf8(bytes);
-    if (nimbrel::CatalogueTextToUtf8(text) != text) __builtin_trap();
+    const std::string text = nimbrel::TextAsUtf8(bytes);
+    if (nimbrel::TextAsUtf8(text) != text) __builtin_trap();
     nimbrel::ModuleCatalogue catalogue;
     catalogue.create();
     std::string lastKey;

@@ -27,10 +27,6 @@ struct CatalogueLine {
 // each split at "," into key, description and ignored further fields. No quoting, no escaping.
 std::vector<CatalogueLine> ParseCatalogue(std::string_view text);
 
-// The text as UTF-8: UTF-8 as it is, anything else read as the Windows-1252 code page, the single-byte
-// code page a catalogue written on Windows is in.
-std::string CatalogueTextToUtf8(std::string_view bytes);
-
 // A table of (Key, Desc, Version) rows in ascending Key order. Lookups ignore letter case and the
 // key's trailing spaces; the key is compared as it is, so an apostrophe is just a character. Among rows
 // of one key the first loaded wins. Keys and descriptions longer than the columns' widths (8 and 60)

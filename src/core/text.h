@@ -29,4 +29,8 @@ double ToNumber(std::string_view text);
 // The same rounded to a whole number (halves to even); raises an overflow beyond 16-bit range.
 int ToWholeNumber(std::string_view text);
 
+// Bytes from a file as UTF-8 text: valid UTF-8 as it is, anything else read in the Windows ANSI code page
+// (1252), so a file written on either system keeps its accented letters.
+std::string TextAsUtf8(std::string_view bytes);
+
 }  // namespace nimbrel

@@ -18,10 +18,6 @@ public:
     virtual void closeWindow() = 0;
 };
 
-// A log file's bytes as text to show: UTF-8 where they are valid UTF-8, otherwise read in the Windows
-// ANSI code page (1252), so a log written on either system shows its accented letters.
-std::string LogText(std::string_view bytes);
-
 class LogDetails {
 public:
     LogDetails(App& app, LogViewerView& view) : app_(app), view_(view) {}

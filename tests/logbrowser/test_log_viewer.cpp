@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "core/text.h"
 #include "logbrowser/log_viewer.h"
 #include "support/app_fixture.h"
 
@@ -33,15 +34,15 @@ struct Viewer : AppFixture {
     }
 };
 
-TEST(LogText, Utf8StaysAsItIs) { EXPECT_EQ(LogText("Zürich – 東京\r\n"), "Zürich – 東京\r\n"); }
+TEST(LogText, Utf8StaysAsItIs) { EXPECT_EQ(TextAsUtf8("Zürich – 東京\r\n"), "Zürich – 東京\r\n"); }
 
 TEST(LogText, OtherBytesAreReadAsTheWindowsCodePage) {
-    EXPECT_EQ(LogText("Caf\xe9 \x80 \x96 \x81\r\n"), "Café € – \xEF\xBF\xBD\r\n");
+    EXPECT_EQ(TextAsUtf8("Caf\xe9 \x80 \x96 \x81\r\n"), "Café € – \xEF\xBF\xBD\r\n");
 }
 
 TEST(LogText, AnOverlongOrCutSequenceIsNotUtf8) {
-    EXPECT_EQ(LogText("\xC0\xAF"), "\xC3\x80\xC2\xAF");
-    EXPECT_EQ(LogText("end \xC3"), "end \xC3\x83");
+    EXPECT_EQ(TextAsUtf8("\xC0\xAF"), "\xC3\x80\xC2\xAF");
+    EXPECT_EQ(TextAsUtf8("end \xC3"), "end \xC3\x83");
 }
 
 TEST(LogDetails, ShowsTheSelectedFileAndItsPath) {

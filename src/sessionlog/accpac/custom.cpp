@@ -3,6 +3,7 @@
 #include "core/app.h"
 #include "core/module_catalogue.h"
 #include "core/procedure.h"
+#include "core/text.h"
 
 namespace nimbrel::modCustom {
 
@@ -53,7 +54,7 @@ std::vector<std::string> LicenceCodes(const std::vector<platform::FileInfo>& fil
 }
 
 void LoadCatalogue(std::string_view text, const std::string& path, ModuleCatalogue& catalogue, Step& step) {
-    const std::string utf8 = CatalogueTextToUtf8(text);
+    const std::string utf8 = TextAsUtf8(text);
     for (auto& line : ParseCatalogue(utf8)) {
         step([&] {
             if (!line.row)

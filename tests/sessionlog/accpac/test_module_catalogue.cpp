@@ -5,6 +5,7 @@
 
 #include "core/module_catalogue.h"
 #include "core/procedure.h"
+#include "core/text.h"
 #include "sessionlog/accpac/custom.h"
 #include "startup/startup.h"
 #include "support/app_fixture.h"
@@ -89,11 +90,11 @@ TEST(ModuleCatalogue, TheFirstRowOfAKeyWinsAndLongValuesStayWhole) {
 }
 
 TEST(CatalogueCodePage, Utf8StaysAndWindows1252IsConverted) {
-    EXPECT_EQ(CatalogueTextToUtf8("GL,Grand livre g\xC3\xA9n\xC3\xA9ral\r\n"),
+    EXPECT_EQ(TextAsUtf8("GL,Grand livre g\xC3\xA9n\xC3\xA9ral\r\n"),
               "GL,Grand livre g\xC3\xA9n\xC3\xA9ral\r\n");
-    EXPECT_EQ(CatalogueTextToUtf8("GL,Grand livre g\xE9n\xE9ral \x80\r\n"),
+    EXPECT_EQ(TextAsUtf8("GL,Grand livre g\xE9n\xE9ral \x80\r\n"),
               "GL,Grand livre g\xC3\xA9n\xC3\xA9ral \xE2\x82\xAC\r\n");
-    EXPECT_EQ(CatalogueTextToUtf8("\xC3"), "\xC3\x83");  // cut short: not UTF-8
+    EXPECT_EQ(TextAsUtf8("\xC3"), "\xC3\x83");  // cut short: not UTF-8
 }
 
 // Through the procedures, with the catalogue beside the program.
