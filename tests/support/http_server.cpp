@@ -28,8 +28,6 @@ namespace nimbrel::test {
 
 namespace {
 
-constexpr int kStartWaitMs = 15000;
-
 [[noreturn]] void fail(const std::string& what, int err) {
     throw std::runtime_error("test HTTP server: " + what + ": " + std::strerror(err));
 }
@@ -130,49 +128,6 @@ bool sameName(const std::string& a, const std::string& b) {
                       [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
-// Reads the server's first output line (its port) within the start-up wait.
-int readPort(int fd) {
-    std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartWaitMs);
-    while (line.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return 0;
-        pollfd p{fd, POLLIN, 0};
-        const int ready = poll(&p, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return 0;
-        char buf[64];
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return 0;
-        line.append(buf, static_cast<size_t>(n));
-    }
-    return std::atoi(line.c_str());
-}
-
-int listenLoopback(int backlog) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) fail("socket", errno);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, backlog) != 0) {
-        const int e = errno;
-        close(fd);
-        fail("bind", e);
-    }
-    return fd;
-}
-
-int portOf(int fd) {
-    sockaddr_in addr{};
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    return ntohs(addr.sin_port);
-}
-
 std::string urlFor(int port) { return "http://127.0.0.1:" + std::to_string(port); }
 
 }  // namespace
@@ -190,10 +145,7 @@ bool HttpServer::Request::hasHeader(const std::string& name) const {
 
 HttpServer::HttpServer(std::vector<Route> routes, const std::string& folder, const Tls& tls)
     : tls_(!tls.certFile.empty()) {
-    namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "nimbrel-http-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) fail("mkdtemp", errno);
-    dir_ = pattern;
+    dir_ = MakeScratchFolder("nimbrel-http");
 
     std::ostringstream json;
     json << "{\"routes\": [";
@@ -227,54 +179,19 @@ HttpServer::HttpServer(std::vector<Route> routes, const std::string& folder, con
     if (tls_) {
         args.insert(args.end(), {"--tls-cert", tls.certFile, "--tls-key", tls.keyFile});
     }
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    // Our ends of the pipes must not leak into other children: the server ends when its stdin closes.
-    int in[2] = {-1, -1}, out[2] = {-1, -1};
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
-        const int e = errno;
-        for (int fd : {in[0], in[1], out[0], out[1]})
-            if (fd >= 0) close(fd);
+    try {
+        process_.start(std::move(args), "test HTTP server");
+    } catch (...) {
         stop();
-        fail("pipe", e);
+        throw;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    stdin_ = in[1];
-    if (spawned != 0) {
-        close(out[0]);
-        stop();
-        fail("cannot start " + args[0], spawned);
-    }
-    pid_ = pid;
-    port_ = readPort(out[0]);
-    close(out[0]);
-    if (port_ <= 0) {
-        stop();
-        fail("no port announced", ETIMEDOUT);
-    }
+    port_ = process_.port();
 }
 
 HttpServer::~HttpServer() { stop(); }
 
 void HttpServer::stop() {
-    if (stdin_ >= 0) close(stdin_);
-    stdin_ = -1;
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }
-    pid_ = -1;
+    process_.stop();
     if (!dir_.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
@@ -309,8 +226,8 @@ std::vector<HttpServer::Request> HttpServer::requests() const {
 }
 
 SilentServer::SilentServer() {
-    listen_ = listenLoopback(64);
-    port_ = portOf(listen_);
+    listen_ = ListenLoopback(64);
+    port_ = PortOf(listen_);
     if (pipe2(wake_, O_CLOEXEC) != 0) {
         const int e = errno;
         close(listen_);
@@ -363,12 +280,7 @@ void SilentServer::serve() {
     for (size_t i = 2; i < fds.size(); ++i) close(fds[i].fd);
 }
 
-std::string refusedUrl() {
-    const int fd = listenLoopback(1);
-    const int port = portOf(fd);
-    close(fd);
-    return urlFor(port);
-}
+std::string refusedUrl() { return urlFor(RefusedPort()); }
 
 std::vector<HttpServer::Route> vendorRoutes(const std::string& checkIpPage) {
     HttpServer::Route ping;

@@ -35,6 +35,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/server_process.h"
+
 namespace nimbrel::test {
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
@@ -89,8 +91,7 @@ public:
 private:
     void stop();
     std::string dir_;
-    int pid_ = -1;
-    int stdin_ = -1;  // closing it ends the server
+    ServerProcess process_;
     int port_ = 0;
     bool tls_ = false;
 };

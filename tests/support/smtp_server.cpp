@@ -18,13 +18,13 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "support/server_process.h"
+
 extern char** environ;
 
 namespace nimbrel::test {
 
 namespace {
-
-constexpr int kStartWaitMs = 15000;
 
 [[noreturn]] void fail(const std::string& what, int err) {
     throw std::runtime_error("test SMTP server: " + what + ": " + std::strerror(err));
@@ -35,85 +35,28 @@ std::string slurp(const std::filesystem::path& p) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-int readPort(int fd) {
-    std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartWaitMs);
-    while (line.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return 0;
-        pollfd p{fd, POLLIN, 0};
-        const int ready = poll(&p, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return 0;
-        char buf[64];
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return 0;
-        line.append(buf, static_cast<size_t>(n));
-    }
-    return std::atoi(line.c_str());
-}
-
 }  // namespace
 
 SmtpServer::SmtpServer(bool refuseRecipients, bool rawOnly) {
-    namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "nimbrel-smtp-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) fail("mkdtemp", errno);
-    dir_ = pattern;
+    dir_ = MakeScratchFolder("nimbrel-smtp");
 
     std::vector<std::string> args{NIMBREL_PYTHON, std::string(NIMBREL_TEST_SUPPORT_DIR) + "/smtp_server.py",
                                   "--dir", dir_};
     if (refuseRecipients) args.push_back("--refuse-rcpt");
     if (rawOnly) args.push_back("--raw-only");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    int in[2] = {-1, -1}, out[2] = {-1, -1};
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
-        const int e = errno;
-        for (int fd : {in[0], in[1], out[0], out[1]})
-            if (fd >= 0) close(fd);
+    try {
+        process_.start(std::move(args), "test SMTP server", "is python3-aiosmtpd installed?");
+    } catch (...) {
         stop();
-        fail("pipe", e);
+        throw;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    stdin_ = in[1];
-    if (spawned != 0) {
-        close(out[0]);
-        stop();
-        fail("cannot start " + args[0], spawned);
-    }
-    pid_ = pid;
-    port_ = readPort(out[0]);
-    close(out[0]);
-    if (port_ <= 0) {
-        stop();
-        fail("no port announced (is python3-aiosmtpd installed?)", ETIMEDOUT);
-    }
+    port_ = process_.port();
 }
 
 SmtpServer::~SmtpServer() { stop(); }
 
 void SmtpServer::stop() {
-    if (stdin_ >= 0) close(stdin_);
-    stdin_ = -1;
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }
-    pid_ = -1;
+    process_.stop();
     if (!dir_.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
@@ -150,21 +93,6 @@ std::vector<SmtpServer::Message> SmtpServer::messages() const {
     return list;
 }
 
-std::string refusedSmtpUrl() {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) fail("socket", errno);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        const int e = errno;
-        close(fd);
-        fail("bind", e);
-    }
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return "smtp://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
-}
+std::string refusedSmtpUrl() { return "smtp://127.0.0.1:" + std::to_string(RefusedPort()); }
 
 }  // namespace nimbrel::test

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/server_process.h"
+
 namespace nimbrel::test {
 
 class SmtpServer {
@@ -41,8 +43,7 @@ public:
 private:
     void stop();
     std::string dir_;
-    int pid_ = -1;
-    int stdin_ = -1;
+    ServerProcess process_;
     int port_ = 0;
 };
 
