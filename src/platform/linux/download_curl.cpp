@@ -12,6 +12,8 @@
 #include <utility>
 
 #include "platform/linux/backends.h"
+#include "platform/linux/curl_handles.h"
+#include "platform/linux/text_util.h"
 
 namespace platform {
 
@@ -24,22 +26,9 @@ constexpr long kMaxRedirects = 5;
 // Bigger pieces than curl's 16 KiB default: fewer callbacks and writes on a fast link.
 constexpr long kBufferSize = 256 * 1024;
 
-struct EasyDeleter {
-    void operator()(CURL* e) const { curl_easy_cleanup(e); }
-};
-struct MultiDeleter {
-    void operator()(CURLM* m) const { curl_multi_cleanup(m); }
-};
-struct ListDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
-}
+using lx::EasyDeleter;
+using lx::ListDeleter;
+using lx::MultiDeleter;
 
 bool startsWithNoCase(std::string_view s, std::string_view prefix) {
     if (s.size() < prefix.size()) return false;
@@ -99,15 +88,15 @@ void takeHeaderLine(Stream& s, std::string_view line) {
     if (line.starts_with("HTTP/")) {
         // A new response begins (a redirect, an interim 1xx, a proxy's CONNECT answer): the last counts.
         s.result.head.headers.clear();
-        line = trimmed(line);
+        line = lx::trim(line);
         const size_t code = line.find(' ');
         const size_t text = code == std::string_view::npos ? code : line.find(' ', code + 1);
         s.result.head.reason =
-            text == std::string_view::npos ? std::string() : std::string(trimmed(line.substr(text + 1)));
+            text == std::string_view::npos ? std::string() : std::string(lx::trim(line.substr(text + 1)));
         return;
     }
     const bool continuation = !line.empty() && (line.front() == ' ' || line.front() == '\t');
-    line = trimmed(line);
+    line = lx::trim(line);
     if (line.empty()) return;
     auto& headers = s.result.head.headers;
     if (continuation) {
@@ -120,8 +109,8 @@ void takeHeaderLine(Stream& s, std::string_view line) {
     }
     const auto colon = line.find(':');
     if (colon == std::string_view::npos) return;
-    headers.emplace_back(std::string(trimmed(line.substr(0, colon))),
-                         std::string(trimmed(line.substr(colon + 1))));
+    headers.emplace_back(std::string(lx::trim(line.substr(0, colon))),
+                         std::string(lx::trim(line.substr(colon + 1))));
 }
 
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
@@ -278,7 +267,7 @@ HttpStreamResult CurlHttp::stream(const std::string& url, const HttpStreamReques
         if (r.head.status == 0) curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.head.status);
         r.errorCode = r.stopped ? CURLE_ABORTED_BY_CALLBACK : static_cast<int>(code);
         r.error = r.stopped      ? "The transfer was stopped."
-                  : errorText[0] ? std::string(trimmed(errorText))
+                  : errorText[0] ? std::string(lx::trim(errorText))
                                  : curl_easy_strerror(code);
         if (!r.stopped) s.state(HttpState::Error);
         return std::move(r);

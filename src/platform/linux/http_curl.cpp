@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "platform/linux/backends.h"
+#include "platform/linux/curl_handles.h"
+#include "platform/linux/text_util.h"
 
 namespace platform {
 
@@ -24,22 +26,9 @@ namespace {
 constexpr int kIdleWaitMs = 1000;
 constexpr long kMaxRedirects = 5;
 
-struct EasyDeleter {
-    void operator()(CURL* e) const { curl_easy_cleanup(e); }
-};
-struct MultiDeleter {
-    void operator()(CURLM* m) const { curl_multi_cleanup(m); }
-};
-struct ListDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
-}
+using lx::EasyDeleter;
+using lx::ListDeleter;
+using lx::MultiDeleter;
 
 HttpResponse failure(std::string why) {
     HttpResponse r;
@@ -80,7 +69,7 @@ void takeHeaderLine(Transfer& t, std::string_view line) {
         return;
     }
     const bool continuation = !line.empty() && (line.front() == ' ' || line.front() == '\t');
-    line = trim(line);
+    line = lx::trim(line);
     if (line.empty()) {
         // The blank line that ends a header block. An interim 1xx answer or a redirect that curl follows
         // is not the final response.
@@ -100,8 +89,8 @@ void takeHeaderLine(Transfer& t, std::string_view line) {
     }
     const auto colon = line.find(':');
     if (colon == std::string_view::npos) return;
-    t.response.headers.emplace_back(std::string(trim(line.substr(0, colon))),
-                                    std::string(trim(line.substr(colon + 1))));
+    t.response.headers.emplace_back(std::string(lx::trim(line.substr(0, colon))),
+                                    std::string(lx::trim(line.substr(colon + 1))));
 }
 
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
@@ -248,7 +237,7 @@ HttpResponse transfer(Session& s, const std::string& url, const std::string* pos
     }
     if (result != CURLE_OK) {
         // A cut-off answer is no answer: nothing of it is handed on.
-        return failure(errorText[0] ? std::string(trim(errorText)) : curl_easy_strerror(result));
+        return failure(errorText[0] ? std::string(lx::trim(errorText)) : curl_easy_strerror(result));
     }
     t.response.completed = true;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &t.response.status);

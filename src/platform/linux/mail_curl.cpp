@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/linux/backends.h"
+#include "platform/linux/curl_handles.h"
 
 namespace platform {
 
@@ -17,18 +18,10 @@ namespace {
 
 constexpr int kPollMs = 20;
 
-struct EasyDeleter {
-    void operator()(CURL* e) const { curl_easy_cleanup(e); }
-};
-struct MultiDeleter {
-    void operator()(CURLM* m) const { curl_multi_cleanup(m); }
-};
-struct ListDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-struct MimeDeleter {
-    void operator()(curl_mime* m) const { curl_mime_free(m); }
-};
+using lx::EasyDeleter;
+using lx::ListDeleter;
+using lx::MimeDeleter;
+using lx::MultiDeleter;
 using List = std::unique_ptr<curl_slist, ListDeleter>;
 
 MailResult failed(MailFailure why, std::string detail) { return MailResult{why, std::move(detail)}; }
