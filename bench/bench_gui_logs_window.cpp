@@ -23,28 +23,7 @@
 
 namespace {
 
-class SilentUi : public nimbrel::Ui {
-public:
-    void setStatus(std::string_view) override {}
-    void setProgress(int) override {}
-    void setProgressVisible(bool) override {}
-    void setOutputVisible(bool) override {}
-    void setBusyPictureVisible(bool) override {}
-    void focusOutput() override {}
-    std::string title() override { return {}; }
-    void setTitle(const std::string&) override {}
-    void setTrayToolTip(const std::string&) override {}
-    void setEmailEnabled(bool) override {}
-    void repaint() override {}
-    void pumpEvents() override {}
-    int messageBox(const nimbrel::MessageBox&) override { return nimbrel::answer::kIgnore; }
-    void setBusyPointer(bool) override {}
-    void saveScreenshot(const std::string&) override {}
-    void beep() override {}
-    void showSplashModal() override {}
-    void showMainWindow() override {}
-    void closeMainWindow() override {}
-};
+using SilentUi = nimbrel::WindowlessUi;
 
 struct World {
     std::string folder;

@@ -27,27 +27,10 @@ std::string catalogueText(int lines) {
     return text;
 }
 
-class QuietUi : public nimbrel::Ui {
+// A box here would be a fault of the benchmark's own set-up.
+class QuietUi : public nimbrel::WindowlessUi {
 public:
-    void setStatus(std::string_view) override {}
-    void setProgress(int) override {}
-    void setProgressVisible(bool) override {}
-    void setOutputVisible(bool) override {}
-    void setBusyPictureVisible(bool) override {}
-    void focusOutput() override {}
-    std::string title() override { return {}; }
-    void setTitle(const std::string&) override {}
-    void setTrayToolTip(const std::string&) override {}
-    void setEmailEnabled(bool) override {}
-    void repaint() override {}
-    void pumpEvents() override {}
     int messageBox(const nimbrel::MessageBox&) override { throw std::runtime_error("no box expected"); }
-    void setBusyPointer(bool) override {}
-    void saveScreenshot(const std::string&) override {}
-    void beep() override {}
-    void showSplashModal() override {}
-    void showMainWindow() override {}
-    void closeMainWindow() override {}
 };
 
 class FolderSystemInfo : public platform::LinuxSystemInfo {

@@ -15,21 +15,9 @@
 
 namespace {
 
-class TerminalUi : public nimbrel::Ui {
+class TerminalUi : public nimbrel::WindowlessUi {
 public:
-    void setStatus(std::string_view) override {}
-    void setProgress(int) override {}
-    void setProgressVisible(bool) override {}
-    void setOutputVisible(bool) override {}
-    void setBusyPictureVisible(bool) override {}
-    void focusOutput() override {}
-    std::string title() override { return title_; }
-    void setTitle(const std::string& t) override { title_ = t; }
-    void setTrayToolTip(const std::string&) override {}
-    void setEmailEnabled(bool) override {}
-    void repaint() override {}
-    void pumpEvents() override {}
-    int pumpIntervalMs() const override { return 0; }  // no window to keep alive
+    TerminalUi() { title_ = "Nimbrel"; }
     int messageBox(const nimbrel::MessageBox& box) override {
         if (box.buttons == nimbrel::Buttons::AbortRetryIgnore) {
             // The first line of the summary's error block is what a reader needs; the whole record
@@ -50,17 +38,9 @@ public:
             return nimbrel::answer::kNo;  // never send or delete anything unasked
         return nimbrel::answer::kOK;
     }
-    void setBusyPointer(bool) override {}
-    void saveScreenshot(const std::string&) override {}  // no window to picture
-    void beep() override {}
-    void showSplashModal() override {}
     void showMainWindow() override { shown = true; }
-    void closeMainWindow() override {}
 
     bool shown = false;
-
-private:
-    std::string title_ = "Nimbrel";
 };
 
 void usage() {

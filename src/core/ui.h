@@ -76,4 +76,35 @@ public:
     virtual void closeMainWindow() = 0;
 };
 
+// A Ui without windows: every window operation does nothing, the title is kept, and a box is answered
+// by `answerBoxes` (a headless program or a benchmark overrides what it needs).
+class WindowlessUi : public Ui {
+public:
+    void setStatus(std::string_view) override {}
+    void setProgress(int) override {}
+    void setProgressVisible(bool) override {}
+    void setOutputVisible(bool) override {}
+    void setBusyPictureVisible(bool) override {}
+    void focusOutput() override {}
+    std::string title() override { return title_; }
+    void setTitle(const std::string& t) override { title_ = t; }
+    void setTrayToolTip(const std::string&) override {}
+    void setEmailEnabled(bool) override {}
+    void repaint() override {}
+    void pumpEvents() override {}
+    int pumpIntervalMs() const override { return 0; }  // no window to keep alive
+    int messageBox(const MessageBox&) override { return answerBoxes; }
+    void setBusyPointer(bool) override {}
+    void saveScreenshot(const std::string&) override {}  // no window to picture
+    void beep() override {}
+    void showSplashModal() override {}
+    void showMainWindow() override {}
+    void closeMainWindow() override {}
+
+    int answerBoxes = answer::kIgnore;
+
+protected:
+    std::string title_;
+};
+
 }  // namespace nimbrel

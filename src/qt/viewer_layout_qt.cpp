@@ -13,29 +13,38 @@
 
 namespace nimbrel {
 
-ViewerParts buildViewer(QDialog& window, bool withFileLabel, std::function<void(const QString&)> onClick) {
+LogViewerWindow::LogViewerWindow(const char* name, const char* title, bool withFileLabel, QWidget* parent)
+    : QDialog(parent) {
     ensureGuiResources();
-    ViewerParts p;
-    auto* root = new QVBoxLayout(&window);
+    setObjectName(name);
+    setWindowTitle(title);
+    setModal(true);
+    auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    p.toolbar = makeKeyedToolbar(&window, {"Close"}, std::move(onClick));
-    root->addWidget(p.toolbar);
+    Toolbar = makeKeyedToolbar(this, {"Close"}, [this](const QString& key) { Toolbar_ButtonClick(key); });
+    root->addWidget(Toolbar);
     if (withFileLabel) {
-        p.file = new QLabel(&window);
-        p.file->setObjectName("lblFile");
-        p.file->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        p.file->setContentsMargins(8, 4, 8, 4);
-        root->addWidget(p.file);
+        lblFile = new QLabel(this);
+        lblFile->setObjectName("lblFile");
+        lblFile->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        lblFile->setContentsMargins(8, 4, 8, 4);
+        root->addWidget(lblFile);
     }
-    p.text = new LogTextBox(&window);
-    root->addWidget(p.text, 1);
-    p.status = new QStatusBar(&window);
-    p.status->setObjectName("StatusBar");
-    p.status->showMessage("Ready");
-    root->addWidget(p.status);
-    window.resize(twips::toPixelsX(12000), twips::toPixelsY(7500));
-    return p;
+    txtLog = new LogTextBox(this);
+    root->addWidget(txtLog, 1);
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName("StatusBar");
+    StatusBar->showMessage("Ready");
+    root->addWidget(StatusBar);
+    resize(twips::toPixelsX(12000), twips::toPixelsY(7500));
+    setToolbarImages(Toolbar);
 }
+
+void LogViewerWindow::setFile(const std::string& path) {
+    if (lblFile) lblFile->setText(QString::fromStdString(path));
+}
+void LogViewerWindow::setText(std::string text) { txtLog->setLogText(text); }
+void LogViewerWindow::closeWindow() { accept(); }
 
 }  // namespace nimbrel
