@@ -124,11 +124,9 @@ void GetLicenses(App& app) {
         });
         // A programs folder that is missing or cannot be listed has no licence files to show.
         std::vector<platform::FileInfo> files;
-        try {
+        quietly([&] {
             if (!folder.empty()) files = app.platform.fs.list(folder);
-        } catch (...) {
-            files.clear();
-        }
+        });
         step([&] { a.licences = LicenceCodes(files, extension); });
         step([&] { ReadCSVFile(app, kCatalogueName); });
     });
