@@ -79,6 +79,7 @@ struct AccpacState {
 struct RunState {
     SessionLog log;
     std::string logStamp;   // the stamp of the latest save
+    std::optional<platform::LocalTime> sessionDate;  // the header's Session Date of the latest run
     bool logSaved = false;  // both files of the latest run were written
     bool processingDone = false;
     bool refreshRequested = false;

@@ -26,6 +26,10 @@ struct RecordingView : LogsView {
     }
     void showSession() override { ++sessions; }
     void closeWindow() override { ++closes; }
+    std::vector<std::pair<std::string, std::string>> compared;
+    void showCompare(const std::string& older, const std::string& newer) override {
+        compared.emplace_back(older, newer);
+    }
 };
 
 struct Logs : AppFixture {
