@@ -2,7 +2,7 @@
 // The report as one JSON document, for a log pipeline that should not parse our text layout: every
 // section and row as the .log holds them, with machine-readable forms beside the values where the text
 // loses them (exact byte counts, ISO 8601 dates, flags as booleans, seconds of the timers).
-// The shape is data/nimbrel-report.schema.json.
+// Its shape is data/nimbrel-report.schema.json, shipped beside the program.
 #include <cstdint>
 #include <optional>
 #include <string>
