@@ -53,8 +53,8 @@ std::string ComparePresenter::summary() const {
                     : count_ == 1 ? std::string("1 difference")
                                   : std::to_string(count_) + " differences";
     if (!showAll_ && leftOut_ > 0)
-        s += " (" + std::to_string(leftOut_) + (leftOut_ == 1 ? " row" : " rows") +
-             " that change on every run left out)";
+        s += " (" + std::to_string(leftOut_) + (leftOut_ == 1 ? " row that changes" : " rows that change") +
+             " on every run left out)";
     if (!older_.complete) s += ". The older log is incomplete: it was cut off";
     if (!newer_.complete) s += ". The newer log is incomplete: it was cut off";
     return s + ".";
