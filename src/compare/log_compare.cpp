@@ -1,5 +1,6 @@
 #include "compare/log_compare.h"
 
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -14,16 +15,20 @@ bool endsWith(std::string_view s, std::string_view tail) {
 
 // A row's identity within its section. Numbered rows and lines of their own are known by their text:
 // a module added in the middle renumbers those after it without changing them. The same identity
-// twice in a section is told apart by its occurrence.
-std::string rowKey(const ReportRow& r) {
-    std::string key;
-    key.reserve(r.group.size() + r.label.size() + r.value.size() + 4);
-    key += static_cast<char>('0' + static_cast<int>(r.kind));
-    key += r.group;
-    key += '\x1f';
-    key += r.kind == RowKind::Detail ? r.label : r.value;
-    return key;
-}
+// twice in a section pairs off in order (the second with the second).
+struct RowId {
+    RowKind kind;
+    std::string_view group, ident;
+    bool operator==(const RowId&) const = default;
+};
+RowId idOf(const ReportRow& r) { return RowId{r.kind, r.group, r.kind == RowKind::Detail ? r.label : r.value}; }
+struct RowIdHash {
+    size_t operator()(const RowId& r) const {
+        size_t h = std::hash<std::string_view>{}(r.ident);
+        h ^= std::hash<std::string_view>{}(r.group) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+        return h ^ static_cast<size_t>(r.kind);
+    }
+};
 
 std::string displayLabel(const ReportRow& r) {
     switch (r.kind) {
@@ -42,40 +47,6 @@ std::string displayLabel(const ReportRow& r) {
 }
 
 std::string shown(const std::string& v) { return v.empty() ? "(empty)" : v; }
-
-struct Keyed {
-    std::string key;
-    const ReportRow* row;
-};
-
-// Every row of a log with its full key (section name, its occurrence, row key, its occurrence).
-std::vector<std::pair<const ReportSection*, std::vector<Keyed>>> keyed(const SavedLog& log) {
-    std::vector<std::pair<const ReportSection*, std::vector<Keyed>>> out;
-    out.reserve(log.sections.size());
-    std::unordered_map<std::string, int> sectionSeen;
-    for (const auto& s : log.sections) {
-        const std::string name = s.name();
-        const int sn = sectionSeen[name]++;
-        std::string prefix = name + '\x1e' + std::to_string(sn) + '\x1e';
-        std::unordered_map<std::string, int> rowSeen;
-        rowSeen.reserve(s.rows.size());
-        std::vector<Keyed> rows;
-        rows.reserve(s.rows.size());
-        for (const auto& r : s.rows) {
-            std::string k = rowKey(r);
-            const int rn = rowSeen[k]++;
-            std::string full = prefix;
-            full += k;
-            if (rn) {
-                full += '\x1e';
-                full += std::to_string(rn);
-            }
-            rows.push_back(Keyed{std::move(full), &r});
-        }
-        out.emplace_back(&s, std::move(rows));
-    }
-    return out;
-}
 
 // The sections of a log that hold all their rows: every one of a whole log; for a log cut off, those
 // before the one it ends in, less the header's, whose footer rows went with the cut. Only there does a
@@ -112,20 +83,6 @@ LogComparison CompareSavedLogs(const SavedLog& older, const SavedLog& newer, boo
     LogComparison result;
     result.olderComplete = older.complete;
     result.newerComplete = newer.complete;
-    const auto oldRows = keyed(older);
-    const auto newRows = keyed(newer);
-    std::unordered_map<std::string_view, size_t> index;  // key -> position in the flat old list
-    std::vector<const Keyed*> flatOld;
-    std::vector<const ReportSection*> flatOldSection;
-    flatOld.reserve(older.rowCount());
-    index.reserve(older.rowCount());
-    for (const auto& [section, rows] : oldRows)
-        for (const auto& k : rows) {
-            index.emplace(k.key, flatOld.size());
-            flatOld.push_back(&k);
-            flatOldSection.push_back(section);
-        }
-    std::vector<bool> matched(flatOld.size(), false);
     const auto olderWhole = wholeSections(older), newerWhole = wholeSections(newer);
     auto keep = [&](const std::string& section, const ReportRow& r) {
         // Headings are structure: their rows carry the group in their labels.
@@ -134,42 +91,78 @@ LogComparison CompareSavedLogs(const SavedLog& older, const SavedLog& newer, boo
         ++result.volatileLeftOut;
         return false;
     };
-    std::vector<std::vector<RowDifference>> perSection;  // the newer log's sections, in its order
-    std::unordered_map<std::string, size_t> sectionAt;   // name -> first such section of the newer log
-    for (const auto& [section, rows] : newRows) {
-        const std::string name = section->name();
-        sectionAt.emplace(name, perSection.size());
-        auto& out = perSection.emplace_back();
-        for (const auto& k : rows) {
-            auto it = index.find(k.key);
-            if (it == index.end()) {
-                if ((older.complete || olderWhole.count(name)) && keep(name, *k.row))
-                    out.push_back(RowDifference{Change::Added, name, displayLabel(*k.row), {}, k.row->value});
+    // Sections pair off by name, in order: the second "X" of the newer log with the second of the older.
+    std::unordered_map<std::string, std::vector<size_t>> olderByName;
+    for (size_t i = 0; i < older.sections.size(); ++i) olderByName[older.sections[i].name()].push_back(i);
+    std::unordered_map<std::string, size_t> taken;
+    std::vector<bool> olderPaired(older.sections.size(), false);
+
+    // The older section's rows by identity: the first not yet paired, then the others in order.
+    std::unordered_map<RowId, size_t, RowIdHash> first;
+    std::vector<size_t> chain;
+    std::vector<bool> paired;
+    for (const auto& section : newer.sections) {
+        const std::string name = section.name();
+        const ReportSection* was = nullptr;
+        auto candidates = olderByName.find(name);
+        if (candidates != olderByName.end()) {
+            size_t& n = taken[name];
+            if (n < candidates->second.size()) {
+                olderPaired[candidates->second[n]] = true;
+                was = &older.sections[candidates->second[n++]];
+            }
+        }
+        const bool olderHasAll = older.complete || olderWhole.count(name);
+        if (!was) {
+            if (olderHasAll)
+                for (const auto& r : section.rows)
+                    if (keep(name, r))
+                        result.differences.push_back(RowDifference{Change::Added, name, displayLabel(r), {}, r.value});
+            continue;
+        }
+        const size_t n = was->rows.size();
+        first.clear();
+        first.reserve(n);
+        chain.assign(n, SIZE_MAX);
+        paired.assign(n, false);
+        // Built from the end, so each identity's head is its first row and the chain runs forward.
+        for (size_t i = n; i-- > 0;) {
+            auto [it, inserted] = first.try_emplace(idOf(was->rows[i]), i);
+            if (!inserted) {
+                chain[i] = it->second;
+                it->second = i;
+            }
+        }
+        for (const auto& r : section.rows) {
+            auto it = first.find(idOf(r));
+            if (it == first.end() || it->second == SIZE_MAX) {
+                if (olderHasAll && keep(name, r))
+                    result.differences.push_back(RowDifference{Change::Added, name, displayLabel(r), {}, r.value});
                 continue;
             }
-            matched[it->second] = true;
-            const ReportRow& was = *flatOld[it->second]->row;
-            if (was.value != k.row->value && keep(name, *k.row))
-                out.push_back(RowDifference{Change::Changed, name, displayLabel(*k.row), was.value, k.row->value});
+            const size_t i = it->second;
+            it->second = chain[i];
+            paired[i] = true;
+            const ReportRow& before = was->rows[i];
+            if (before.value != r.value && keep(name, r))
+                result.differences.push_back(RowDifference{Change::Changed, name, displayLabel(r), before.value, r.value});
         }
+        // Rows gone follow the other differences of their section.
+        if (newer.complete || newerWhole.count(name))
+            for (size_t i = 0; i < n; ++i)
+                if (!paired[i] && keep(name, was->rows[i]))
+                    result.differences.push_back(
+                        RowDifference{Change::Removed, name, displayLabel(was->rows[i]), was->rows[i].value, {}});
     }
-    // Rows gone follow the other differences of their section; those of a section the newer log no
-    // longer has come last, in the older log's order.
-    std::vector<RowDifference> gone;
-    for (size_t i = 0; i < flatOld.size(); ++i) {
-        if (matched[i]) continue;
-        const std::string name = flatOldSection[i]->name();
-        if ((!newer.complete && !newerWhole.count(name)) || !keep(name, *flatOld[i]->row)) continue;
-        RowDifference d{Change::Removed, name, displayLabel(*flatOld[i]->row), flatOld[i]->row->value, {}};
-        auto at = sectionAt.find(name);
-        if (at != sectionAt.end())
-            perSection[at->second].push_back(std::move(d));
-        else
-            gone.push_back(std::move(d));
+    // Sections the newer log no longer has come last, in the older log's order.
+    for (size_t s = 0; s < older.sections.size(); ++s) {
+        if (olderPaired[s]) continue;
+        const std::string name = older.sections[s].name();
+        if (!newer.complete && !newerWhole.count(name)) continue;
+        for (const auto& r : older.sections[s].rows)
+            if (keep(name, r))
+                result.differences.push_back(RowDifference{Change::Removed, name, displayLabel(r), r.value, {}});
     }
-    for (auto& list : perSection)
-        for (auto& d : list) result.differences.push_back(std::move(d));
-    for (auto& d : gone) result.differences.push_back(std::move(d));
     return result;
 }
 
