@@ -48,4 +48,7 @@ name=current icon -fill '#ffffff' -stroke '#2f5d8a' -strokewidth 1.5 -draw 'rect
   -stroke '#2f5d8a' -strokewidth 1.5 -draw 'line 7,7 16,7' -draw 'line 7,11 16,11' -draw 'line 7,15 13,15'
 name=clear icon -fill '#7f8c8d' -draw 'rectangle 5,7 18,21' -fill '#95a5a6' -draw 'rectangle 3,4 20,6' \
   -draw 'rectangle 9,2 14,4' -stroke white -strokewidth 1.5 -draw 'line 9,10 9,18' -draw 'line 14,10 14,18'
+name=compare icon -fill '#ffffff' -stroke '#2f5d8a' -strokewidth 1.5 -draw 'rectangle 2,3 10,20' \
+  -draw 'rectangle 13,3 21,20' -stroke '#c0392b' -draw 'line 4,8 8,8' -draw 'line 15,8 19,8' \
+  -stroke '#2f5d8a' -draw 'line 4,12 8,12' -draw 'line 15,12 19,12' -stroke '#27ae60' -draw 'line 15,16 19,16'
 echo "pictures written in $here"

@@ -1,12 +1,16 @@
 // nimbrel-report: one processing run without windows. Prints the plain Session Log on standard output,
 // saves the two files as the desktop program does, and answers every error question with Ignore once its
 // record is written.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "compare/compare_command.h"
+#include "compare/log_reader.h"
+#include "compare/report_json.h"
 #include "core/app.h"
 #include "diagnostics/error_reporter.h"
 #include "mainwindow/main_presenter.h"
@@ -45,7 +49,8 @@ public:
 
 void usage() {
     std::printf(
-        "Usage: nimbrel-report [noprocessing]\n"
+        "Usage: nimbrel-report [noprocessing] [--json [FILE]]\n"
+        "       nimbrel-report --compare OLD.log NEW.log [--all]\n"
         "Writes one Session Log of this workstation: prints it on standard output and saves\n"
         "NB-<stamp>.log and NB-<stamp>.rtf in the Logs folder, as the desktop program does.\n"
         "Settings come from Nimbrel.ini beside the program. Errors are recorded in the error\n"
@@ -53,13 +58,22 @@ void usage() {
         "\n"
         "  --help       show this text\n"
         "  --version    show the version\n"
+        "  --json       print the report as one JSON document instead of the text\n"
+        "  --json FILE  also write the report as JSON to FILE (replaced whole, never half-written)\n"
+        "  --compare OLD.log NEW.log\n"
+        "               print one line per row that differs between two saved logs,\n"
+        "               \"section / label: old \xE2\x86\x92 new\"; rows that change on every run (the\n"
+        "               session date, timers, available and free memory, memory load) are left out\n"
+        "  --all        with --compare: those rows too\n"
         "\n"
         "With AutoSend=1 the log is e-mailed (see the Mail section in README.md) and the\n"
         "outcome is printed on standard error.\n"
         "\n"
         "Exit status: 0 when the log was saved (and, with AutoSend, e-mailed), 1 when it was\n"
         "not, 2 when it could not be\n"
-        "written to standard output.\n");
+        "written to standard output (or the JSON file could not be written).\n"
+        "With --compare: 0 when nothing differs, 1 when something does, 2 when a file cannot be\n"
+        "read or is not a session log.\n");
 }
 
 // Whether everything printed reached standard output; says why not on standard error. A full disk
@@ -89,6 +103,52 @@ int main(int argc, char** argv) {
             return outputWritten() ? 0 : 2;
         }
     }
+    // --compare OLD NEW [--all]: no run, only the two saved logs.
+    if (std::find(args.begin(), args.end(), "--compare") != args.end()) {
+        bool all = false;
+        std::vector<std::string> files;
+        bool seen = false, stray = false;
+        for (const auto& a : args) {
+            if (a == "--compare")
+                seen = true;
+            else if (a == "--all")
+                all = true;
+            else if (seen)
+                files.push_back(a);
+            else
+                stray = true;  // a run's words have no place in a comparison
+        }
+        if (stray || files.size() != 2) {
+            std::fprintf(stderr, "nimbrel-report: --compare takes two saved logs: OLD.log NEW.log\n");
+            return 2;
+        }
+        platform::LinuxFileSystem fs;
+        const auto r = nimbrel::RunCompareCommand(fs, files[0], files[1], all);
+        std::fwrite(r.out.data(), 1, r.out.size(), stdout);
+        std::fputs(r.err.c_str(), stderr);
+        return outputWritten() ? r.exitCode : 2;
+    }
+    // --json [FILE]: the next word is the file unless it is an option or the command word.
+    bool json = false;
+    std::string jsonFile;
+    for (size_t i = 0; i < args.size();) {
+        std::string a = args[i];
+        if (a.rfind("--json=", 0) == 0) {
+            json = true;
+            jsonFile = a.substr(7);
+            args.erase(args.begin() + static_cast<long>(i));
+        } else if (a == "--json") {
+            json = true;
+            args.erase(args.begin() + static_cast<long>(i));
+            if (i < args.size() && !args[i].empty() && args[i][0] != '-' && args[i] != "noprocessing") {
+                jsonFile = args[i];
+                args.erase(args.begin() + static_cast<long>(i));
+            }
+        } else {
+            ++i;
+        }
+    }
+    if (jsonFile == "-") jsonFile.clear();
     platform::LinuxPlatform backend(args);
     TerminalUi ui;
     nimbrel::modErrorHandler::Reporter reporter;
@@ -98,7 +158,22 @@ int main(int argc, char** argv) {
     if (!ui.shown) return 1;
     controller.Form_Activate();
     const std::string& text = app.run.log.plainText();
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    bool jsonWritten = true;
+    if (json) {
+        const std::string doc = nimbrel::ReportJson(nimbrel::ReadSavedLog(text), nimbrel::RunFacts(app));
+        if (jsonFile.empty()) {
+            std::fwrite(doc.data(), 1, doc.size(), stdout);
+        } else {
+            try {
+                backend.get().fs.writeFileAtomic(jsonFile, doc);
+            } catch (const platform::Failure& f) {
+                std::fprintf(stderr, "nimbrel-report: the JSON report was not written: %s\n",
+                             f.description().c_str());
+                jsonWritten = false;
+            }
+        }
+    }
+    if (!json || !jsonFile.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
     // An AutoSend that failed is a failure of the run, said where a script's log will show it.
     const auto& email = app.email;
     if (email.tried) {
@@ -108,7 +183,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "nimbrel-report: %s (%s)\n", email.status.c_str(), email.detail.c_str());
     }
     // The saved pair stays whatever happens here: it is the log's own copy.
-    if (!outputWritten()) return 2;
+    if (!outputWritten() || !jsonWritten) return 2;
     if (app.facts.commandWord == "noprocessing") return 0;
     if (email.tried && !email.sent) return 1;
     return app.run.logSaved ? 0 : 1;

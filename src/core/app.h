@@ -78,8 +78,9 @@ struct AccpacState {
 // The processing run: its document, where it was saved, and the flags that decide when a run starts.
 struct RunState {
     SessionLog log;
-    std::string logStamp;   // the stamp of the latest save
-    bool logSaved = false;  // both files of the latest run were written
+    std::string logStamp;                            // the stamp of the latest save
+    std::optional<platform::LocalTime> sessionDate;  // the header's Session Date of the latest run
+    bool logSaved = false;                           // both files of the latest run were written
     bool processingDone = false;
     bool refreshRequested = false;
     bool firstActivationDone = false;

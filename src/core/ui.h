@@ -43,6 +43,8 @@ public:
 
     // Main window: status bar first panel, progress bar, output pane, busy picture, title.
     virtual void setStatus(std::string_view text) = 0;
+    // The status bar's second panel: how the latest run differs from the log before it (empty hides it).
+    virtual void setChangesStatus(std::string_view) {}
     virtual void setProgress(int value) = 0;
     virtual void setProgressVisible(bool visible) = 0;
     virtual void setOutputVisible(bool visible) = 0;

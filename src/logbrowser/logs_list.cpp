@@ -35,7 +35,7 @@ std::string LogsList::sizeText(uint64_t bytes) { return std::to_string((bytes + 
 
 void LogsList::fill() {
     rows_.clear();
-    selected_ = -1;
+    select(-1);
     int n = 1;
     for (const auto& f : app_.platform.fs.list(app_.facts.logsFolder)) {
         if (f.isDirectory || !isSavedLog(f.name)) continue;
@@ -73,7 +73,7 @@ void LogsList::GridSort() {
         step([&] {
             for (size_t i = 0; i < rows_.size(); ++i) rows_[i].number = std::to_string(i + 1);
         });
-        step([&] { selected_ = rows_.empty() ? -1 : 0; });
+        step([&] { select(rows_.empty() ? -1 : 0); });
     });
 }
 
@@ -85,6 +85,8 @@ void LogsList::Toolbar_ButtonClick(std::string_view key) {
                 OpenLog();
             else if (key == "Current")
                 OpenCurrent();
+            else if (key == "Compare")
+                CompareLogs();
             else if (key == "Clear")
                 ClearLogs();
             else if (key == "Close")
@@ -150,6 +152,36 @@ void LogsList::ClearLogs() {
         step([&] { GridSort(); });
     });
     view_.refresh();
+}
+
+void LogsList::selectRows(const std::vector<int>& rows) {
+    chosen_.clear();
+    for (int r : rows)
+        if (r >= 0 && r < static_cast<int>(rows_.size())) chosen_.push_back(r);
+    std::sort(chosen_.begin(), chosen_.end());
+    chosen_.erase(std::unique(chosen_.begin(), chosen_.end()), chosen_.end());
+    if (selected_ < 0 || std::find(chosen_.begin(), chosen_.end(), selected_) == chosen_.end())
+        selected_ = chosen_.empty() ? -1 : chosen_.front();
+}
+
+std::pair<std::string, std::string> LogsList::comparePair() const {
+    if (!compareEnabled()) return {};
+    // The list is newest first: the higher row is the newer log.
+    int newer = 0, older = chosen_.front();
+    if (chosen_.size() == 2)
+        newer = chosen_[0], older = chosen_[1];
+    else if (older == 0)
+        older = 1;
+    return {rows_[static_cast<size_t>(older)].filename, rows_[static_cast<size_t>(newer)].filename};
+}
+
+void LogsList::CompareLogs() {
+    Procedure proc{app_, "frmLogs.CompareLogs"};
+    proc.run([&](Step& step) {
+        if (!compareEnabled()) return;
+        const auto [older, newer] = comparePair();
+        step([&] { view_.showCompare(older, newer); });
+    });
 }
 
 void LogsList::CloseLogs() {

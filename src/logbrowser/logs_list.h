@@ -21,6 +21,8 @@ public:
     virtual void showLogDetails() = 0;
     // Shows the session viewer (frmSession), modally.
     virtual void showSession() = 0;
+    // Shows the compare window (frmCompare) on two saved logs, the older first, modally.
+    virtual void showCompare(const std::string& olderPath, const std::string& newerPath) = 0;
     virtual void closeWindow() = 0;
 };
 
@@ -47,7 +49,7 @@ public:
     void Form_Load();
     // "frmLogs.GridSort": newest first (full path, case-insensitive, descending), renumbered, first selected.
     void GridSort();
-    // "frmLogs.Toolbar_ButtonClick": "Open", "Current", "Clear", "Close"; other keys do nothing.
+    // "frmLogs.Toolbar_ButtonClick": "Open", "Current", "Compare", "Clear", "Close"; other keys do nothing.
     void Toolbar_ButtonClick(std::string_view key);
     // "frmLogs.grdLogs_DblClick" on a log row (0-based).
     void grdLogs_DblClick(int row);
@@ -57,6 +59,9 @@ public:
     void OpenCurrent();
     // "frmLogs.ClearLogs": asks, then deletes every file of the Logs folder named by the product code.
     void ClearLogs();
+    // Compares the two selected logs, or the one selected with the newest (the newest with the one
+    // before it when the newest is the one selected).
+    void CompareLogs();
     // "frmLogs.CloseLogs".
     void CloseLogs();
 
@@ -64,7 +69,18 @@ public:
     // The selected log row (0-based), -1 when none.
     int selected() const { return selected_; }
     // The window moved the selection.
-    void select(int row) { selected_ = row >= 0 && row < static_cast<int>(rows_.size()) ? row : -1; }
+    void select(int row) {
+        selected_ = row >= 0 && row < static_cast<int>(rows_.size()) ? row : -1;
+        chosen_.clear();
+        if (selected_ >= 0) chosen_.push_back(selected_);
+    }
+    // The window's whole selection (Compare takes two); the current row stays the one Open opens.
+    void selectRows(const std::vector<int>& rows);
+    const std::vector<int>& selectedRows() const { return chosen_; }
+    // Compare: one or two rows chosen of at least two logs.
+    bool compareEnabled() const { return rows_.size() >= 2 && (chosen_.size() == 1 || chosen_.size() == 2); }
+    // The pair Compare would show, older first; empty paths when Compare is not enabled.
+    std::pair<std::string, std::string> comparePair() const;
     bool openEnabled() const { return openEnabled_; }
     bool clearEnabled() const { return clearEnabled_; }
     // Header row and number column fixed: only while at least one log is listed.
@@ -81,6 +97,7 @@ private:
     LogsView& view_;
     std::vector<LogRow> rows_;
     int selected_ = -1;
+    std::vector<int> chosen_;  // the rows selected, in list order
     bool openEnabled_ = true, clearEnabled_ = true;
 };
 

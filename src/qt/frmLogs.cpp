@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/app.h"
+#include "qt/frmCompare.h"
 #include "qt/frmLogDetails.h"
 #include "qt/frmSession.h"
 #include "qt/logs_model_qt.h"
@@ -28,7 +29,7 @@ frmLogs::frmLogs(App& app, QWidget* parent) : QDialog(parent), app_(app), logs_(
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    Toolbar = makeKeyedToolbar(this, {"Open", "Current", "Clear", "Close"},
+    Toolbar = makeKeyedToolbar(this, {"Open", "Current", "Compare", "Clear", "Close"},
                                [this](const QString& key) { Toolbar_ButtonClick(key); });
     root->addWidget(Toolbar);
 
@@ -37,7 +38,8 @@ frmLogs::frmLogs(App& app, QWidget* parent) : QDialog(parent), app_(app), logs_(
     model_ = new LogsModel(logs_, grdLogs);
     grdLogs->setModel(model_);
     grdLogs->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdLogs->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Two rows may be chosen, for Compare.
+    grdLogs->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grdLogs->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdLogs->verticalHeader()->hide();
     grdLogs->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -64,7 +66,9 @@ frmLogs::frmLogs(App& app, QWidget* parent) : QDialog(parent), app_(app), logs_(
     setToolbarImages(Toolbar);
     logs_.Form_Load();
     connect(grdLogs->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { logs_.select(current.row()); });
+            [this](const QModelIndex&) { selectionToList(); });
+    connect(grdLogs->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection&, const QItemSelection&) { selectionToList(); });
 }
 
 frmLogs::~frmLogs() = default;
@@ -78,6 +82,7 @@ void frmLogs::refresh() {
     for (QAction* a : Toolbar->actions()) {
         if (a->data() == "Open") a->setEnabled(logs_.openEnabled());
         if (a->data() == "Clear") a->setEnabled(logs_.clearEnabled());
+        if (a->data() == "Compare") a->setEnabled(logs_.compareEnabled());
     }
     if (logs_.selected() >= 0) {
         const QModelIndex first = model_->index(logs_.selected(), 1);
@@ -89,6 +94,22 @@ void frmLogs::refresh() {
 
 void frmLogs::showLogDetails() {
     frmLogDetails window(app_, this);
+    runModal(window);
+}
+
+void frmLogs::selectionToList() {
+    const QModelIndex current = grdLogs->selectionModel()->currentIndex();
+    logs_.select(current.isValid() ? current.row() : -1);
+    // The number column cannot be selected, so rows are gathered from their selected cells.
+    std::vector<int> rows;
+    for (const QModelIndex& index : grdLogs->selectionModel()->selectedIndexes()) rows.push_back(index.row());
+    logs_.selectRows(rows);
+    for (QAction* a : Toolbar->actions())
+        if (a->data() == "Compare") a->setEnabled(logs_.compareEnabled());
+}
+
+void frmLogs::showCompare(const std::string& olderPath, const std::string& newerPath) {
+    frmCompare window(app_, olderPath, newerPath, this);
     runModal(window);
 }
 

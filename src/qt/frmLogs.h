@@ -35,6 +35,9 @@ private:
     void refresh() override;
     void showLogDetails() override;
     void showSession() override;
+    void showCompare(const std::string& olderPath, const std::string& newerPath) override;
+    // The grid's selection to the list, and the Compare button to its state.
+    void selectionToList();
     void closeWindow() override;
 
     App& app_;

@@ -155,6 +155,11 @@ void frmMain::buildClientArea() {
     statusPanel_->setObjectName("StatusBarPanel1");
     statusPanel_->setContentsMargins(4, 0, 0, 0);
     statusBar()->addWidget(statusPanel_, 1);
+    changesPanel_ = new QLabel;
+    changesPanel_->setObjectName("StatusBarPanel2");
+    changesPanel_->setContentsMargins(4, 0, 4, 0);
+    changesPanel_->hide();
+    statusBar()->addPermanentWidget(changesPanel_);
 }
 
 void frmMain::applyLayout() {
@@ -260,6 +265,11 @@ void frmMain::txtOutput_KeyUp(int key) { controller_.txtOutput_KeyUp(paneKey(key
 bool frmMain::ctrlHeld() const { return controller_.ctrlHeld(); }
 
 void frmMain::setStatus(const QString& text) { statusPanel_->setText(text); }
+
+void frmMain::setChangesStatus(const QString& text) {
+    changesPanel_->setText(text);
+    changesPanel_->setVisible(!text.isEmpty());
+}
 QString frmMain::status() const { return statusPanel_->text(); }
 void frmMain::setProgress(int value) { progressBar_->setValue(value); }
 void frmMain::setProgressVisible(bool visible) { progressBar_->setVisible(visible); }

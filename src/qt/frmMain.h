@@ -27,6 +27,8 @@ public:
 
     // What the Ui port drives.
     void setStatus(const QString& text);
+    // The second panel: how the latest run differs from the log before it; empty hides it.
+    void setChangesStatus(const QString& text);
     QString status() const;
     void setProgress(int value);
     void setProgressVisible(bool visible);
@@ -86,6 +88,7 @@ private:
     QTextEdit* txtOutput_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     QLabel* statusPanel_ = nullptr;
+    QLabel* changesPanel_ = nullptr;
     QLabel* picture1_ = nullptr;
     frmNotifyIcon* notifyIcon_ = nullptr;
     std::unique_ptr<OutputPane> pane_;

@@ -96,6 +96,9 @@ bool QtUi::anyWindowOpen() const {
 void QtUi::setStatus(std::string_view text) {
     if (main_) main_->setStatus(q(text));
 }
+void QtUi::setChangesStatus(std::string_view text) {
+    if (main_) main_->setChangesStatus(q(text));
+}
 void QtUi::setProgress(int value) {
     if (main_) main_->setProgress(value);
 }

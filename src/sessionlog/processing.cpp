@@ -1,5 +1,6 @@
 #include "sessionlog/processing.h"
 
+#include "compare/changes_since.h"
 #include "core/app.h"
 #include "core/procedure.h"
 #include "core/text.h"
@@ -88,6 +89,8 @@ void Processing(App& app) {
                 ui.setOutputVisible(true);
                 ui.setStatus("Ready");
             });
+            // Beside "Ready", in a panel of its own: how this run differs from the one before it.
+            step([&] { ShowChangesSinceLastLog(app); });
             step([&] {
                 if (app.setting(Setting::AutoSend) == "1") modOutlook::EmailMenu(app);
             });
@@ -116,8 +119,9 @@ void LogHeader(App& app) {
         step([&] {
             log.setBold(false);
             log.setFontSize(10);
-            log.append(Row("Session Date", 3, app.platform.locale.formatDateTime(app.platform.clock.now())) +
-                       kThinRule + "\r\n");
+            const platform::LocalTime now = app.platform.clock.now();
+            app.run.sessionDate = now;
+            log.append(Row("Session Date", 3, app.platform.locale.formatDateTime(now)) + kThinRule + "\r\n");
         });
         step([&] {
             if (app.setting(Setting::LogTimers) != "1") return;

@@ -6,6 +6,7 @@
 
 #include "logbrowser/logs_list.h"
 #include "support/app_fixture.h"
+#include "support/case_names.h"
 
 using namespace nimbrel;
 using nimbrel::test::AppFixture;
@@ -26,6 +27,10 @@ struct RecordingView : LogsView {
     }
     void showSession() override { ++sessions; }
     void closeWindow() override { ++closes; }
+    std::vector<std::pair<std::string, std::string>> compared;
+    void showCompare(const std::string& older, const std::string& newer) override {
+        compared.emplace_back(older, newer);
+    }
 };
 
 struct Logs : AppFixture {
@@ -235,3 +240,56 @@ TEST(LogsList, AMissingLogsFolderIsReported) {
 }
 
 }  // namespace
+
+// Compare: which two logs, older first, from what is selected.
+struct CompareCase {
+    const char* name;
+    std::vector<int> selected;  // rows of the newest-first list of four logs
+    bool enabled;
+    const char* older;
+    const char* newer;
+};
+
+class LogsListCompare : public testing::TestWithParam<CompareCase> {};
+
+TEST_P(LogsListCompare, TakesTheSelectedPairOrTheNewest) {
+    Logs f;
+    for (const char* n : {"NB-20261221-090000.log", "NB-20261222-090000.log", "NB-20261223-090000.log",
+                          "NB-20261224-090000.log"})
+        f.log(n);
+    f.list.Form_Load();
+    f.list.selectRows(GetParam().selected);
+    EXPECT_EQ(f.list.compareEnabled(), GetParam().enabled);
+    f.list.Toolbar_ButtonClick("Compare");
+    if (!GetParam().enabled) {
+        EXPECT_TRUE(f.view.compared.empty());
+        return;
+    }
+    ASSERT_EQ(f.view.compared.size(), 1u);
+    EXPECT_EQ(f.view.compared[0].first, f.logs() + "/" + GetParam().older);
+    EXPECT_EQ(f.view.compared[0].second, f.logs() + "/" + GetParam().newer);
+    EXPECT_TRUE(f.ui.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LogsListCompare,
+    testing::Values(
+        CompareCase{"two rows", {1, 3}, true, "NB-20261221-090000.log", "NB-20261223-090000.log"},
+        CompareCase{
+            "two rows chosen bottom up", {3, 2}, true, "NB-20261221-090000.log", "NB-20261222-090000.log"},
+        CompareCase{"one row with the newest", {2}, true, "NB-20261222-090000.log", "NB-20261224-090000.log"},
+        CompareCase{
+            "the newest with the one before", {0}, true, "NB-20261223-090000.log", "NB-20261224-090000.log"},
+        CompareCase{"three rows", {0, 1, 2}, false, "", ""}, CompareCase{"none", {}, false, "", ""}),
+    nimbrel::test::CaseNames([](const CompareCase& c) { return std::string(c.name); }));
+
+TEST(LogsList, CompareNeedsTwoLogs) {
+    Logs f;
+    f.log("NB-20261224-090000.log");
+    f.list.Form_Load();
+    EXPECT_EQ(f.list.selectedRows(), std::vector<int>{0});
+    EXPECT_FALSE(f.list.compareEnabled());
+    f.log("NB-20261225-090000.log");
+    f.list.Form_Load();
+    EXPECT_TRUE(f.list.compareEnabled());  // the newest, chosen at load, with the one before it
+}

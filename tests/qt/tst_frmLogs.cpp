@@ -97,7 +97,7 @@ private slots:
             keys << a->text();
             QVERIFY(!a->icon().isNull());
         }
-        QCOMPARE(keys, QStringList({"Open", "Current", "Clear", "Close"}));
+        QCOMPARE(keys, QStringList({"Open", "Current", "Compare", "Clear", "Close"}));
         QVERIFY(f.boxes.empty());
     }
 

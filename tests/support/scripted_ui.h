@@ -25,6 +25,8 @@ public:
     std::function<void()> onPump;  // runs inside pumpEvents (e.g. a nested Refresh)
 
     void setStatus(std::string_view text) override { statuses.emplace_back(text); }
+    std::vector<std::string> changesStatuses;  // the second panel's texts, in order
+    void setChangesStatus(std::string_view text) override { changesStatuses.emplace_back(text); }
     void setProgress(int value) override { progress.push_back(value); }
     void setProgressVisible(bool v) override { progressVisible = v; }
     void setOutputVisible(bool v) override { outputVisible = v; }

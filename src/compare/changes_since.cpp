@@ -1,0 +1,54 @@
+#include "compare/changes_since.h"
+
+#include <cctype>
+
+#include "compare/log_compare.h"
+#include "compare/log_reader.h"
+#include "core/app.h"
+#include "core/procedure.h"
+
+namespace nimbrel {
+
+namespace {
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+}  // namespace
+
+std::string PreviousSavedLog(App& app) {
+    const std::string own = app.run.logStamp.empty()
+                                ? std::string()
+                                : lower(std::string(App::kProductCode) + "-" + app.run.logStamp + ".log");
+    std::string best, bestKey;
+    for (const auto& f : app.platform.fs.list(app.facts.logsFolder)) {
+        if (f.isDirectory || f.name.size() < 4 || f.name.compare(0, 2, App::kProductCode) != 0) continue;
+        const std::string key = lower(f.name);
+        if (key.compare(key.size() - 4, 4, ".log") != 0 || key == own) continue;
+        // The stamp in the name orders the logs, as the logs list does.
+        if (best.empty() || key > bestKey) {
+            best = f.fullPath;
+            bestKey = key;
+        }
+    }
+    return best;
+}
+
+std::optional<size_t> ChangesSinceLastLog(App& app) {
+    if (!app.run.logSaved) return std::nullopt;
+    const std::string previous = PreviousSavedLog(app);
+    if (previous.empty()) return std::nullopt;
+    const SavedLog older = ReadSavedLog(app.platform.fs.readFile(previous));
+    if (!older.isLog) return std::nullopt;
+    const SavedLog newer = ReadSavedLog(app.run.log.plainText());
+    return CompareSavedLogs(older, newer).differences.size();
+}
+
+void ShowChangesSinceLastLog(App& app) {
+    std::optional<size_t> n;
+    // A previous log that cannot be read leaves the run as good as it was: the panel stays empty.
+    quietly([&] { n = ChangesSinceLastLog(app); });
+    app.ui.setChangesStatus(n ? ChangesSinceText(*n) : std::string());
+}
+
+}  // namespace nimbrel

@@ -1,0 +1,64 @@
+#include "compare/compare_presenter.h"
+
+#include "compare/compare_command.h"
+#include "core/app.h"
+
+namespace nimbrel {
+
+namespace {
+std::string fileName(const std::string& path) {
+    const auto at = path.find_last_of("/\\");
+    return at == std::string::npos ? path : path.substr(at + 1);
+}
+std::string shown(const std::string& v) { return v.empty() ? "(empty)" : v; }
+}  // namespace
+
+void ComparePresenter::Form_Load() {
+    problem_.clear();
+    const LoadedLog older = LoadSavedLog(app_.platform.fs, olderPath_);
+    const LoadedLog newer = LoadSavedLog(app_.platform.fs, newerPath_);
+    problem_ = !older.problem.empty() ? older.problem : newer.problem;
+    older_ = older.log;
+    newer_ = newer.log;
+    compare();
+}
+
+void ComparePresenter::setShowAll(bool on) {
+    if (on == showAll_) return;
+    showAll_ = on;
+    compare();
+}
+
+void ComparePresenter::compare() {
+    groups_.clear();
+    count_ = leftOut_ = 0;
+    if (!problem_.empty()) return;
+    const LogComparison c = CompareSavedLogs(older_, newer_, showAll_);
+    count_ = c.differences.size();
+    leftOut_ = c.volatileLeftOut;
+    for (const auto& d : c.differences) {
+        if (groups_.empty() || groups_.back().section != d.section)
+            groups_.push_back(CompareGroup{d.section, {}});
+        groups_.back().lines.push_back(
+            CompareLine{d.label, d.change == Change::Added ? "(none)" : shown(d.older),
+                        d.change == Change::Removed ? "(none)" : shown(d.newer), d.change});
+    }
+}
+
+std::string ComparePresenter::olderHeading() const { return "Older: " + fileName(olderPath_); }
+std::string ComparePresenter::newerHeading() const { return "Newer: " + fileName(newerPath_); }
+
+std::string ComparePresenter::summary() const {
+    if (!problem_.empty()) return "The logs cannot be compared: " + problem_ + ".";
+    std::string s = count_ == 0   ? std::string("No differences")
+                    : count_ == 1 ? std::string("1 difference")
+                                  : std::to_string(count_) + " differences";
+    if (!showAll_ && leftOut_ > 0)
+        s += " (" + std::to_string(leftOut_) + (leftOut_ == 1 ? " row that changes" : " rows that change") +
+             " on every run left out)";
+    if (!older_.complete) s += ". The older log is incomplete: it was cut off";
+    if (!newer_.complete) s += ". The newer log is incomplete: it was cut off";
+    return s + ".";
+}
+
+}  // namespace nimbrel

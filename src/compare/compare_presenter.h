@@ -1,0 +1,63 @@
+#pragma once
+// The compare window's decisions (frmCompare): which two logs, what differs, grouped by section with
+// the two values side by side, and the texts around them. A window toolkit shows the groups.
+#include <string>
+#include <vector>
+
+#include "compare/log_compare.h"
+
+namespace nimbrel {
+
+class App;
+
+struct CompareLine {
+    std::string label;
+    std::string older;  // "(none)" when the row was added
+    std::string newer;  // "(none)" when the row was removed
+    Change change = Change::Changed;
+};
+
+struct CompareGroup {
+    std::string section;
+    std::vector<CompareLine> lines;
+};
+
+class ComparePresenter {
+public:
+    static constexpr const char* kCaption = "Compare Logs";
+    static constexpr const char* kColumns[3] = {"Row", "Older log", "Newer log"};
+    static constexpr const char* kShowAllText = "Include rows that change on every run";
+
+    ComparePresenter(App& app, std::string olderPath, std::string newerPath)
+        : app_(app), olderPath_(std::move(olderPath)), newerPath_(std::move(newerPath)) {}
+
+    // Reads both logs and compares them.
+    void Form_Load();
+    // The "include rows that change on every run" box.
+    void setShowAll(bool on);
+    bool showAll() const { return showAll_; }
+
+    // "Older: NB-20261223-101500.log", "Newer: ..." (file names; the full paths are in toolTip*).
+    std::string olderHeading() const;
+    std::string newerHeading() const;
+    const std::string& olderPath() const { return olderPath_; }
+    const std::string& newerPath() const { return newerPath_; }
+    // "3 differences", "No differences", a log that could not be read, a log that was cut off.
+    std::string summary() const;
+    const std::vector<CompareGroup>& groups() const { return groups_; }
+    size_t differenceCount() const { return count_; }
+    bool failed() const { return !problem_.empty(); }
+
+private:
+    void compare();
+    App& app_;
+    std::string olderPath_, newerPath_;
+    SavedLog older_, newer_;
+    std::string problem_;
+    bool showAll_ = false;
+    std::vector<CompareGroup> groups_;
+    size_t count_ = 0;
+    size_t leftOut_ = 0;
+};
+
+}  // namespace nimbrel

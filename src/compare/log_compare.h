@@ -1,0 +1,39 @@
+#pragma once
+// What changed between two saved logs: rows added, removed and changed, section by section, in the
+// order of the newer log. Rows that change on every run are left out unless asked for.
+#include <string>
+#include <vector>
+
+#include "compare/log_reader.h"
+
+namespace nimbrel {
+
+enum class Change { Added, Removed, Changed };
+
+struct RowDifference {
+    Change change = Change::Changed;
+    std::string section;  // the section's name (without its count)
+    std::string label;    // "Physical Memory / Total Memory", "4.", "LogTimers"
+    std::string older;    // empty when added
+    std::string newer;    // empty when removed
+};
+
+struct LogComparison {
+    std::vector<RowDifference> differences;
+    bool olderComplete = true, newerComplete = true;
+    size_t volatileLeftOut = 0;  // differing rows left out as changing on every run
+};
+
+// Rows whose value differs from run to run on the same machine: the session date, the timers, log file
+// names, the available and free memory figures and the memory load.
+bool IsVolatileRow(const std::string& section, const ReportRow& row);
+
+// includeVolatile: also the rows IsVolatileRow names (the command line's --all).
+LogComparison CompareSavedLogs(const SavedLog& older, const SavedLog& newer, bool includeVolatile = false);
+
+// "section / label: old → new"; an absent row shows as "(none)", an empty value as "(empty)".
+std::string DifferenceLine(const RowDifference& d);
+// "3 changes since the last log", "1 change ...", "No changes ...".
+std::string ChangesSinceText(size_t count);
+
+}  // namespace nimbrel

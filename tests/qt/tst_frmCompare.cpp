@@ -1,0 +1,137 @@
+// The compare window, opened from the logs list, and the main window's count of changes after a run.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <filesystem>
+#include <functional>
+
+#include "core/app.h"
+#include "qt/frmCompare.h"
+#include "qt/frmLogs.h"
+#include "qt/frmMain.h"
+#include "support/qt/gui_fixture.h"
+
+using namespace nimbrel;
+using nimbrel::test::GuiFixture;
+using nimbrel::test::readFile;
+using nimbrel::test::writeFile;
+
+namespace {
+const std::string kGolden = readFile(NIMBREL_TEST_FIXTURES_DIR "/golden/NB-run.log");
+
+std::string changed(std::string text, const std::string& from, const std::string& to) {
+    text.replace(text.find(from), from.size(), to);
+    return text;
+}
+
+struct Fixture : GuiFixture {
+    std::string older, newer;
+    Fixture() {
+        prime();
+        std::filesystem::create_directories(logs());
+        older = logs() + "/NB-20261223-093015.log";
+        newer = logs() + "/NB-20261224-093015.log";
+        writeFile(older, kGolden);
+        writeFile(newer, changed(changed(kGolden, "Total Memory\t\t: 8.00 GB", "Total Memory\t\t: 16.0 GB"),
+                                 "Computer Name\t\t: TESTPC", "Computer Name\t\t: TESTPC2"));
+    }
+};
+
+template <class T>
+void whenShown(std::function<void(T*)> act) {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+        auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!w || !w->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        act(w);
+    });
+    timer->start();
+}
+
+QAction* button(QToolBar* t, const char* key) { return t->findChild<QAction*>(QString("Toolbar") + key); }
+}  // namespace
+
+class tst_frmCompare : public QObject {
+    Q_OBJECT
+private slots:
+    void showsTheDifferencesGroupedBySection() {
+        Fixture f;
+        frmCompare w(f.app, f.older, f.newer);
+        QCOMPARE(w.windowTitle(), QString("Compare Logs"));
+        QCOMPARE(w.lblOlder->text(), QString("Older: NB-20261223-093015.log"));
+        QCOMPARE(w.lblNewer->text(), QString("Newer: NB-20261224-093015.log"));
+        QCOMPARE(w.tvwDifferences->topLevelItemCount(), 2);
+        QTreeWidgetItem* computer = w.tvwDifferences->topLevelItem(0);
+        QCOMPARE(computer->text(0), QString("Computer Details"));
+        QCOMPARE(computer->child(0)->text(0), QString("Computer Name"));
+        QCOMPARE(computer->child(0)->text(1), QString("TESTPC"));
+        QCOMPARE(computer->child(0)->text(2), QString("TESTPC2"));
+        QCOMPARE(w.tvwDifferences->topLevelItem(1)->child(0)->text(0),
+                 QString("Physical Memory / Total Memory"));
+        QCOMPARE(w.lblSummary->text(), QString("2 differences."));
+        w.chkShowAll->setChecked(true);
+        QCOMPARE(w.lblSummary->text(), QString("2 differences."));  // the two logs share their date
+        QVERIFY(f.boxes.empty());
+    }
+
+    void aFileThatIsNotALogIsSaidInTheWindow() {
+        Fixture f;
+        writeFile(f.newer, "{\\rtf1 not the text}");
+        frmCompare w(f.app, f.older, f.newer);
+        QCOMPARE(w.tvwDifferences->topLevelItemCount(), 0);
+        QVERIFY(w.lblSummary->text().startsWith("The logs cannot be compared: "));
+        QVERIFY(!w.chkShowAll->isEnabled());
+    }
+
+    void theLogsListComparesTheTwoSelectedRows() {
+        Fixture f;
+        writeFile(f.logs() + "/NB-20261222-093015.log", kGolden);
+        frmLogs w(f.app);
+        QVERIFY(button(w.Toolbar, "Compare")->isEnabled());  // the newest, with the one before it
+        auto* sel = w.grdLogs->selectionModel();
+        sel->select(w.grdLogs->model()->index(2, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QCOMPARE(w.logs().selectedRows(), (std::vector<int>{0, 2}));
+        sel->select(w.grdLogs->model()->index(1, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QVERIFY(!button(w.Toolbar, "Compare")->isEnabled());  // three rows
+        sel->select(w.grdLogs->model()->index(1, 1),
+                    QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        QVERIFY(button(w.Toolbar, "Compare")->isEnabled());
+        bool shown = false;
+        whenShown<frmCompare>([&](frmCompare* c) {
+            shown = true;
+            QCOMPARE(c->lblOlder->text(), QString("Older: NB-20261222-093015.log"));
+            QCOMPARE(c->lblNewer->text(), QString("Newer: NB-20261224-093015.log"));
+            QCOMPARE(c->tvwDifferences->topLevelItemCount(), 2);
+            button(c->Toolbar, "Close")->trigger();
+        });
+        button(w.Toolbar, "Compare")->trigger();
+        QVERIFY(shown);
+        QVERIFY(f.boxes.empty());
+    }
+
+    void theMainWindowCountsTheChangesSinceTheLastLog() {
+        GuiFixture f;
+        std::filesystem::create_directories(f.logs());
+        writeFile(f.logs() + "/NB-20200101-000000.log", kGolden);
+        f.start();
+        auto* first = f.mainWindow()->findChild<QLabel*>("StatusBarPanel1");
+        auto* second = f.mainWindow()->findChild<QLabel*>("StatusBarPanel2");
+        QVERIFY(first && second);
+        QTRY_COMPARE(first->text(), QString("Ready"));
+        QTRY_VERIFY(second->text().endsWith(" changes since the last log"));
+        QVERIFY(!second->isHidden());
+    }
+};
+
+QTEST_MAIN(tst_frmCompare)
+#include "tst_frmCompare.moc"
