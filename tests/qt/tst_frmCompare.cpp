@@ -21,6 +21,8 @@
 using namespace nimbrel;
 using nimbrel::test::GuiFixture;
 using nimbrel::test::readFile;
+using nimbrel::test::toolbarButton;
+using nimbrel::test::whenShown;
 using nimbrel::test::writeFile;
 
 namespace {
@@ -44,21 +46,6 @@ struct Fixture : GuiFixture {
     }
 };
 
-template <class T>
-void whenShown(std::function<void(T*)> act) {
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
-        auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!w || !w->isVisible()) return;
-        timer->stop();
-        timer->deleteLater();
-        act(w);
-    });
-    timer->start();
-}
-
-QAction* button(QToolBar* t, const char* key) { return t->findChild<QAction*>(QString("Toolbar") + key); }
 }  // namespace
 
 class tst_frmCompare : public QObject {
@@ -97,24 +84,24 @@ private slots:
         Fixture f;
         writeFile(f.logs() + "/NB-20261222-093015.log", kGolden);
         frmLogs w(f.app);
-        QVERIFY(button(w.Toolbar, "Compare")->isEnabled());  // the newest, with the one before it
+        QVERIFY(toolbarButton(w.Toolbar, "Compare")->isEnabled());  // the newest, with the one before it
         auto* sel = w.grdLogs->selectionModel();
         sel->select(w.grdLogs->model()->index(2, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QCOMPARE(w.logs().selectedRows(), (std::vector<int>{0, 2}));
         sel->select(w.grdLogs->model()->index(1, 1), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        QVERIFY(!button(w.Toolbar, "Compare")->isEnabled());  // three rows
+        QVERIFY(!toolbarButton(w.Toolbar, "Compare")->isEnabled());  // three rows
         sel->select(w.grdLogs->model()->index(1, 1),
                     QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-        QVERIFY(button(w.Toolbar, "Compare")->isEnabled());
+        QVERIFY(toolbarButton(w.Toolbar, "Compare")->isEnabled());
         bool shown = false;
         whenShown<frmCompare>([&](frmCompare* c) {
             shown = true;
             QCOMPARE(c->lblOlder->text(), QString("Older: NB-20261222-093015.log"));
             QCOMPARE(c->lblNewer->text(), QString("Newer: NB-20261224-093015.log"));
             QCOMPARE(c->tvwDifferences->topLevelItemCount(), 2);
-            button(c->Toolbar, "Close")->trigger();
+            toolbarButton(c->Toolbar, "Close")->trigger();
         });
-        button(w.Toolbar, "Compare")->trigger();
+        toolbarButton(w.Toolbar, "Compare")->trigger();
         QVERIFY(shown);
         QVERIFY(f.boxes.empty());
     }

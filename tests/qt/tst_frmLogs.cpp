@@ -23,6 +23,8 @@
 
 using namespace nimbrel;
 using nimbrel::test::GuiFixture;
+using nimbrel::test::toolbarButton;
+using nimbrel::test::whenShown;
 using nimbrel::test::writeFile;
 
 namespace {
@@ -40,22 +42,6 @@ struct Fixture : GuiFixture {
 QString cell(frmLogs& w, int row, int column) {
     return w.grdLogs->model()->index(row, column).data().toString();
 }
-// Calls act with the first modal window of type T once it shows (the logs list is itself modal).
-template <class T>
-void whenShown(std::function<void(T*)> act) {
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
-        auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!w || !w->isVisible()) return;
-        timer->stop();
-        timer->deleteLater();
-        act(w);
-    });
-    timer->start();
-}
-
-QAction* button(QToolBar* t, const char* key) { return t->findChild<QAction*>(QString("Toolbar") + key); }
 }  // namespace
 
 class TestLogs : public QObject {
@@ -90,8 +76,8 @@ private slots:
         QCOMPARE(w.grdLogs->selectionModel()->currentIndex().row(), 0);
         QVERIFY(w.grdLogs->selectionModel()->isSelected(model->index(0, 2)));
         QVERIFY(!(model->flags(model->index(0, 0)) & Qt::ItemIsSelectable));
-        QVERIFY(button(w.Toolbar, "Open")->isEnabled());
-        QVERIFY(button(w.Toolbar, "Clear")->isEnabled());
+        QVERIFY(toolbarButton(w.Toolbar, "Open")->isEnabled());
+        QVERIFY(toolbarButton(w.Toolbar, "Clear")->isEnabled());
         QStringList keys;
         for (QAction* a : w.Toolbar->actions()) {
             keys << a->text();
@@ -107,10 +93,10 @@ private slots:
         frmLogs w(f.app);
         QCOMPARE(w.grdLogs->model()->rowCount(), 0);
         QCOMPARE(w.grdLogs->model()->headerData(2, Qt::Horizontal).toString(), QString("Filename"));
-        QVERIFY(!button(w.Toolbar, "Open")->isEnabled());
-        QVERIFY(!button(w.Toolbar, "Clear")->isEnabled());
-        QVERIFY(button(w.Toolbar, "Current")->isEnabled());
-        QVERIFY(button(w.Toolbar, "Close")->isEnabled());
+        QVERIFY(!toolbarButton(w.Toolbar, "Open")->isEnabled());
+        QVERIFY(!toolbarButton(w.Toolbar, "Clear")->isEnabled());
+        QVERIFY(toolbarButton(w.Toolbar, "Current")->isEnabled());
+        QVERIFY(toolbarButton(w.Toolbar, "Close")->isEnabled());
     }
 
     void doubleClickOpensThatLog() {
@@ -154,7 +140,7 @@ private slots:
             status = viewer->StatusBar->currentMessage();
             viewer->findChild<QAction*>("ToolbarClose")->trigger();
         });
-        button(w.Toolbar, "Current")->trigger();
+        toolbarButton(w.Toolbar, "Current")->trigger();
         QCOMPARE(title, QString("Session Details"));
         QCOMPARE(text, QString::fromUtf8("Session Log\nBenutzer\t: Jürgen\n"));
         QCOMPARE(status, QString("Ready"));
@@ -166,7 +152,7 @@ private slots:
         f.log("NB-20260110-090000.rtf");
         frmLogs w(f.app);
         f.answers = {answer::kNo};
-        button(w.Toolbar, "Clear")->trigger();
+        toolbarButton(w.Toolbar, "Clear")->trigger();
         QCOMPARE(f.boxes.size(), size_t(1));
         QCOMPARE(QString::fromStdString(f.boxes[0].text),
                  QString("Are you sure you wish to delete the logs?"));
@@ -181,10 +167,10 @@ private slots:
         f.log("keep.txt");
         frmLogs w(f.app);
         f.answers = {answer::kYes};
-        button(w.Toolbar, "Clear")->trigger();
+        toolbarButton(w.Toolbar, "Clear")->trigger();
         QCOMPARE(w.grdLogs->model()->rowCount(), 0);
-        QVERIFY(!button(w.Toolbar, "Open")->isEnabled());
-        QVERIFY(!button(w.Toolbar, "Clear")->isEnabled());
+        QVERIFY(!toolbarButton(w.Toolbar, "Open")->isEnabled());
+        QVERIFY(!toolbarButton(w.Toolbar, "Clear")->isEnabled());
         QCOMPARE(test::listNames(f.logs()), std::vector<std::string>{"keep.txt"});
     }
 
@@ -193,7 +179,7 @@ private slots:
         frmLogs w(f.app);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        button(w.Toolbar, "Close")->trigger();
+        toolbarButton(w.Toolbar, "Close")->trigger();
         QVERIFY(!w.isVisible());
     }
 

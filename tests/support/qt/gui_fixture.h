@@ -2,8 +2,12 @@
 // What the window tests share: a temporary program folder, an App over the fake platform with the
 // real Qt Ui, message boxes answered from a queue through the Ui port, and a recorder that takes the
 // addresses the program asks the desktop to open (so no browser starts).
+#include <QAction>
+#include <QApplication>
 #include <QList>
 #include <QObject>
+#include <QTimer>
+#include <QToolBar>
 #include <QUrl>
 #include <array>
 #include <deque>
@@ -69,5 +73,25 @@ struct GuiFixture {
 
 // Calls `act` with the first modal window to show, once it is shown (for code that runs exec()).
 void whenModalShown(std::function<void(QWidget*)> act);
+
+// Calls act with the first modal window of type T once it shows (for a window opened from another modal one).
+template <class T>
+void whenShown(std::function<void(T*)> act) {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+        auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!w || !w->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        act(w);
+    });
+    timer->start();
+}
+
+// The action behind a keyed toolbar button ("Open", "Close"...).
+inline QAction* toolbarButton(QToolBar* toolbar, const char* key) {
+    return toolbar->findChild<QAction*>(QString("Toolbar") + key);
+}
 
 }  // namespace nimbrel::test
