@@ -10,7 +10,7 @@
 #include "core/app.h"
 #include "diagnostics/error_reporter.h"
 #include "mainwindow/main_presenter.h"
-#include "platform/linux/backends.h"
+#include "platform/host.h"
 #include "startup/startup.h"
 
 namespace {
@@ -89,10 +89,11 @@ int main(int argc, char** argv) {
             return outputWritten() ? 0 : 2;
         }
     }
-    platform::LinuxPlatform backend(args);
+    const auto backend = platform::makeHostPlatform(args);
+    platform::Platform& host = backend->get();
     TerminalUi ui;
     nimbrel::modErrorHandler::Reporter reporter;
-    nimbrel::App app(backend.get(), ui, reporter, nimbrel::AppConfig::fromEnvironment(backend.system));
+    nimbrel::App app(host, ui, reporter, nimbrel::AppConfig::fromEnvironment(host.system));
     nimbrel::MainPresenter controller(app);
     nimbrel::modStartup::Main(app);
     if (!ui.shown) return 1;
