@@ -136,13 +136,15 @@ protected:
     fs::path folder;
     platform::WindowsPlatform windows;
     TestSystemInfo system;
-    platform::Platform host{windows.profile, windows.registry, windows.fs,   system,          windows.processors,
-                            windows.memory,  windows.clock,    windows.locale, windows.http, windows.eventLog,
-                            windows.office,  windows.accpac,   windows.mail};
+    platform::Platform host{windows.profile,    windows.registry, windows.fs,     system,
+                            windows.processors, windows.memory,   windows.clock,  windows.locale,
+                            windows.http,       windows.eventLog, windows.office, windows.accpac,
+                            windows.mail};
     Win32Ui ui;
     modErrorHandler::Reporter reporter;
     App app{host, ui, reporter,
-            AppConfig{"http://127.0.0.1:9", "http://127.0.0.1:9/", "http://127.0.0.1:9/", "support@brindleworks.example"}};
+            AppConfig{"http://127.0.0.1:9", "http://127.0.0.1:9/", "http://127.0.0.1:9/",
+                      "support@brindleworks.example"}};
     MainPresenter controller{app};
     std::vector<MessageBox> boxes;
 
@@ -224,8 +226,9 @@ TEST_F(Win32Windows, TheWindowHasTheDesignSizeAndThePaneItsPlace) {
     GetWindowRect(main().hwnd(), &window);
     GetWindowRect(main().txtOutput(), &pane);
     const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    const MainLayout l = LayoutMainWindow(pixelsToTwips(pic.right - pic.left, dpi), pixelsToTwips(pic.bottom - pic.top, dpi),
-                                          pixelsToTwips(screen.right, dpi), pixelsToTwips(screen.bottom, dpi));
+    const MainLayout l =
+        LayoutMainWindow(pixelsToTwips(pic.right - pic.left, dpi), pixelsToTwips(pic.bottom - pic.top, dpi),
+                         pixelsToTwips(screen.right, dpi), pixelsToTwips(screen.bottom, dpi));
     EXPECT_EQ(window.right - window.left, twipsToPixels(l.window.width, dpi));
     EXPECT_EQ(window.bottom - window.top, twipsToPixels(l.window.height, dpi));
     EXPECT_EQ(pane.right - pane.left, twipsToPixels(l.pane.width, dpi));
@@ -251,7 +254,8 @@ TEST_F(Win32Windows, OptionsShowsTheSettingsAndSavesTheSevenValues) {
         auto* options = windowObject<frmOptions>(hwnd);
         if (!options) return;
         title = windowText(hwnd);
-        disableAccpacChecked = SendMessageW(options->checkBox(Setting::DisableACCPAC), BM_GETCHECK, 0, 0) == BST_CHECKED;
+        disableAccpacChecked =
+            SendMessageW(options->checkBox(Setting::DisableACCPAC), BM_GETCHECK, 0, 0) == BST_CHECKED;
         autoSendCaption = windowText(options->checkBox(Setting::AutoSend));
         autoSendEnabledBefore = IsWindowEnabled(options->checkBox(Setting::AutoSend));
         // A click on Disable Email takes AutoSend away.
