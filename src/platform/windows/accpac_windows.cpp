@@ -67,7 +67,8 @@ public:
     int32_t count() override { return number(L"Count"); }
     AccpacOrganisation item(int32_t index) override {
         auto entry = ComObject::item(index);
-        return {textOf(entry.get(), L"Id"), textOf(entry.get(), L"Name"), textOf(entry.get(), L"SystemDatabaseId")};
+        return {textOf(entry.get(), L"Id"), textOf(entry.get(), L"Name"),
+                textOf(entry.get(), L"SystemDatabaseId")};
     }
 };
 
@@ -76,7 +77,8 @@ public:
     explicit ComSession(ComPtr<IDispatch> d) : ComObject(std::move(d)) {}
     std::unique_ptr<AccpacCompanyLink> openCompanyLink(int32_t a, int32_t b) override {
         Variant va(a), vb(b);
-        return std::make_unique<ComCompanyLink>(win::dispObject(d_.get(), L"OpenCompanyLink", {&va.v, &vb.v}));
+        return std::make_unique<ComCompanyLink>(
+            win::dispObject(d_.get(), L"OpenCompanyLink", {&va.v, &vb.v}));
     }
     std::unique_ptr<AccpacOrganisations> organisations() override {
         return std::make_unique<ComOrganisations>(win::dispObject(d_.get(), L"Organisations"));
@@ -121,7 +123,8 @@ public:
     }
     int32_t signOn(const std::string& text, AccpacSession& session) override {
         auto* ours = dynamic_cast<ComSession*>(&session);
-        if (!ours) raise(err::kInvalidCall, "Invalid procedure call or argument: a session of another backend");
+        if (!ours)
+            raise(err::kInvalidCall, "Invalid procedure call or argument: a session of another backend");
         Variant argText(text), result(int32_t{0}), argSession;
         argSession.v.vt = VT_DISPATCH;
         argSession.v.pdispVal = ours->dispatch();
@@ -145,9 +148,8 @@ ComPtr<IDispatch> create(const wchar_t* classId, const char* what) {
     HRESULT why = S_OK;
     auto object = win::createObject(classId, CLSCTX_ALL, &why);
     if (!object)
-        raise(err::kCannotCreateObject,
-              std::string("ActiveX component can't create object (ACCPAC ") + what + ": " +
-                  win::errorText(static_cast<DWORD>(why)) + ")");
+        raise(err::kCannotCreateObject, std::string("ActiveX component can't create object (ACCPAC ") + what +
+                                            ": " + win::errorText(static_cast<DWORD>(why)) + ")");
     return object;
 }
 

@@ -130,8 +130,7 @@ Variant invoke(IDispatch* object, const wchar_t* name, WORD flags, std::vector<V
         SysFreeString(info.bstrSource);
         SysFreeString(info.bstrDescription);
         SysFreeString(info.bstrHelpFile);
-        if (!description.empty())
-            throw Failure(static_cast<int32_t>(hr), description);
+        if (!description.empty()) throw Failure(static_cast<int32_t>(hr), description);
         raiseHresult(hr, member);
     }
     return result;
@@ -161,7 +160,7 @@ ComPtr<IDispatch> dispObject(IDispatch* object, const wchar_t* name, std::vector
 ComPtr<IDispatch> createObject(const std::wstring& classIdOrProgId, DWORD context, HRESULT* why) {
     CLSID clsid;
     HRESULT hr = classIdOrProgId.rfind(L"{", 0) == 0 ? CLSIDFromString(classIdOrProgId.c_str(), &clsid)
-                                                      : CLSIDFromProgID(classIdOrProgId.c_str(), &clsid);
+                                                     : CLSIDFromProgID(classIdOrProgId.c_str(), &clsid);
     ComPtr<IDispatch> out;
     if (SUCCEEDED(hr)) hr = CoCreateInstance(clsid, nullptr, context, IID_IDispatch, out.outVoid());
     if (why) *why = hr;

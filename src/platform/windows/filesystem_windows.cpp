@@ -36,7 +36,8 @@ void writeAll(HANDLE h, const char* data, size_t size, const std::string& path) 
     while (size > 0) {
         const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
         DWORD written = 0;
-        if (!WriteFile(h, data, chunk, &written, nullptr)) win::raiseWin32(GetLastError(), "Cannot write " + path);
+        if (!WriteFile(h, data, chunk, &written, nullptr))
+            win::raiseWin32(GetLastError(), "Cannot write " + path);
         data += written;
         size -= written;
     }
@@ -117,9 +118,12 @@ bool WindowsFileSystem::makeSureDirectoryPathExists(const std::string& path) {
     const size_t last = w.rfind(L'\\');
     if (last == std::wstring::npos) return true;
     size_t start = 0;
-    if (w.size() > 2 && w[1] == L':') start = 3;                     // C:\...
-    else if (w.rfind(L"\\\\", 0) == 0) start = w.find(L'\\', w.find(L'\\', 2) + 1) + 1;  // \\server\share\...
-    for (size_t pos = w.find(L'\\', start); pos != std::wstring::npos && pos <= last; pos = w.find(L'\\', pos + 1)) {
+    if (w.size() > 2 && w[1] == L':')
+        start = 3;  // C:\...
+    else if (w.rfind(L"\\\\", 0) == 0)
+        start = w.find(L'\\', w.find(L'\\', 2) + 1) + 1;  // \\server\share\...
+    for (size_t pos = w.find(L'\\', start); pos != std::wstring::npos && pos <= last;
+         pos = w.find(L'\\', pos + 1)) {
         const std::wstring folder = w.substr(0, pos);
         if (folder.empty()) continue;
         const DWORD a = GetFileAttributesW(folder.c_str());
@@ -127,7 +131,8 @@ bool WindowsFileSystem::makeSureDirectoryPathExists(const std::string& path) {
             if (!(a & FILE_ATTRIBUTE_DIRECTORY)) return false;
             continue;
         }
-        if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+        if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+            return false;
     }
     return true;
 }
@@ -155,8 +160,8 @@ void WindowsFileSystem::writeFileAtomic(const std::string& path, std::string_vie
 }
 
 std::string WindowsFileSystem::readFile(const std::string& path) {
-    Handle h(CreateFileW(win::widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle h(CreateFileW(win::widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.valid()) win::raiseWin32(GetLastError(), "Cannot open " + path);
     std::string out;
     char buffer[65536];

@@ -116,8 +116,8 @@ struct Connection {
         InternetSetOptionW(session.h, INTERNET_OPTION_SEND_TIMEOUT, &r, sizeof r);
         DWORD retries = 0;
         InternetSetOptionW(session.h, INTERNET_OPTION_CONNECT_RETRIES, &retries, sizeof retries);
-        connect.h = InternetConnectW(session.h, t.host.c_str(), t.port, nullptr, nullptr, INTERNET_SERVICE_HTTP,
-                                     0, 0);
+        connect.h = InternetConnectW(session.h, t.host.c_str(), t.port, nullptr, nullptr,
+                                     INTERNET_SERVICE_HTTP, 0, 0);
         if (!connect.h) return fail("Cannot connect");
         DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE |
                       INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_AUTH;
@@ -146,7 +146,8 @@ struct Connection {
     HttpResponseHead head() {
         HttpResponseHead h;
         DWORD status = 0, size = sizeof status;
-        if (HttpQueryInfoW(request.h, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr))
+        if (HttpQueryInfoW(request.h, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
+                           nullptr))
             h.status = static_cast<long>(status);
         DWORD bytes = 0;
         HttpQueryInfoW(request.h, HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &bytes, nullptr);
@@ -183,7 +184,8 @@ void runRequest(Shared& s, const std::string& url, const std::string& method, co
     Target t;
     if (!crack(url, t)) {
         r.error = "Not an HTTP address: " + url;
-    } else if (s.connection.open(url, method, o.connectTimeoutMs, o.totalTimeoutMs, o.extraHeaderLines, body, t)) {
+    } else if (s.connection.open(url, method, o.connectTimeoutMs, o.totalTimeoutMs, o.extraHeaderLines, body,
+                                 t)) {
         const HttpResponseHead head = s.connection.head();
         r.status = head.status;
         r.headers = head.headers;
@@ -209,8 +211,10 @@ void runRequest(Shared& s, const std::string& url, const std::string& method, co
                 s.received = r.body.size();
             }
         }
-        if (ok) r.completed = true;
-        else r.body.clear(), r.headers.clear(), r.status = 0;
+        if (ok)
+            r.completed = true;
+        else
+            r.body.clear(), r.headers.clear(), r.status = 0;
     } else {
         r.error = s.connection.error;
     }
@@ -245,18 +249,18 @@ HttpResponse transfer(const std::string& url, const std::string& method, const s
         }
     }
     if (timedOut) {
-        // Closing the handles ends the blocked call; its own receive deadline is the same, so the join
-        // is short either way.
+        // A blocked WinINet call does not always end when its handles are closed (nor at its receive
+        // deadline while it waits for the response's head), so the worker is left to finish on its own:
+        // it owns the handles, and what it shares with us lives as long as either side needs it.
         s->abandoned = true;
-        s->connection.closeAll();
+        worker.detach();
+        HttpResponse r;
+        r.error = "Operation timed out after " + std::to_string(o.totalTimeoutMs) + " milliseconds";
+        return r;
     }
     worker.join();
     s->connection.closeAll();
     HttpResponse r = std::move(s->response);
-    if (timedOut) {
-        r = HttpResponse{};
-        r.error = "Operation timed out after " + std::to_string(o.totalTimeoutMs) + " milliseconds";
-    }
     if (o.progress && r.completed && r.body.size() != reported) o.progress(r.body.size(), s->total);
     return r;
 }
@@ -289,8 +293,8 @@ HttpStreamResult WinInetHttp::stream(const std::string& url, const HttpStreamReq
     if (request.pump) request.pump();
     state(HttpState::Connecting);
     Connection c;
-    if (!c.open(url, request.method, request.connectTimeoutMs, request.stallTimeoutMs, request.extraHeaderLines,
-                request.body, t)) {
+    if (!c.open(url, request.method, request.connectTimeoutMs, request.stallTimeoutMs,
+                request.extraHeaderLines, request.body, t)) {
         result.errorCode = static_cast<int>(GetLastError());
         result.error = c.error;
         state(HttpState::Error);

@@ -28,7 +28,8 @@ MailResult OutlookMail::send(const MailServer&, const MailMessage& message, cons
     HRESULT why = S_OK;
     auto outlook = win::createObject(kOutlook, CLSCTX_LOCAL_SERVER | CLSCTX_INPROC_SERVER, &why);
     if (!outlook)
-        return {MailFailure::ClientUnavailable, "Outlook cannot be started: " + win::errorText(static_cast<DWORD>(why))};
+        return {MailFailure::ClientUnavailable,
+                "Outlook cannot be started: " + win::errorText(static_cast<DWORD>(why))};
     if (options.pump) options.pump();
     try {
         win::Variant kind(kMailItem);

@@ -24,8 +24,8 @@ bool startsWithNoCase(std::wstring_view text, std::wstring_view prefix) {
 // build reports the system as a 64-bit one sees it.
 REGSAM viewFor(HKEY root, std::wstring_view subkey) {
     if (root != HKEY_LOCAL_MACHINE) return 0;
-    for (std::wstring_view machine : {L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", L"HARDWARE\\",
-                                      L"SYSTEM\\"})
+    for (std::wstring_view machine :
+         {L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", L"HARDWARE\\", L"SYSTEM\\"})
         if (startsWithNoCase(subkey, machine)) return KEY_WOW64_64KEY;
     return 0;
 }
@@ -117,7 +117,8 @@ bool WindowsRegistry::keyExists(RootKey root, const std::string& subkey) {
     const HKEY base = root == RootKey::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
     const std::wstring sub = win::widen(subkey);
     HKEY key = nullptr;
-    if (RegOpenKeyExW(base, sub.c_str(), 0, KEY_READ | viewFor(base, sub), &key) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExW(base, sub.c_str(), 0, KEY_READ | viewFor(base, sub), &key) != ERROR_SUCCESS)
+        return false;
     RegCloseKey(key);
     return true;
 }

@@ -1,4 +1,5 @@
 #include <windows.h>
+// After windows.h, which it needs.
 #include <lm.h>
 
 #include "platform/windows/backends.h"
@@ -124,7 +125,8 @@ std::string WindowsSystemInfo::programFolder() {
 
 std::string WindowsSystemInfo::executableName() {
     std::string name = executableDisplayName();
-    if (name.size() > 4 && _stricmp(name.c_str() + name.size() - 4, ".exe") == 0) name.resize(name.size() - 4);
+    if (name.size() > 4 && _stricmp(name.c_str() + name.size() - 4, ".exe") == 0)
+        name.resize(name.size() - 4);
     return name;
 }
 

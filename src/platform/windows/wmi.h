@@ -1,9 +1,9 @@
 #pragma once
 // WMI queries on root\cimv2 over COM.
+#include <wbemidl.h>
+
 #include <functional>
 #include <string>
-
-#include <wbemidl.h>
 
 namespace platform::win {
 

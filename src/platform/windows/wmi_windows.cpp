@@ -1,7 +1,6 @@
-#include "platform/windows/wmi.h"
-
 #include "platform/windows/com.h"
 #include "platform/windows/win_text.h"
+#include "platform/windows/wmi.h"
 
 namespace platform::win {
 
