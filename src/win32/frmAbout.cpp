@@ -84,25 +84,10 @@ void frmAbout::closeWindow() { endModal(hwnd_); }
 void frmAbout::openWebAddress(const std::string& url) { platform::win::shellOpen(url); }
 
 LRESULT frmAbout::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-        case WM_COMMAND: {
-            const int id = LOWORD(wParam);
-            const auto& keys = AboutPresenter::kToolbarKeys;
-            if (id >= kFirstToolbarCommand && id < kFirstToolbarCommand + int(keys.size())) {
-                Toolbar_ButtonClick(keys[size_t(id - kFirstToolbarCommand)]);
-                return 0;
-            }
-            if (id == IDCANCEL) {
-                Toolbar_ButtonClick("Close");
-                return 0;
-            }
-            break;
-        }
-        case WM_CLOSE:
-            Toolbar_ButtonClick("Close");
-            return 0;
-        default:
-            break;
+    const auto& keys = AboutPresenter::kToolbarKeys;
+    if (const char* key = keyedWindowKey(msg, wParam, keys.data(), keys.size(), kFirstToolbarCommand)) {
+        Toolbar_ButtonClick(key);
+        return 0;
     }
     return WindowBase::handle(hwnd, msg, wParam, lParam);
 }

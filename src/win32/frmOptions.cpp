@@ -186,18 +186,14 @@ void frmOptions::Form_Activate() {
 }
 
 LRESULT frmOptions::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const auto& keys = OptionsPresenter::kToolbarKeys;
+    if (const char* key = keyedWindowKey(msg, wParam, keys.data(), keys.size(), kFirstToolbarCommand)) {
+        Toolbar_ButtonClick(key);
+        return 0;
+    }
     switch (msg) {
         case WM_COMMAND: {
             const int id = LOWORD(wParam);
-            const auto& keys = OptionsPresenter::kToolbarKeys;
-            if (id >= kFirstToolbarCommand && id < kFirstToolbarCommand + int(keys.size())) {
-                Toolbar_ButtonClick(keys[size_t(id - kFirstToolbarCommand)]);
-                return 0;
-            }
-            if (id == IDCANCEL) {
-                Toolbar_ButtonClick("Close");
-                return 0;
-            }
             if (HIWORD(wParam) == BN_CLICKED && id >= kFirstControlId) {
                 HWND box = HWND(lParam);
                 // A click checks an unchecked or greyed box and clears a checked one.
@@ -211,9 +207,6 @@ LRESULT frmOptions::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_ACTIVATE:
             if (LOWORD(wParam) != WA_INACTIVE) Form_Activate();
             break;
-        case WM_CLOSE:
-            Toolbar_ButtonClick("Close");
-            return 0;
         default:
             break;
     }

@@ -176,6 +176,15 @@ HWND makeKeyedToolbar(HWND parent, const char* const* keys, size_t count, int fi
     return bar;
 }
 
+const char* keyedWindowKey(UINT msg, WPARAM wParam, const char* const* keys, size_t count, int firstCommand) {
+    if (msg == WM_CLOSE) return "Close";
+    if (msg != WM_COMMAND) return nullptr;
+    const int id = LOWORD(wParam);
+    if (id >= firstCommand && id < firstCommand + int(count)) return keys[size_t(id - firstCommand)];
+    if (id == IDCANCEL) return "Close";
+    return nullptr;
+}
+
 void setToolbarImages(HWND toolbar, const char* const* keys, size_t count, int dpi) {
     const int side = scaled(24, dpi);
     HIMAGELIST images = ImageList_Create(side, side, ILC_COLOR32 | ILC_MASK, int(count), 0);

@@ -44,6 +44,9 @@ SIZE bitmapSize(HBITMAP bitmap);
 int toolbarPictureOf(std::string_view key);
 // A toolbar of keyed buttons with text under the pictures; each button's command is firstCommand + index.
 HWND makeKeyedToolbar(HWND parent, const char* const* keys, size_t count, int firstCommand, int dpi);
+// The key a keyed window's command stands for: a toolbar button's, or "Close" for Escape (IDCANCEL) and
+// the window's close box (WM_CLOSE); null for any other message.
+const char* keyedWindowKey(UINT msg, WPARAM wParam, const char* const* keys, size_t count, int firstCommand);
 // Gives each button the picture of its key.
 void setToolbarImages(HWND toolbar, const char* const* keys, size_t count, int dpi);
 
