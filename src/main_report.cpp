@@ -14,7 +14,7 @@
 #include "core/app.h"
 #include "diagnostics/error_reporter.h"
 #include "mainwindow/main_presenter.h"
-#include "platform/linux/backends.h"
+#include "platform/host.h"
 #include "startup/startup.h"
 
 namespace {
@@ -122,8 +122,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "nimbrel-report: --compare takes two saved logs: OLD.log NEW.log\n");
             return 2;
         }
-        platform::LinuxFileSystem fs;
-        const auto r = nimbrel::RunCompareCommand(fs, files[0], files[1], all);
+        const auto inputs = platform::makeHostPlatform({});
+        const auto r = nimbrel::RunCompareCommand(inputs->get().fs, files[0], files[1], all);
         std::fwrite(r.out.data(), 1, r.out.size(), stdout);
         std::fputs(r.err.c_str(), stderr);
         return outputWritten() ? r.exitCode : 2;
@@ -149,10 +149,11 @@ int main(int argc, char** argv) {
         }
     }
     if (jsonFile == "-") jsonFile.clear();
-    platform::LinuxPlatform backend(args);
+    const auto backend = platform::makeHostPlatform(args);
+    platform::Platform& host = backend->get();
     TerminalUi ui;
     nimbrel::modErrorHandler::Reporter reporter;
-    nimbrel::App app(backend.get(), ui, reporter, nimbrel::AppConfig::fromEnvironment(backend.system));
+    nimbrel::App app(host, ui, reporter, nimbrel::AppConfig::fromEnvironment(host.system));
     nimbrel::MainPresenter controller(app);
     nimbrel::modStartup::Main(app);
     if (!ui.shown) return 1;
@@ -165,7 +166,7 @@ int main(int argc, char** argv) {
             std::fwrite(doc.data(), 1, doc.size(), stdout);
         } else {
             try {
-                backend.get().fs.writeFileAtomic(jsonFile, doc);
+                host.fs.writeFileAtomic(jsonFile, doc);
             } catch (const platform::Failure& f) {
                 std::fprintf(stderr, "nimbrel-report: the JSON report was not written: %s\n",
                              f.description().c_str());

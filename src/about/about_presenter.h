@@ -1,6 +1,7 @@
 #pragma once
 // What the About window shows and does: the product's name, version, description, copyright and
 // warning, and its two toolbar buttons.
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,9 @@ public:
 
 class AboutPresenter {
 public:
+    // The toolbar's buttons, left to right: each key is its caption and names its picture.
+    static constexpr std::array<const char*, 2> kToolbarKeys{"Close", "Website"};
+
     AboutPresenter(App& app, AboutView& view) : app_(app), view_(view) {}
 
     static std::string WarningText();

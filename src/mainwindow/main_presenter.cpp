@@ -65,6 +65,10 @@ std::string MainPresenter::helpFilePath() const {
     return app_.join(app_.facts.programFolder, App::productName() + ".html");
 }
 
+MainPresenter::HelpTarget MainPresenter::helpTarget(int context) const {
+    return {helpFilePath(), context == kFaqContext ? "faq" : ""};
+}
+
 void MainPresenter::mnuEmail_Click() { modOutlook::EmailMenu(app_); }
 
 }  // namespace nimbrel

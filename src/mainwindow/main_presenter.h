@@ -29,6 +29,17 @@ public:
     static constexpr int kFaqContext = 1234;
     // The help file beside the program, named after the product.
     std::string helpFilePath() const;
+    // Where a help context opens: the help file and the anchor in it (empty for the contents).
+    struct HelpTarget {
+        std::string path;
+        std::string fragment;
+    };
+    HelpTarget helpTarget(int context) const;
+    // The status text when the help file is not there.
+    static std::string HelpNotFoundStatus(const std::string& path) { return "Help file not found: " + path; }
+    // The status texts around the update window.
+    static constexpr const char* kCheckingUpdatesStatus = "Checking for updates ...";
+    static constexpr const char* kReadyStatus = "Ready";
 
     // A run is under way (a Refresh or activation arriving now starts nothing).
     bool running() const { return app_.run.running; }

@@ -19,6 +19,7 @@
 
 #include "core/app.h"
 #include "core/procedure.h"
+#include "mainwindow/main_menus.h"
 #include "mainwindow/main_presenter.h"
 #include "qt/frmAbout.h"
 #include "qt/frmLogs.h"
@@ -69,37 +70,89 @@ frmMain::frmMain(App& app, MainPresenter& controller, QWidget* parent)
 frmMain::~frmMain() = default;
 
 void frmMain::buildMenus() {
-    mnuFile_ = menuBar()->addMenu("&File");
-    mnuFile_->setObjectName("mnuFile");
-    mnuFile_->setToolTipsVisible(true);
-    mnuRefresh_ = item(mnuFile_, "mnuRefresh", "&Refresh", this, &frmMain::mnuRefresh_Click);
-    mnuRefresh_->setShortcut(QKeySequence(Qt::Key_F5));
-    mnuEmail_ = item(mnuFile_, "mnuEmail", "&Email", this, &frmMain::mnuEmail_Click);
-    mnuFile_->addSeparator()->setObjectName("mnuSP5");
-    mnuLogs_ = item(mnuFile_, "mnuLogs", "&Logs", this, &frmMain::mnuLogs_Click);
-    mnuFile_->addSeparator()->setObjectName("mnuSP1");
-    mnuOptions_ = item(mnuFile_, "mnuOptions", "&Options", this, &frmMain::mnuOptions_Click);
-    mnuFile_->addSeparator()->setObjectName("mnuSP3");
-    mnuClose_ = item(mnuFile_, "mnuClose", "&Close", this, &frmMain::mnuClose_Click);
+    // The menus' names, captions and shortcuts are the presenter's; here each command meets its slot.
+    for (const MainMenu& m : MainMenus()) {
+        QMenu* menu = m.inMenuBar ? menuBar()->addMenu(m.caption) : new QMenu(m.caption, this);
+        menu->setObjectName(m.name);
+        menu->setToolTipsVisible(true);
+        if (std::string_view(m.name) == "mnuFile") mnuFile_ = menu;
+        if (std::string_view(m.name) == "mnuHelp") mnuHelp_ = menu;
+        if (std::string_view(m.name) == "mnuSys") mnuSys_ = menu;
+        for (const MainMenuItem& i : m.items) {
+            if (i.separator()) {
+                menu->addSeparator()->setObjectName(i.name);
+                continue;
+            }
+            QAction* a = item(menu, i.name, i.caption, this, slotOf(i.command));
+            if (i.shortcut != MenuShortcut::None)
+                a->setShortcut(QKeySequence(QString::fromStdString(ShortcutText(i.shortcut))));
+            actionOf(i.command) = a;
+        }
+    }
+}
 
-    mnuHelp_ = menuBar()->addMenu("&Help");
-    mnuHelp_->setObjectName("mnuHelp");
-    mnuHelp_->setToolTipsVisible(true);
-    mnuContents_ = item(mnuHelp_, "mnuContents", "&Contents", this, &frmMain::mnuContents_Click);
-    mnuContents_->setShortcut(QKeySequence(Qt::Key_F1));
-    mnuHelp_->addSeparator()->setObjectName("mnuSP4");
-    mnuFAQs_ = item(mnuHelp_, "mnuFAQs", "&FAQ's", this, &frmMain::mnuFAQs_Click);
-    mnuSupport_ = item(mnuHelp_, "mnuSupport", "&Support", this, &frmMain::mnuSupport_Click);
-    mnuUpdates_ = item(mnuHelp_, "mnuUpdates", "Check for &Updates", this, &frmMain::mnuUpdates_Click);
-    mnuHelp_->addSeparator()->setObjectName("mnuSP2");
-    mnuAbout_ = item(mnuHelp_, "mnuAbout", "&About", this, &frmMain::mnuAbout_Click);
+void (frmMain::*frmMain::slotOf(MainCommand command))() {
+    switch (command) {
+        case MainCommand::Refresh:
+            return &frmMain::mnuRefresh_Click;
+        case MainCommand::Email:
+            return &frmMain::mnuEmail_Click;
+        case MainCommand::Logs:
+            return &frmMain::mnuLogs_Click;
+        case MainCommand::Options:
+            return &frmMain::mnuOptions_Click;
+        case MainCommand::Close:
+        case MainCommand::SysClose:
+            return &frmMain::mnuClose_Click;
+        case MainCommand::Contents:
+            return &frmMain::mnuContents_Click;
+        case MainCommand::FAQs:
+            return &frmMain::mnuFAQs_Click;
+        case MainCommand::Support:
+            return &frmMain::mnuSupport_Click;
+        case MainCommand::Updates:
+            return &frmMain::mnuUpdates_Click;
+        case MainCommand::About:
+            return &frmMain::mnuAbout_Click;
+        case MainCommand::SysRestore:
+            return &frmMain::mnuSysRestore_Click;
+        case MainCommand::None:
+            break;
+    }
+    return nullptr;
+}
 
-    // Not in the menu bar: popped up from the tray icon.
-    mnuSys_ = new QMenu("System", this);
-    mnuSys_->setObjectName("mnuSys");
-    mnuSysRestore_ = item(mnuSys_, "mnuSysRestore", "&Restore", this, &frmMain::mnuSysRestore_Click);
-    mnuSys_->addSeparator()->setObjectName("mnuSP");
-    mnuSysClose_ = item(mnuSys_, "mnuSysClose", "&Close", this, &frmMain::mnuClose_Click);
+QAction*& frmMain::actionOf(MainCommand command) {
+    static QAction* none = nullptr;
+    switch (command) {
+        case MainCommand::Refresh:
+            return mnuRefresh_;
+        case MainCommand::Email:
+            return mnuEmail_;
+        case MainCommand::Logs:
+            return mnuLogs_;
+        case MainCommand::Options:
+            return mnuOptions_;
+        case MainCommand::Close:
+            return mnuClose_;
+        case MainCommand::Contents:
+            return mnuContents_;
+        case MainCommand::FAQs:
+            return mnuFAQs_;
+        case MainCommand::Support:
+            return mnuSupport_;
+        case MainCommand::Updates:
+            return mnuUpdates_;
+        case MainCommand::About:
+            return mnuAbout_;
+        case MainCommand::SysRestore:
+            return mnuSysRestore_;
+        case MainCommand::SysClose:
+            return mnuSysClose_;
+        case MainCommand::None:
+            break;
+    }
+    return none;
 }
 
 void frmMain::buildClientArea() {
@@ -313,9 +366,9 @@ void frmMain::mnuLogs_Click() { openModal<frmLogs>(app_, *this, "frmMain.mnuLogs
 void frmMain::mnuAbout_Click() { openModal<frmAbout>(app_, *this, "frmMain.mnuAbout_Click"); }
 
 void frmMain::mnuUpdates_Click() {
-    setStatus("Checking for updates ...");
+    setStatus(MainPresenter::kCheckingUpdatesStatus);
     openModal<frmUpdates>(app_, *this, "frmMain.mnuUpdates_Click");
-    setStatus("Ready");
+    setStatus(MainPresenter::kReadyStatus);
 }
 
 void frmMain::mnuClose_Click() {
@@ -326,13 +379,14 @@ void frmMain::mnuClose_Click() {
 QString frmMain::helpFilePath() const { return QString::fromStdString(controller_.helpFilePath()); }
 
 void frmMain::openHelp(int context) {
-    const QString path = helpFilePath();
+    const MainPresenter::HelpTarget target = controller_.helpTarget(context);
+    const QString path = QString::fromStdString(target.path);
     if (!QFileInfo(path).isFile()) {
-        setStatus("Help file not found: " + path);
+        setStatus(QString::fromStdString(MainPresenter::HelpNotFoundStatus(target.path)));
         return;
     }
     QUrl url = QUrl::fromLocalFile(path);
-    if (context == MainPresenter::kFaqContext) url.setFragment("faq");
+    if (!target.fragment.empty()) url.setFragment(QString::fromStdString(target.fragment));
     QDesktopServices::openUrl(url);
 }
 

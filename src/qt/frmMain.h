@@ -14,6 +14,7 @@ class QTextEdit;
 
 namespace nimbrel {
 
+enum class MainCommand;
 class App;
 class MainPresenter;
 class OutputPane;
@@ -76,6 +77,8 @@ protected:
 
 private:
     void buildMenus();
+    void (frmMain::*slotOf(MainCommand command))();
+    QAction*& actionOf(MainCommand command);
     void buildClientArea();
     // Traced key handlers of the output pane; true when the key is swallowed.
     bool txtOutput_KeyDown(int key, Qt::KeyboardModifiers modifiers);

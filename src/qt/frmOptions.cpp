@@ -60,8 +60,8 @@ frmOptions::frmOptions(App& app, QWidget* parent) : QDialog(parent), presenter_(
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    Toolbar =
-        makeKeyedToolbar(this, {"Save", "Close"}, [this](const QString& key) { Toolbar_ButtonClick(key); });
+    Toolbar = makeKeyedToolbar(this, OptionsPresenter::kToolbarKeys,
+                               [this](const QString& key) { Toolbar_ButtonClick(key); });
     root->addWidget(Toolbar);
 
     auto* body = new QVBoxLayout;

@@ -1,6 +1,7 @@
 #pragma once
 // What the Options window decides: which setting each control shows, the load and the save, the rule
 // that AutoSend waits on e-mail, and the status texts. The window shows and forwards.
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,9 @@ public:
 
 class OptionsPresenter {
 public:
+    // The toolbar's buttons, left to right: each key is its caption and names its picture.
+    static constexpr std::array<const char*, 2> kToolbarKeys{"Save", "Close"};
+
     OptionsPresenter(App& app, OptionsView& view) : app_(app), view_(view) {}
 
     // The check boxes in the window's order: the ACCPAC frame, then the General frame.

@@ -41,6 +41,11 @@ Line classify(std::string_view text, size_t begin) {
         line.kind = Kind::Blank;
     } else if (body[0] == ';' || body[0] == '#') {
         line.kind = Kind::Comment;
+        // The Windows reader knows no comments: asked for the key ";K", it gives the value of ";K=1".
+        // A writer still treats the line as a comment.
+        const size_t eq = body.find('=');
+        line.name = lx::trim(body.substr(0, eq));
+        if (eq != std::string_view::npos) line.value = lx::trim(body.substr(eq + 1));
     } else if (body[0] == '[' && body.rfind(']') != std::string_view::npos) {
         line.kind = Kind::Section;
         line.name = lx::trim(body.substr(1, body.rfind(']') - 1));
@@ -120,7 +125,8 @@ std::optional<std::string> LinuxProfile::find(std::string_view text, std::string
     forEachClassified(text, [&](const Line& line) {
         if (line.kind == Kind::Section) {
             inSection = lx::iequals(line.name, section);
-        } else if (inSection && line.kind == Kind::Key && lx::iequals(line.name, key)) {
+        } else if (inSection && (line.kind == Kind::Key || line.kind == Kind::Comment) &&
+                   lx::iequals(line.name, key)) {
             found = unquote(line.value);  // the first one wins
             return false;
         }

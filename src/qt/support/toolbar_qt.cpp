@@ -7,7 +7,7 @@
 
 namespace nimbrel {
 
-QToolBar* makeKeyedToolbar(QWidget* parent, std::initializer_list<const char*> keys,
+QToolBar* makeKeyedToolbar(QWidget* parent, std::span<const char* const> keys,
                            std::function<void(const QString&)> onClick) {
     auto* toolbar = new QToolBar(parent);
     toolbar->setObjectName("Toolbar");

@@ -4,14 +4,20 @@
 #include <QString>
 #include <functional>
 #include <initializer_list>
+#include <span>
 
 class QToolBar;
 class QWidget;
 
 namespace nimbrel {
 
-QToolBar* makeKeyedToolbar(QWidget* parent, std::initializer_list<const char*> keys,
+QToolBar* makeKeyedToolbar(QWidget* parent, std::span<const char* const> keys,
                            std::function<void(const QString&)> onClick);
+inline QToolBar* makeKeyedToolbar(QWidget* parent, std::initializer_list<const char*> keys,
+                                  std::function<void(const QString&)> onClick) {
+    return makeKeyedToolbar(parent, std::span<const char* const>(keys.begin(), keys.size()),
+                            std::move(onClick));
+}
 // Gives each button the image whose key equals the button's key (buttons without one keep none).
 void setToolbarImages(QToolBar* toolbar);
 

@@ -1,0 +1,174 @@
+#pragma once
+// The Windows backends of the platform services.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+// The settings file through the system's own profile functions (the wide ones: the file's path may
+// hold any letter; the file's bytes stay in the system's code page, as the profile functions keep them).
+class WindowsProfile : public Profile {
+public:
+    std::string read(std::string_view section, std::string_view key, const std::string& path) override;
+    bool write(std::string_view section, std::string_view key, std::string_view value,
+               const std::string& path) override;
+};
+
+class WindowsFileSystem : public FileSystem {
+public:
+    char separator() const override { return '\\'; }
+    std::optional<uint32_t> attributes(const std::string& path) override;
+    std::vector<FoundEntry> find(const std::string& pattern) override;
+    std::optional<FoundEntry> findFirst(const std::string& pattern) override;
+    bool makeSureDirectoryPathExists(const std::string& path) override;
+    void createFolder(const std::string& path) override;
+    void appendText(const std::string& path, std::string_view text) override;
+    void writeFileAtomic(const std::string& path, std::string_view bytes) override;
+    std::string readFile(const std::string& path) override;
+    void removeFile(const std::string& path) override;
+    std::vector<FileInfo> list(const std::string& folder) override;
+    std::unique_ptr<PartialFile> createPartialFile(const std::string& path) override;
+};
+
+// Registry values. Machine facts (the Windows NT version key, the hardware and system keys) are read
+// in the 64-bit view even from a 32-bit build; the products' own keys in the program's own view, where
+// the 32-bit products it looks for keep them.
+class WindowsRegistry : public Registry {
+public:
+    RegistryValue read(const std::string& fullPath) override;
+    bool keyExists(RootKey root, const std::string& subkey) override;
+};
+
+class WindowsSystemInfo : public SystemInfo {
+public:
+    std::string computerName() override;
+    std::string domainName() override;
+    std::optional<std::string> env(const std::string& name) override;
+    std::string loginName() override;
+    // WMI Win32_NetworkAdapterConfiguration WHERE IPEnabled = True; an adapter without addresses (a
+    // null IPAddress) is left out.
+    std::vector<NetworkAdapter> ipAdapters() override;
+    bool is64BitOs() override;
+    std::string programFolder() override;
+    std::string executableName() override;
+    std::string executableDisplayName() override;
+    std::string commandLine() override;
+    std::string userStateFolder() override;
+
+    // The command line after the program's own name, as the system keeps it (quotes as typed).
+    static std::string argumentsOf(std::wstring_view commandLine);
+};
+
+// WMI Win32_Processor.
+class WindowsProcessors : public Processors {
+public:
+    std::vector<ProcessorInstance> instances() override;
+};
+
+class WindowsMemory : public MemoryStatusSource {
+public:
+    std::optional<MemorySnapshot> snapshot() override;
+};
+
+// The multimedia timer: a millisecond counter that wraps at 2^32.
+class WindowsClock : public Clock {
+public:
+    uint64_t counter() override;
+    unsigned counterBits() override { return 32; }
+    uint64_t unitsPerMillisecond() override { return 1; }
+    uint32_t minimumPeriodMs() override;
+    uint32_t maximumPeriodMs() override;
+    void beginPeriod(uint32_t ms) override;
+    void endPeriod(uint32_t ms) override;
+    LocalTime now() override;
+};
+
+class WindowsLocale : public Locale {
+public:
+    std::string decimalSeparator() override;
+    std::string thousandsSeparator() override;
+    std::string formatDateTime(const LocalTime& t) override;
+    std::string formatDate(const LocalTime& t) override;
+};
+
+// ReportEvent under the program's source name.
+class WindowsEventLog : public EventLog {
+public:
+    void writeError(const std::string& source, const std::string& text) override;
+};
+
+// Office by ProgID over COM, file versions from the version resource.
+class WindowsOffice : public Office {
+public:
+    std::optional<std::string> applicationVersion(const std::string& progId) override;
+    std::string fileVersion(const std::string& path) override;
+};
+
+// ACCPAC's own COM classes, late-bound through IDispatch by the operation names.
+class WindowsAccpac : public Accpac {
+public:
+    std::unique_ptr<AccpacSessionManager> createSessionManager() override;
+    std::unique_ptr<AccpacSession> createSession() override;
+
+    static constexpr const wchar_t* kSessionManagerClass = L"{BB37D786-4CA2-4FA0-A8C4-E85BC2523EA9}";
+    static constexpr const wchar_t* kSessionClass = L"{B3B13604-A675-11D2-9B95-00104B71EB3F}";
+    static constexpr const wchar_t* kCompanyLinkClass = L"{DFF32BD4-AA35-11D2-9B9C-00104B71EB3F}";
+};
+
+// HTTP through WinINet, with the deadlines of the Linux client. A transfer runs on a worker thread
+// while the calling thread pumps and watches the clock; at the deadline its handles are closed, which
+// ends it.
+class WinInetHttp : public Http {
+public:
+    HttpResponse get(const std::string& url, const HttpOptions& options) override;
+    HttpResponse post(const std::string& url, const std::string& body, const HttpOptions& options) override;
+    HttpStreamResult stream(const std::string& url, const HttpStreamRequest& request) override;
+};
+
+// Mail through Outlook automation: a MailItem with the recipient, subject, body and attachments, sent.
+class OutlookMail : public Mail {
+public:
+    bool available() override;
+    MailResult send(const MailServer& server, const MailMessage& message,
+                    const MailOptions& options) override;
+};
+
+// What the Win32 front end needs of the shell beside the services above.
+namespace win {
+// Opens a web address or a file (the help file) with its registered program. False when the shell
+// refused.
+bool shellOpen(const std::string& target);
+// Saves a picture of the active window (the whole screen when none) as a .bmp. False on failure.
+bool saveActiveWindowBitmap(const std::string& path);
+}  // namespace win
+
+// All Windows backends together.
+class WindowsPlatform {
+public:
+    WindowsPlatform();
+    Platform& get() { return platform_; }
+
+    WindowsProfile profile;
+    WindowsRegistry registry;
+    WindowsFileSystem fs;
+    WindowsSystemInfo system;
+    WindowsProcessors processors;
+    WindowsMemory memory;
+    WindowsClock clock;
+    WindowsLocale locale;
+    WinInetHttp http;
+    WindowsEventLog eventLog;
+    WindowsOffice office;
+    WindowsAccpac accpac;
+    OutlookMail mail;
+
+private:
+    Platform platform_;
+};
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+#include <windows.h>
+
+#include "platform/windows/backends.h"
+#include "platform/windows/win_text.h"
+
+namespace platform {
+
+namespace {
+
+bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+// The profile functions take a bare file name as one in the Windows folder; the program always means
+// a real path, so a name without a folder is taken from the current one.
+std::wstring profilePath(const std::string& path) {
+    std::wstring w = win::widePath(path);
+    if (w.find(L'\\') == std::wstring::npos) w = L".\\" + w;
+    return w;
+}
+
+}  // namespace
+
+std::string WindowsProfile::read(std::string_view section, std::string_view key, const std::string& path) {
+    // 255 characters with the terminator: the profile reader's own limit of 254 visible ones.
+    wchar_t buffer[255] = {};
+    const std::wstring s = win::widen(section), k = win::widen(key);
+    if (s.empty() || k.empty()) return {};  // empty names would list the sections or keys instead
+    GetPrivateProfileStringW(s.c_str(), k.c_str(), L"", buffer, 255, profilePath(path).c_str());
+    return win::narrow(buffer);
+}
+
+bool WindowsProfile::write(std::string_view section, std::string_view key, std::string_view value,
+                           const std::string& path) {
+    // A line break would end the line early and let the rest pose as further keys or sections; an
+    // empty key would delete the whole section.
+    if (section.empty() || key.empty() || hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
+        return false;
+    return WritePrivateProfileStringW(win::widen(section).c_str(), win::widen(key).c_str(),
+                                      win::widen(value).c_str(), profilePath(path).c_str()) != 0;
+}
+
+}  // namespace platform

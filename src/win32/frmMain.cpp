@@ -1,0 +1,420 @@
+#include "win32/frmMain.h"
+
+#include <windows.h>
+#undef MessageBox  // the core has a MessageBox of its own
+
+#include <commctrl.h>
+#include <richedit.h>
+
+#include <string>
+
+#include "core/app.h"
+#include "core/procedure.h"
+#include "mainwindow/main_layout.h"
+#include "mainwindow/main_menus.h"
+#include "mainwindow/main_presenter.h"
+#include "platform/windows/backends.h"
+#include "win32/frmAbout.h"
+#include "win32/frmOptions.h"
+#include "win32/notify_icon_win32.h"
+#include "win32/output_pane_win32.h"
+#include "win32/resources.h"
+#include "win32/window_support.h"
+
+namespace nimbrel::win32 {
+
+namespace {
+constexpr int kPaneId = 10, kProgressId = 11, kPictureId = 12, kStatusId = 13;
+
+void registerClass(WNDPROC proc) {
+    static bool registered = false;
+    if (registered) return;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = HBRUSH(COLOR_BTNFACE + 1);
+    wc.lpszClassName = frmMain::kClassName;
+    wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(IDI_NIMBREL));
+    RegisterClassExW(&wc);
+    registered = true;
+}
+
+PaneKey paneKey(WPARAM vk) {
+    switch (vk) {
+        case VK_CONTROL:
+            return PaneKey::Control;
+        case 'Z':
+            return PaneKey::Z;
+        case 'X':
+            return PaneKey::X;
+        case 'C':
+            return PaneKey::C;
+        case 'V':
+            return PaneKey::V;
+        case VK_INSERT:
+            return PaneKey::Insert;
+        default:
+            return PaneKey::Other;
+    }
+}
+
+WORD virtualKeyOf(MenuShortcut s) {
+    switch (s) {
+        case MenuShortcut::F1:
+            return VK_F1;
+        case MenuShortcut::F5:
+            return VK_F5;
+        case MenuShortcut::None:
+            break;
+    }
+    return 0;
+}
+
+// A menu command that shows one of the program's windows modally, traced under its own name.
+template <class Window>
+void openModal(App& app, HWND owner, const char* procedure) {
+    Procedure proc{app, procedure};
+    proc.run([&](Step& step) {
+        step([&] {
+            Window window(app, owner);
+            window.showModal();
+        });
+    });
+}
+}  // namespace
+
+frmMain::frmMain(App& app, MainPresenter& controller) : app_(app), controller_(controller) {
+    registerClass(WndProc);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    icon_ = HICON(LoadImageW(instance, MAKEINTRESOURCEW(IDI_NIMBREL), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                             GetSystemMetrics(SM_CYICON), 0));
+    smallIcon_ = HICON(LoadImageW(instance, MAKEINTRESOURCEW(IDI_NIMBREL), IMAGE_ICON,
+                                  GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    buildMenus();
+    // The layout fixes the window's size: no sizing border, no maximise button.
+    hwnd_ = CreateWindowExW(0, kClassName, widen(App::productName()).c_str(),
+                            WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
+                            CW_USEDEFAULT, CW_USEDEFAULT, 640, 480, nullptr, menuBar_, instance, this);
+    SendMessageW(hwnd_, WM_SETICON, ICON_BIG, LPARAM(icon_));
+    SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, LPARAM(smallIcon_));
+    dpi_ = dpiOf(hwnd_);
+    createChildren();
+    notifyIcon_ = std::make_unique<NotifyIcon>(hwnd_, smallIcon_);
+    notifyIcon_->Activate = [this] { notifyIcon_->Restore(true); };
+    notifyIcon_->ContextMenu = [this] { showSystemMenu(); };
+    pane_ = std::make_unique<OutputPane>(txtOutput_, app_.run.log);
+    setMainAccelerators(hwnd_, accelerators_);
+    applyLayout();
+}
+
+frmMain::~frmMain() {
+    pane_.reset();
+    notifyIcon_.reset();
+    setMainAccelerators(nullptr, nullptr);
+    if (hwnd_ && IsWindow(hwnd_)) {
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+        DestroyWindow(hwnd_);
+    }
+    if (mnuSys_) DestroyMenu(mnuSys_);
+    if (accelerators_) DestroyAcceleratorTable(accelerators_);
+    for (HGDIOBJ o : {HGDIOBJ(banner_), HGDIOBJ(statusFont_)})
+        if (o) DeleteObject(o);
+    if (icon_) DestroyIcon(icon_);
+    if (smallIcon_) DestroyIcon(smallIcon_);
+}
+
+void frmMain::buildMenus() {
+    menuBar_ = CreateMenu();
+    std::vector<ACCEL> accelerators;
+    for (const MainMenu& m : MainMenus()) {
+        HMENU menu = CreatePopupMenu();
+        for (const MainMenuItem& i : m.items) {
+            if (i.separator()) {
+                AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+                continue;
+            }
+            std::wstring caption = widen(i.caption);
+            const std::string keys = ShortcutText(i.shortcut);
+            if (!keys.empty()) caption += L"\t" + widen(keys);
+            AppendMenuW(menu, MF_STRING, UINT_PTR(i.command), caption.c_str());
+            if (WORD vk = virtualKeyOf(i.shortcut)) accelerators.push_back({FVIRTKEY, vk, WORD(i.command)});
+        }
+        if (m.inMenuBar) {
+            AppendMenuW(menuBar_, MF_POPUP, UINT_PTR(menu), widen(m.caption).c_str());
+        } else {
+            mnuSys_ = menu;
+        }
+    }
+    accelerators_ = CreateAcceleratorTableW(accelerators.data(), int(accelerators.size()));
+}
+
+void frmMain::createChildren() {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    txtOutput_ = CreateWindowExW(WS_EX_CLIENTEDGE, MSFTEDIT_CLASS, L"",
+                                 WS_CHILD | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_READONLY |
+                                     ES_AUTOVSCROLL | ES_NOHIDESEL | ES_SAVESEL,
+                                 0, 0, 0, 0, hwnd_, HMENU(INT_PTR(kPaneId)), instance, nullptr);
+    SendMessageW(txtOutput_, EM_SETTEXTMODE, TM_RICHTEXT | TM_MULTILEVELUNDO | TM_MULTICODEPAGE, 0);
+    SendMessageW(txtOutput_, EM_EXLIMITTEXT, 0, 64 * 1024 * 1024);
+    SetWindowSubclass(txtOutput_, PaneProc, 1, DWORD_PTR(this));
+
+    progressBar_ = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | PBS_SMOOTH, 0, 0, 0, 0, hwnd_,
+                                   HMENU(INT_PTR(kProgressId)), instance, nullptr);
+    SendMessageW(progressBar_, PBM_SETRANGE32, 0, 100);
+
+    picture1_ =
+        CreateWindowExW(WS_EX_CLIENTEDGE, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_BITMAP | SS_CENTERIMAGE,
+                        0, 0, 0, 0, hwnd_, HMENU(INT_PTR(kPictureId)), instance, nullptr);
+    loadPicture();
+
+    statusBar_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"Ready", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, hwnd_,
+                                 HMENU(INT_PTR(kStatusId)), instance, nullptr);
+}
+
+void frmMain::loadPicture() {
+    if (banner_) DeleteObject(banner_);
+    // The banner is drawn for 96 DPI; larger screens get it scaled as the rest of the window.
+    SIZE natural{};
+    HBITMAP original = loadPngBitmap(IDR_BANNER_PNG, &natural);
+    banner_ = original;
+    if (original && dpi_ != 96) {
+        const int w = scaled(natural.cx, dpi_), h = scaled(natural.cy, dpi_);
+        HDC screen = GetDC(nullptr);
+        HDC from = CreateCompatibleDC(screen), to = CreateCompatibleDC(screen);
+        HBITMAP big = CreateCompatibleBitmap(screen, w, h);
+        HGDIOBJ oldFrom = SelectObject(from, original), oldTo = SelectObject(to, big);
+        SetStretchBltMode(to, HALFTONE);
+        StretchBlt(to, 0, 0, w, h, from, 0, 0, natural.cx, natural.cy, SRCCOPY);
+        SelectObject(from, oldFrom);
+        SelectObject(to, oldTo);
+        DeleteDC(from);
+        DeleteDC(to);
+        ReleaseDC(nullptr, screen);
+        DeleteObject(original);
+        banner_ = big;
+    }
+    SendMessageW(picture1_, STM_SETIMAGE, IMAGE_BITMAP, LPARAM(banner_));
+    const SIZE s = bitmapSize(banner_);
+    const int frame = 2 * GetSystemMetrics(SM_CXEDGE);
+    SetWindowPos(picture1_, nullptr, 0, 0, s.cx + frame, s.cy + frame,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void frmMain::applyLayout() {
+    if (layingOut_ || IsIconic(hwnd_)) return;
+    layingOut_ = true;
+    dpi_ = dpiOf(hwnd_);
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &mi);
+    const RECT screen = mi.rcMonitor;
+    RECT pic{};
+    GetWindowRect(picture1_, &pic);
+    const MainLayout l = LayoutMainWindow(
+        pixelsToTwips(pic.right - pic.left, dpi_), pixelsToTwips(pic.bottom - pic.top, dpi_),
+        pixelsToTwips(screen.right - screen.left, dpi_), pixelsToTwips(screen.bottom - screen.top, dpi_));
+    // The layout's sizes are those of the whole window, its frame included, as Win32 sizes are.
+    SetWindowPos(hwnd_, nullptr, screen.left + twipsToPixels(l.window.left, dpi_),
+                 screen.top + twipsToPixels(l.window.top, dpi_), twipsToPixels(l.window.width, dpi_),
+                 twipsToPixels(l.window.height, dpi_), SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(picture1_, nullptr, twipsToPixels(l.pictureLeft, dpi_), twipsToPixels(l.pictureTop, dpi_), 0,
+                 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(progressBar_, nullptr, twipsToPixels(l.pictureLeft, dpi_),
+                 twipsToPixels(l.progress.top, dpi_), pic.right - pic.left,
+                 twipsToPixels(l.progress.height, dpi_), SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(txtOutput_, nullptr, twipsToPixels(l.pane.left, dpi_), twipsToPixels(l.pane.top, dpi_),
+                 twipsToPixels(l.pane.width, dpi_), twipsToPixels(l.pane.height, dpi_),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    // The status bar's height is the design's; it places itself at the bottom.
+    SendMessageW(statusBar_, SB_SETMINHEIGHT, twipsToPixels(kStatusBarHeight, dpi_), 0);
+    SendMessageW(statusBar_, WM_SIZE, 0, 0);
+    layingOut_ = false;
+}
+
+void frmMain::setStatus(const std::wstring& text) {
+    SendMessageW(statusBar_, SB_SETTEXTW, 0, LPARAM(text.c_str()));
+}
+
+std::wstring frmMain::status() const {
+    const LRESULT n = SendMessageW(statusBar_, SB_GETTEXTLENGTHW, 0, 0);
+    std::wstring text(size_t(LOWORD(n)) + 1, L'\0');
+    SendMessageW(statusBar_, SB_GETTEXTW, 0, LPARAM(text.data()));
+    text.resize(LOWORD(n));
+    return text;
+}
+
+void frmMain::setProgress(int value) { SendMessageW(progressBar_, PBM_SETPOS, WPARAM(value), 0); }
+void frmMain::setProgressVisible(bool visible) { ShowWindow(progressBar_, visible ? SW_SHOWNA : SW_HIDE); }
+void frmMain::setOutputVisible(bool visible) { ShowWindow(txtOutput_, visible ? SW_SHOWNA : SW_HIDE); }
+void frmMain::setBusyPictureVisible(bool visible) { ShowWindow(picture1_, visible ? SW_SHOWNA : SW_HIDE); }
+void frmMain::focusOutput() { SetFocus(txtOutput_); }
+
+void frmMain::moveOutputCaretToStart() {
+    CHARRANGE start{0, 0};
+    SendMessageW(txtOutput_, EM_EXSETSEL, 0, LPARAM(&start));
+    SendMessageW(txtOutput_, EM_SCROLLCARET, 0, 0);
+}
+
+void frmMain::setEmailEnabled(bool enabled) {
+    EnableMenuItem(menuBar_, UINT(MainCommand::Email), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+void frmMain::openHelp(int context) {
+    const MainPresenter::HelpTarget target = controller_.helpTarget(context);
+    const DWORD attributes = GetFileAttributesW(widen(target.path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        setStatus(widen(MainPresenter::HelpNotFoundStatus(target.path)));
+        return;
+    }
+    // A file address carries the anchor to the browser; a plain path would lose it.
+    std::string address = target.path;
+    if (!target.fragment.empty()) {
+        for (char& c : address)
+            if (c == '\\') c = '/';
+        address = "file:///" + address + "#" + target.fragment;
+    }
+    platform::win::shellOpen(address);
+}
+
+void frmMain::showSystemMenu() {
+    notifyIcon_->SetForeground(hwnd_);
+    POINT at{};
+    GetCursorPos(&at);
+    TrackPopupMenu(mnuSys_, TPM_RIGHTBUTTON, at.x, at.y, 0, hwnd_, nullptr);
+    PostMessageW(hwnd_, WM_NULL, 0, 0);
+}
+
+void frmMain::command(MainCommand c) {
+    switch (c) {
+        case MainCommand::Refresh:
+            controller_.mnuRefresh_Click();
+            break;
+        case MainCommand::Email:
+            controller_.mnuEmail_Click();
+            break;
+        case MainCommand::Options:
+            openModal<frmOptions>(app_, hwnd_, "frmMain.mnuOptions_Click");
+            break;
+        case MainCommand::About:
+            openModal<frmAbout>(app_, hwnd_, "frmMain.mnuAbout_Click");
+            break;
+        case MainCommand::Logs:
+        case MainCommand::Updates:
+            // Not in the Win32 program yet: say so rather than do nothing.
+            setStatus(L"Not available in this version");
+            break;
+        case MainCommand::Close:
+        case MainCommand::SysClose: {
+            Procedure proc{app_, "frmMain.mnuClose_Click"};
+            proc.run([&](Step& step) { step([&] { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }); });
+            break;
+        }
+        case MainCommand::Contents:
+            openHelp(0);
+            break;
+        case MainCommand::FAQs:
+            openHelp(MainPresenter::kFaqContext);
+            break;
+        case MainCommand::Support: {
+            Procedure proc{app_, "frmMain.mnuSupport_Click"};
+            proc.run([&](Step& step) { step([&] { platform::win::shellOpen(app_.config.vendorUrl); }); });
+            break;
+        }
+        case MainCommand::SysRestore:
+            notifyIcon_->Restore(true);
+            break;
+        case MainCommand::None:
+            break;
+    }
+}
+
+LRESULT CALLBACK frmMain::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) {
+        auto* created = reinterpret_cast<frmMain*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        created->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, LONG_PTR(created));
+    }
+    auto* self = reinterpret_cast<frmMain*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    // Messages before WM_NCCREATE, and after the window has let go of its object.
+    if (!self || msg == WM_NCCREATE) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    return self->handle(msg, wParam, lParam);
+}
+
+LRESULT frmMain::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+    HWND hwnd = hwnd_;
+    switch (msg) {
+        case WM_COMMAND:
+            if (HIWORD(wParam) == 0 || HIWORD(wParam) == 1) {  // menu or accelerator
+                command(MainCommand(LOWORD(wParam)));
+                return 0;
+            }
+            break;
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) != WA_INACTIVE) PostMessageW(hwnd_, kActivated, 0, 0);
+            break;
+        case kActivated:
+            // After the activation has been handled: a run started here may show boxes and pump.
+            controller_.Form_Activate();
+            return 0;
+        case WM_SETCURSOR:
+            if (g_busyPointer) {
+                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+                return TRUE;
+            }
+            break;
+        case WM_DPICHANGED:
+            dpi_ = HIWORD(wParam);
+            loadPicture();
+            applyLayout();
+            return 0;
+        case WM_DISPLAYCHANGE:
+            applyLayout();
+            break;
+        case NotifyIcon::kCallbackMessage:
+            notifyIcon_->onCallback(lParam);
+            return 0;
+        case WM_DESTROY:
+            // The program ends with its main window.
+            PostQuitMessage(0);
+            break;
+        case WM_NCDESTROY:
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+            hwnd_ = nullptr;
+            break;
+        default:
+            break;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK frmMain::PaneProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                   DWORD_PTR data) {
+    auto* self = reinterpret_cast<frmMain*>(data);
+    switch (msg) {
+        case WM_KEYDOWN:
+            if (self->controller_.txtOutput_KeyDown(paneKey(wParam), GetKeyState(VK_SHIFT) < 0)) return 0;
+            break;
+        case WM_KEYUP:
+            self->controller_.txtOutput_KeyUp(paneKey(wParam));
+            break;
+        case WM_CHAR:
+            // The control characters of Ctrl+Z/X/C/V follow a swallowed key; they must not act either.
+            if (self->controller_.ctrlHeld() &&
+                (wParam == 0x1A || wParam == 0x18 || wParam == 0x03 || wParam == 0x16))
+                return 0;
+            break;
+        case WM_SETCURSOR:
+            if (g_busyPointer) {
+                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+                return TRUE;
+            }
+            break;
+        default:
+            break;
+    }
+    return DefSubclassProc(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace nimbrel::win32

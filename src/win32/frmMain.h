@@ -1,0 +1,88 @@
+#pragma once
+// The main window on Win32: the output pane (RichEdit) with the Session Log, the status bar, the
+// progress bar, the busy picture, the menus with their accelerators and the tray icon. Its events go to
+// the MainPresenter; the menus and the layout come from the main window's logic.
+#include <windows.h>
+#undef MessageBox  // the core has a MessageBox of its own
+
+#include <memory>
+#include <string>
+
+namespace nimbrel {
+class App;
+class MainPresenter;
+enum class MainCommand;
+}  // namespace nimbrel
+
+namespace nimbrel::win32 {
+
+class OutputPane;
+class NotifyIcon;
+
+class frmMain {
+public:
+    static constexpr const wchar_t* kClassName = L"NimbrelMain";
+    // Posted to itself on activation: the run starts once the activation has been handled.
+    static constexpr UINT kActivated = WM_APP + 1;
+
+    frmMain(App& app, MainPresenter& controller);
+    ~frmMain();
+    frmMain(const frmMain&) = delete;
+    frmMain& operator=(const frmMain&) = delete;
+
+    HWND hwnd() const { return hwnd_; }
+    HWND txtOutput() const { return txtOutput_; }
+    HWND progressBar() const { return progressBar_; }
+    HWND picture1() const { return picture1_; }
+    HWND statusBar() const { return statusBar_; }
+    HMENU menuBar() const { return menuBar_; }
+    HMENU systemMenu() const { return mnuSys_; }
+    NotifyIcon& notifyIcon() const { return *notifyIcon_; }
+    OutputPane& pane() const { return *pane_; }
+
+    void setStatus(const std::wstring& text);
+    std::wstring status() const;
+    void setProgress(int value);
+    void setProgressVisible(bool visible);
+    void setOutputVisible(bool visible);
+    void setBusyPictureVisible(bool visible);
+    void focusOutput();
+    void moveOutputCaretToStart();
+    void setEmailEnabled(bool enabled);
+
+    // Applies the layout rule for the window's screen and DPI.
+    void applyLayout();
+    // A menu command, as the menu, an accelerator or a test sends it.
+    void command(MainCommand command);
+
+private:
+    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK PaneProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                     DWORD_PTR self);
+    LRESULT handle(UINT msg, WPARAM wParam, LPARAM lParam);
+    void createChildren();
+    void buildMenus();
+    void loadPicture();
+    void openHelp(int context);
+    void showSystemMenu();
+
+    App& app_;
+    MainPresenter& controller_;
+    HWND hwnd_ = nullptr;
+    HWND txtOutput_ = nullptr;
+    HWND progressBar_ = nullptr;
+    HWND picture1_ = nullptr;
+    HWND statusBar_ = nullptr;
+    HMENU menuBar_ = nullptr;
+    HMENU mnuSys_ = nullptr;
+    HACCEL accelerators_ = nullptr;
+    HBITMAP banner_ = nullptr;
+    HICON icon_ = nullptr, smallIcon_ = nullptr;
+    HFONT statusFont_ = nullptr;
+    int dpi_ = 96;
+    bool layingOut_ = false;
+    std::unique_ptr<OutputPane> pane_;
+    std::unique_ptr<NotifyIcon> notifyIcon_;
+};
+
+}  // namespace nimbrel::win32

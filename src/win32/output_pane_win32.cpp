@@ -1,0 +1,99 @@
+#include "win32/output_pane_win32.h"
+
+#include <richedit.h>
+
+#include <string>
+
+#include "win32/window_support.h"
+
+namespace nimbrel::win32 {
+
+OutputPane::OutputPane(HWND edit, SessionLog& log) : edit_(edit), log_(log) {
+    // The log is a document: black on white, red where the log says, whatever the desktop's colours.
+    SendMessageW(edit_, EM_SETBKGNDCOLOR, 0, RGB(255, 255, 255));
+    SetWindowTextW(edit_, L"");
+    bool first = true;
+    for (const Paragraph& p : log_.paragraphs()) {
+        if (!first) insert(L"\r", p.runs.empty() ? log_.format() : p.runs.front().format);
+        first = false;
+        setCurrentIndent(p.indentTwips);
+        for (const TextRun& run : p.runs) insert(widen(run.text), run.format);
+    }
+    log_.setObserver({[this](std::string_view t, const TextFormat& f) { appended(t, f); },
+                      [this] { cleared(); }, [this](int tw) { setCurrentIndent(tw); }});
+}
+
+OutputPane::~OutputPane() { log_.setObserver({}); }
+
+std::wstring OutputPane::text() const {
+    GETTEXTLENGTHEX length{GTL_USECRLF | GTL_NUMCHARS, 1200};
+    const LRESULT n = SendMessageW(edit_, EM_GETTEXTLENGTHEX, WPARAM(&length), 0);
+    if (n <= 0) return {};
+    std::wstring out(size_t(n) + 1, L'\0');
+    GETTEXTEX get{};
+    get.cb = DWORD(out.size() * sizeof(wchar_t));
+    get.flags = GT_USECRLF;
+    get.codepage = 1200;
+    const LRESULT got = SendMessageW(edit_, EM_GETTEXTEX, WPARAM(&get), LPARAM(out.data()));
+    out.resize(size_t(got > 0 ? got : 0));
+    return out;
+}
+
+void OutputPane::moveToEnd() {
+    CHARRANGE end{-1, -1};
+    SendMessageW(edit_, EM_EXSETSEL, 0, LPARAM(&end));
+}
+
+void OutputPane::setCurrentIndent(int twips) {
+    moveToEnd();
+    PARAFORMAT2 pf{};
+    pf.cbSize = sizeof pf;
+    pf.dwMask = PFM_STARTINDENT | PFM_OFFSET | PFM_TABSTOPS;
+    pf.dxStartIndent = twips;
+    // The control measures tab stops from the pane's edge, so indented rows share their columns.
+    pf.cTabCount = kTabStops;
+    for (int k = 0; k < kTabStops; ++k) pf.rgxTabs[k] = (k + 1) * kTabStepTwips;
+    SendMessageW(edit_, EM_SETPARAFORMAT, 0, LPARAM(&pf));
+}
+
+void OutputPane::insert(const std::wstring& text, const TextFormat& f) {
+    moveToEnd();
+    CHARFORMAT2W cf{};
+    cf.cbSize = sizeof cf;
+    cf.dwMask = CFM_BOLD | CFM_SIZE | CFM_COLOR | CFM_FACE | CFM_ITALIC | CFM_UNDERLINE;
+    cf.dwEffects = f.bold ? CFE_BOLD : 0;
+    cf.yHeight = f.fontHalfPoints * 10;  // twips
+    const uint32_t c = f.colour & 0xFFFFFF;
+    cf.crTextColor = RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+    std::string family = log_.fontName();
+    // "Arial, Regular" names the family and the style.
+    if (auto comma = family.find(','); comma != std::string::npos) family.resize(comma);
+    if (family.empty()) family = "Arial";
+    lstrcpynW(cf.szFaceName, widen(family).c_str(), LF_FACESIZE);
+    SendMessageW(edit_, EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&cf));
+    SendMessageW(edit_, EM_REPLACESEL, FALSE, LPARAM(text.c_str()));
+}
+
+void OutputPane::appended(std::string_view text, const TextFormat& format) {
+    // The paragraph that receives the text takes the indent in force; its line end carries it on to the
+    // next paragraph, which a later indent change may re-indent.
+    setCurrentIndent(format.indentTwips);
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = text.find('\n', start);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!line.empty()) insert(widen(line), format);
+        if (end == std::string_view::npos) break;
+        insert(L"\r", format);
+        start = end + 1;
+    }
+}
+
+void OutputPane::cleared() {
+    SetWindowTextW(edit_, L"");
+    setCurrentIndent(log_.format().indentTwips);
+}
+
+}  // namespace nimbrel::win32

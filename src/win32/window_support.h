@@ -1,0 +1,75 @@
+#pragma once
+// What the Win32 windows share: text conversion, DPI scaling of the design twips, fonts, the pictures
+// built into the program, the message pump with its accelerators and dialog keys, and modal windows.
+#include <windows.h>
+#undef MessageBox  // the core has a MessageBox of its own
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace nimbrel::win32 {
+
+std::wstring widen(std::string_view utf8);
+std::string narrow(std::wstring_view utf16);
+
+// The window's DPI (96 where the system cannot tell).
+int dpiOf(HWND window);
+inline int twipsToPixels(double twips, int dpi) {
+    return int(twips * dpi / 1440.0 + (twips >= 0 ? 0.5 : -0.5));
+}
+inline double pixelsToTwips(int pixels, int dpi) { return pixels * 1440.0 / dpi; }
+// Design pixels (at 96 DPI) on a screen of the given DPI.
+inline int scaled(int pixels96, int dpi) { return MulDiv(pixels96, dpi, 96); }
+
+// A font of the given face and size for the DPI; the caller owns it.
+HFONT makeFont(const wchar_t* face, double points, bool bold, int dpi, int weight = 0);
+// The system's message font for the DPI (dialog text); the caller owns it.
+HFONT messageFont(int dpi);
+void setFont(HWND control, HFONT font);
+
+// The text of a window or control.
+std::wstring windowText(HWND window);
+
+// A PNG built into the program (RCDATA) decoded to a bitmap; null when it cannot be decoded.
+HBITMAP loadPngBitmap(int resourceId, SIZE* size = nullptr);
+// The same as an icon of the given size.
+HICON loadPngIcon(int resourceId, int size);
+// A picture file of any kind the system decodes (BMP, JPEG, GIF, PNG), by its content; null when the
+// file holds no picture.
+HBITMAP loadPictureFile(const std::wstring& path, SIZE* size = nullptr);
+SIZE bitmapSize(HBITMAP bitmap);
+
+// The picture of a toolbar key ("Save" -> the built-in save icon); 0 when it has none.
+int toolbarPictureOf(std::string_view key);
+// A toolbar of keyed buttons with text under the pictures; each button's command is firstCommand + index.
+HWND makeKeyedToolbar(HWND parent, const char* const* keys, size_t count, int firstCommand, int dpi);
+// The key a keyed window's command stands for: a toolbar button's, or "Close" for Escape (IDCANCEL) and
+// the window's close box (WM_CLOSE); null for any other message.
+const char* keyedWindowKey(UINT msg, WPARAM wParam, const char* const* keys, size_t count, int firstCommand);
+// Gives each button the picture of its key.
+void setToolbarImages(HWND toolbar, const char* const* keys, size_t count, int dpi);
+
+// The busy pointer is shown over the program's windows while this is set (the Ui port sets it).
+extern bool g_busyPointer;
+
+// The pump. Keys meant for the main window's accelerators and a modal window's dialog keys (Tab,
+// Enter, Escape) are handled before dispatch.
+void setMainAccelerators(HWND window, HACCEL accelerators);
+bool preTranslate(MSG& msg);
+// Runs everything pending and returns; false once WM_QUIT has been seen (it is posted again).
+bool pumpPending();
+
+// Shows a window modally over its owner: the owner is disabled until the window is destroyed. Returns
+// when it has gone. The window ends itself with endModal.
+void runModal(HWND window);
+void endModal(HWND window);
+// Called once a modal window is on the screen, before its loop runs (the window tests look and act here).
+void setModalShownHook(std::function<void(HWND)> hook);
+// The modal window on top, or null.
+HWND topModal();
+
+// Centres a window on its owner (or on the screen when it has none).
+void centreOnOwner(HWND window);
+
+}  // namespace nimbrel::win32

@@ -1,0 +1,99 @@
+// HTTP through WinINet against servers on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include "platform/windows/backends.h"
+#include "win_test_support.h"
+
+namespace {
+
+using nimbrel::wintest::TcpServer;
+
+TEST(WinInetHttp, GetGivesStatusHeadersAndBody) {
+    TcpServer server(TcpServer::Mode::Reply,
+                     "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nX-Test: yes\r\nConnection: close\r\n\r\nhello");
+    platform::WinInetHttp http;
+    platform::HttpOptions o;
+    o.extraHeaderLines = {"Ranges: bytes:0-\r\n"};
+    int pumps = 0;
+    o.pump = [&] { ++pumps; };
+    const auto r = http.get(server.url("/changelogs/ping.txt"), o);
+    ASSERT_TRUE(r.completed) << r.error;
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.header("content-length"), "5");
+    EXPECT_EQ(r.header("X-Test"), "yes");
+    EXPECT_EQ(r.body, "hello");
+    const std::string request = server.lastRequest();
+    EXPECT_NE(request.find("GET /changelogs/ping.txt HTTP/1.1"), std::string::npos) << request;
+    EXPECT_NE(request.find("Ranges: bytes:0-\r\n"), std::string::npos) << request;
+}
+
+TEST(WinInetHttp, HeadersOnlyKeepsNoBody) {
+    TcpServer server(TcpServer::Mode::Reply, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello");
+    platform::WinInetHttp http;
+    platform::HttpOptions o;
+    o.headersOnly = true;
+    const auto r = http.get(server.url(), o);
+    ASSERT_TRUE(r.completed) << r.error;
+    EXPECT_EQ(r.header("Content-Length"), "5");
+    EXPECT_EQ(r.body, "");
+}
+
+TEST(WinInetHttp, BodyOverTheLimitFails) {
+    TcpServer server(TcpServer::Mode::Reply,
+                     "HTTP/1.1 200 OK\r\nContent-Length: 20\r\n\r\n01234567890123456789");
+    platform::WinInetHttp http;
+    platform::HttpOptions o;
+    o.maxBodyBytes = 10;
+    const auto r = http.get(server.url(), o);
+    EXPECT_FALSE(r.completed);
+    EXPECT_TRUE(r.body.empty());
+    EXPECT_FALSE(r.error.empty());
+}
+
+TEST(WinInetHttp, RefusedConnectionFails) {
+    platform::WinInetHttp http;
+    platform::HttpOptions o;
+    o.connectTimeoutMs = 2000;
+    o.totalTimeoutMs = 10000;
+    const auto r = http.get("http://127.0.0.1:" + std::to_string(TcpServer::closedPort()) + "/", o);
+    EXPECT_FALSE(r.completed);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_EQ(r.error.find("timed out"), std::string::npos) << "refused, not timed out: " << r.error;
+}
+
+TEST(WinInetHttp, SilentServerIsCutAtTheDeadline) {
+    TcpServer server(TcpServer::Mode::Silent);
+    platform::WinInetHttp http;
+    platform::HttpOptions o;
+    o.totalTimeoutMs = 700;
+    int pumps = 0;
+    o.pump = [&] { ++pumps; };
+    const auto r = http.get(server.url(), o);
+    EXPECT_FALSE(r.completed);
+    EXPECT_NE(r.error.find("timed out"), std::string::npos) << r.error;
+    EXPECT_GT(pumps, 0);
+}
+
+TEST(WinInetHttp, StreamHandsOnTheBodyInPieces) {
+    TcpServer server(TcpServer::Mode::Reply, "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\ngone");
+    platform::WinInetHttp http;
+    platform::HttpStreamRequest req;
+    std::string got;
+    long status = 0;
+    req.response = [&](const platform::HttpResponseHead& h) {
+        status = h.status;
+        return true;
+    };
+    req.data = [&](const char* d, size_t n) {
+        got.append(d, n);
+        return true;
+    };
+    const auto r = http.stream(server.url(), req);
+    EXPECT_TRUE(r.completed) << r.error;
+    EXPECT_EQ(status, 404);
+    EXPECT_EQ(r.head.reason, "Not Found");
+    EXPECT_EQ(got, "gone");
+}
+
+}  // namespace
