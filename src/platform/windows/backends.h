@@ -36,8 +36,8 @@ public:
 };
 
 // Registry values. Machine facts (the Windows NT version key, the hardware and system keys) are read
-// in the 64-bit view even from a 32-bit build; the products' own keys in the program's own view, where
-// the 32-bit products it looks for keep them.
+// in the 64-bit view even from a 32-bit build; the other machine keys (the products') in the 32-bit
+// view even from a 64-bit build, where the 32-bit products it looks for keep them.
 class WindowsRegistry : public Registry {
 public:
     RegistryValue read(const std::string& fullPath) override;
