@@ -272,8 +272,12 @@ HttpResponse WinInetHttp::get(const std::string& url, const HttpOptions& options
 }
 
 HttpResponse WinInetHttp::post(const std::string& url, const std::string& body, const HttpOptions& options) {
+    // The form type unless the caller names one, as libcurl does for the Linux client.
     HttpOptions o = options;
-    o.extraHeaderLines.push_back("Content-Type: application/x-www-form-urlencoded");
+    bool typed = false;
+    for (const auto& line : o.extraHeaderLines)
+        typed = typed || (line.size() >= 13 && _strnicmp(line.c_str(), "Content-Type:", 13) == 0);
+    if (!typed) o.extraHeaderLines.push_back("Content-Type: application/x-www-form-urlencoded");
     return transfer(url, "POST", body, o);
 }
 

@@ -97,3 +97,20 @@ TEST(WinInetHttp, StreamHandsOnTheBodyInPieces) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WinInetHttp, PostSendsTheBodyAsAForm) {
+    nimbrel::wintest::TcpServer server(nimbrel::wintest::TcpServer::Mode::Reply,
+                                       "HTTP/1.1 201 Created\r\nContent-Length: 2\r\n\r\nok");
+    platform::WinInetHttp http;
+    const auto r = http.post(server.url("/form"), "a=1&b=2", {});
+    ASSERT_TRUE(r.completed) << r.error;
+    EXPECT_EQ(r.status, 201);
+    EXPECT_EQ(r.body, "ok");
+    const std::string request = server.lastRequest();
+    EXPECT_NE(request.find("POST /form HTTP/1.1"), std::string::npos) << request;
+    EXPECT_NE(request.find("Content-Type: application/x-www-form-urlencoded"), std::string::npos) << request;
+}
+
+}  // namespace
