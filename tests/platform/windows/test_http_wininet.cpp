@@ -1,6 +1,8 @@
 // HTTP through WinINet against servers on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "platform/windows/backends.h"
 #include "win_test_support.h"
 
@@ -111,6 +113,48 @@ TEST(WinInetHttp, PostSendsTheBodyAsAForm) {
     const std::string request = server.lastRequest();
     EXPECT_NE(request.find("POST /form HTTP/1.1"), std::string::npos) << request;
     EXPECT_NE(request.find("Content-Type: application/x-www-form-urlencoded"), std::string::npos) << request;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WinInetHttp, StreamFromASilentServerEndsAtTheStallDeadlineWhilePumping) {
+    nimbrel::wintest::TcpServer server(nimbrel::wintest::TcpServer::Mode::Silent);
+    platform::WinInetHttp http;
+    platform::HttpStreamRequest req;
+    req.connectTimeoutMs = 300;
+    req.stallTimeoutMs = 400;
+    int pumps = 0;
+    req.pump = [&] { ++pumps; };
+    const auto r = http.stream(server.url(), req);
+    EXPECT_FALSE(r.completed);
+    EXPECT_FALSE(r.stopped);
+    EXPECT_NE(r.error.find("timed out"), std::string::npos) << r.error;
+    EXPECT_GT(pumps, 5);
+}
+
+TEST(WinInetHttp, StreamStopsWhenTheDataCallbackSaysSo) {
+    nimbrel::wintest::TcpServer server(nimbrel::wintest::TcpServer::Mode::Reply,
+                                       "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\ndata");
+    platform::WinInetHttp http;
+    platform::HttpStreamRequest req;
+    req.data = [](const char*, size_t) { return false; };
+    const auto r = http.stream(server.url(), req);
+    EXPECT_FALSE(r.completed);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.head.status, 200);
+}
+
+TEST(WinInetHttp, StreamPassesOnACallbacksException) {
+    nimbrel::wintest::TcpServer server(nimbrel::wintest::TcpServer::Mode::Reply,
+                                       "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\ndata");
+    platform::WinInetHttp http;
+    platform::HttpStreamRequest req;
+    req.response = [](const platform::HttpResponseHead&) -> bool {
+        throw std::runtime_error("from the callback");
+    };
+    EXPECT_THROW(http.stream(server.url(), req), std::runtime_error);
 }
 
 }  // namespace
