@@ -125,9 +125,17 @@ public:
 // ends it.
 class WinInetHttp : public Http {
 public:
+    WinInetHttp();
+    ~WinInetHttp() override;
     HttpResponse get(const std::string& url, const HttpOptions& options) override;
     HttpResponse post(const std::string& url, const std::string& body, const HttpOptions& options) override;
     HttpStreamResult stream(const std::string& url, const HttpStreamRequest& request) override;
+    // Each prefetched GET runs on a thread of its own.
+    void prefetch(const std::vector<std::pair<std::string, HttpOptions>>& requests) override;
+
+private:
+    struct Prefetched;
+    std::vector<std::unique_ptr<Prefetched>> prefetched_;
 };
 
 // Mail through Outlook automation: a MailItem with the recipient, subject, body and attachments, sent.

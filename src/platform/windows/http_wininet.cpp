@@ -266,9 +266,73 @@ HttpResponse transfer(const std::string& url, const std::string& method, const s
     return r;
 }
 
+bool sameRequest(const HttpOptions& a, const HttpOptions& b) {
+    return a.connectTimeoutMs == b.connectTimeoutMs && a.totalTimeoutMs == b.totalTimeoutMs &&
+           a.extraHeaderLines == b.extraHeaderLines && a.maxBodyBytes == b.maxBodyBytes &&
+           a.headersOnly == b.headersOnly;
+}
+
 }  // namespace
 
+// A GET started ahead of need on a thread of its own; its transfer keeps its own deadline, so the
+// thread ends by then whatever the server does.
+struct WinInetHttp::Prefetched {
+    std::string url;
+    HttpOptions options;
+    std::shared_ptr<Shared> done;  // reused only for its lock, signal and response
+    std::thread worker;
+};
+
+WinInetHttp::WinInetHttp() = default;
+
+WinInetHttp::~WinInetHttp() {
+    for (auto& p : prefetched_)
+        if (p->worker.joinable()) p->worker.join();
+}
+
+void WinInetHttp::prefetch(const std::vector<std::pair<std::string, HttpOptions>>& requests) {
+    for (auto& p : prefetched_)
+        if (p->worker.joinable()) p->worker.join();  // each ends by its own deadline
+    prefetched_.clear();
+    for (const auto& [url, options] : requests) {
+        auto p = std::make_unique<Prefetched>();
+        p->url = url;
+        p->options = options;
+        p->options.pump = nullptr;  // the waiting caller pumps
+        p->options.progress = nullptr;
+        p->done = std::make_shared<Shared>();
+        p->worker = std::thread([done = p->done, url = p->url, o = p->options] {
+            HttpResponse r = transfer(url, "GET", {}, o);
+            std::lock_guard<std::mutex> lock(done->m);
+            done->response = std::move(r);
+            done->finished = true;
+            done->done.notify_all();
+        });
+        prefetched_.push_back(std::move(p));
+    }
+}
+
 HttpResponse WinInetHttp::get(const std::string& url, const HttpOptions& options) {
+    for (auto it = prefetched_.begin(); it != prefetched_.end(); ++it) {
+        Prefetched& p = **it;
+        if (p.url != url || !sameRequest(p.options, options)) continue;
+        const auto interval =
+            std::chrono::milliseconds(options.pumpIntervalMs > 0 ? options.pumpIntervalMs : 20);
+        std::unique_lock<std::mutex> lock(p.done->m);
+        while (!p.done->finished) {
+            p.done->done.wait_for(lock, interval);
+            if (p.done->finished) break;
+            lock.unlock();
+            if (options.pump) options.pump();
+            lock.lock();
+        }
+        HttpResponse r = std::move(p.done->response);
+        lock.unlock();
+        p.worker.join();
+        prefetched_.erase(it);  // one get() per prefetched answer
+        if (options.progress && r.completed) options.progress(r.body.size(), r.body.size());
+        return r;
+    }
     return transfer(url, "GET", {}, options);
 }
 

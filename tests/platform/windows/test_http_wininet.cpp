@@ -158,3 +158,44 @@ TEST(WinInetHttp, StreamPassesOnACallbacksException) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WinInetHttp, PrefetchedAnswerIsTakenOnceThenAskedAgain) {
+    nimbrel::wintest::TcpServer server(nimbrel::wintest::TcpServer::Mode::Reply,
+                                       "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfirst");
+    platform::WinInetHttp http;
+    platform::HttpOptions o;
+    o.extraHeaderLines = {"X-Prefetch: 1"};
+    http.prefetch({{server.url("/a"), o}});
+    const auto first = http.get(server.url("/a"), o);
+    ASSERT_TRUE(first.completed) << first.error;
+    EXPECT_EQ(first.body, "first");
+    EXPECT_EQ(server.requests(), 1);
+    // Different options are a different request; and the prefetched answer is gone once taken.
+    platform::HttpOptions other = o;
+    other.headersOnly = true;
+    const auto second = http.get(server.url("/a"), other);
+    ASSERT_TRUE(second.completed) << second.error;
+    EXPECT_EQ(second.body, "");
+    const auto third = http.get(server.url("/a"), o);
+    ASSERT_TRUE(third.completed) << third.error;
+    EXPECT_EQ(third.body, "first");
+    EXPECT_EQ(server.requests(), 3);
+}
+
+TEST(WinInetHttp, PrefetchOfASilentServerEndsAtItsDeadlineWhileTheCallerPumps) {
+    nimbrel::wintest::TcpServer server(nimbrel::wintest::TcpServer::Mode::Silent);
+    platform::WinInetHttp http;
+    platform::HttpOptions o;
+    o.totalTimeoutMs = 500;
+    http.prefetch({{server.url(), o}});
+    int pumps = 0;
+    o.pump = [&] { ++pumps; };
+    const auto r = http.get(server.url(), o);
+    EXPECT_FALSE(r.completed);
+    EXPECT_NE(r.error.find("timed out"), std::string::npos) << r.error;
+    EXPECT_GT(pumps, 0);
+}
+
+}  // namespace

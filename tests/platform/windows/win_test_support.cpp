@@ -116,12 +116,20 @@ void TcpServer::serve() {
         }
         EnterCriticalSection(&lock_);
         lastRequest_ = head;
+        ++requests_;
         LeaveCriticalSection(&lock_);
         send(c, reply_.data(), static_cast<int>(reply_.size()), 0);
         shutdown(c, SD_SEND);
         closesocket(c);
     }
     for (SOCKET c : quiet) closesocket(c);
+}
+
+int TcpServer::requests() {
+    EnterCriticalSection(&lock_);
+    const int n = requests_;
+    LeaveCriticalSection(&lock_);
+    return n;
 }
 
 int TcpServer::closedPort() {
