@@ -36,8 +36,8 @@ public:
 };
 
 // Registry values. Machine facts (the Windows NT version key, the hardware and system keys) are read
-// in the 64-bit view even from a 32-bit build; the products' own keys in the program's own view, where
-// the 32-bit products it looks for keep them.
+// in the 64-bit view even from a 32-bit build; the other machine keys (the products') in the 32-bit
+// view even from a 64-bit build, where the 32-bit products it looks for keep them.
 class WindowsRegistry : public Registry {
 public:
     RegistryValue read(const std::string& fullPath) override;
@@ -125,9 +125,17 @@ public:
 // ends it.
 class WinInetHttp : public Http {
 public:
+    WinInetHttp();
+    ~WinInetHttp() override;
     HttpResponse get(const std::string& url, const HttpOptions& options) override;
     HttpResponse post(const std::string& url, const std::string& body, const HttpOptions& options) override;
     HttpStreamResult stream(const std::string& url, const HttpStreamRequest& request) override;
+    // Each prefetched GET runs on a thread of its own.
+    void prefetch(const std::vector<std::pair<std::string, HttpOptions>>& requests) override;
+
+private:
+    struct Prefetched;
+    std::vector<std::unique_ptr<Prefetched>> prefetched_;
 };
 
 // Mail through Outlook automation: a MailItem with the recipient, subject, body and attachments, sent.

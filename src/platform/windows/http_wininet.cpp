@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -265,75 +266,267 @@ HttpResponse transfer(const std::string& url, const std::string& method, const s
     return r;
 }
 
+bool sameRequest(const HttpOptions& a, const HttpOptions& b) {
+    return a.connectTimeoutMs == b.connectTimeoutMs && a.totalTimeoutMs == b.totalTimeoutMs &&
+           a.extraHeaderLines == b.extraHeaderLines && a.maxBodyBytes == b.maxBodyBytes &&
+           a.headersOnly == b.headersOnly;
+}
+
 }  // namespace
 
+// A GET started ahead of need on a thread of its own; its transfer keeps its own deadline, so the
+// thread ends by then whatever the server does.
+struct WinInetHttp::Prefetched {
+    std::string url;
+    HttpOptions options;
+    std::shared_ptr<Shared> done;  // reused only for its lock, signal and response
+    std::thread worker;
+};
+
+WinInetHttp::WinInetHttp() = default;
+
+WinInetHttp::~WinInetHttp() {
+    for (auto& p : prefetched_)
+        if (p->worker.joinable()) p->worker.join();
+}
+
+void WinInetHttp::prefetch(const std::vector<std::pair<std::string, HttpOptions>>& requests) {
+    for (auto& p : prefetched_)
+        if (p->worker.joinable()) p->worker.join();  // each ends by its own deadline
+    prefetched_.clear();
+    for (const auto& [url, options] : requests) {
+        auto p = std::make_unique<Prefetched>();
+        p->url = url;
+        p->options = options;
+        p->options.pump = nullptr;  // the waiting caller pumps
+        p->options.progress = nullptr;
+        p->done = std::make_shared<Shared>();
+        p->worker = std::thread([done = p->done, url = p->url, o = p->options] {
+            HttpResponse r = transfer(url, "GET", {}, o);
+            std::lock_guard<std::mutex> lock(done->m);
+            done->response = std::move(r);
+            done->finished = true;
+            done->done.notify_all();
+        });
+        prefetched_.push_back(std::move(p));
+    }
+}
+
 HttpResponse WinInetHttp::get(const std::string& url, const HttpOptions& options) {
+    for (auto it = prefetched_.begin(); it != prefetched_.end(); ++it) {
+        Prefetched& p = **it;
+        if (p.url != url || !sameRequest(p.options, options)) continue;
+        const auto interval =
+            std::chrono::milliseconds(options.pumpIntervalMs > 0 ? options.pumpIntervalMs : 20);
+        std::unique_lock<std::mutex> lock(p.done->m);
+        while (!p.done->finished) {
+            p.done->done.wait_for(lock, interval);
+            if (p.done->finished) break;
+            lock.unlock();
+            if (options.pump) options.pump();
+            lock.lock();
+        }
+        HttpResponse r = std::move(p.done->response);
+        lock.unlock();
+        p.worker.join();
+        prefetched_.erase(it);  // one get() per prefetched answer
+        if (options.progress && r.completed) options.progress(r.body.size(), r.body.size());
+        return r;
+    }
     return transfer(url, "GET", {}, options);
 }
 
 HttpResponse WinInetHttp::post(const std::string& url, const std::string& body, const HttpOptions& options) {
+    // The form type unless the caller names one, as libcurl does for the Linux client.
     HttpOptions o = options;
-    o.extraHeaderLines.push_back("Content-Type: application/x-www-form-urlencoded");
+    bool typed = false;
+    for (const auto& line : o.extraHeaderLines)
+        typed = typed || (line.size() >= 13 && _strnicmp(line.c_str(), "Content-Type:", 13) == 0);
+    if (!typed) o.extraHeaderLines.push_back("Content-Type: application/x-www-form-urlencoded");
     return transfer(url, "POST", body, o);
 }
 
-HttpStreamResult WinInetHttp::stream(const std::string& url, const HttpStreamRequest& request) {
-    // In the calling thread: each read waits at most the stall deadline, and the callbacks run between
-    // reads.
-    HttpStreamResult result;
-    auto state = [&](HttpState s) {
-        if (request.state) request.state(s);
+namespace {
+
+// What a streamed transfer's worker hands to the calling thread, which runs every callback.
+struct StreamShared {
+    std::mutex m;
+    std::condition_variable changed;
+    std::vector<HttpState> states;
+    bool headReady = false;
+    HttpResponseHead head;
+    std::vector<std::string> pieces;
+    bool finished = false, ok = false;
+    int errorCode = 0;
+    std::string error;
+    bool stop = false;  // the caller wants no more
+    Connection connection;
+};
+
+constexpr size_t kStreamPiecesAhead = 8;  // pieces read ahead of the caller before the worker waits
+
+void runStream(StreamShared& s, const std::string& url, const HttpStreamRequest& r) {
+    auto post = [&](auto&& change) {
+        std::lock_guard<std::mutex> lock(s.m);
+        change();
+        s.changed.notify_all();
     };
     Target t;
-    if (!crack(url, t)) {
-        result.error = "Not an HTTP address: " + url;
-        state(HttpState::Error);
-        return result;
+    const bool cracked = crack(url, t);
+    if (cracked) post([&] { s.states.push_back(HttpState::Connecting); });
+    if (!cracked || !s.connection.open(url, r.method, r.connectTimeoutMs, r.stallTimeoutMs,
+                                       r.extraHeaderLines, r.body, t)) {
+        const int code = static_cast<int>(GetLastError());
+        const std::string why = cracked ? s.connection.error : "Not an HTTP address: " + url;
+        post([&] {
+            s.errorCode = code;
+            s.error = why;
+            s.finished = true;
+        });
+        return;
     }
-    if (request.pump) request.pump();
-    state(HttpState::Connecting);
-    Connection c;
-    if (!c.open(url, request.method, request.connectTimeoutMs, request.stallTimeoutMs,
-                request.extraHeaderLines, request.body, t)) {
-        result.errorCode = static_cast<int>(GetLastError());
-        result.error = c.error;
-        state(HttpState::Error);
-        return result;
-    }
-    state(HttpState::RequestSent);
-    result.head = c.head();
-    state(HttpState::Receiving);
-    if (request.response && !request.response(result.head)) {
-        result.stopped = true;
-        result.error = "Stopped";
-        return result;
-    }
+    HttpResponseHead head = s.connection.head();
+    post([&] {
+        s.states.push_back(HttpState::RequestSent);
+        s.states.push_back(HttpState::Receiving);
+        s.head = std::move(head);
+        s.headReady = true;
+    });
     char buffer[16384];
     for (;;) {
-        if (request.pump) request.pump();
-        if (request.cancelled && request.cancelled()) {
-            result.stopped = true;
-            result.error = "Cancelled";
-            return result;
+        {
+            std::unique_lock<std::mutex> lock(s.m);
+            s.changed.wait(lock, [&] { return s.stop || s.pieces.size() < kStreamPiecesAhead; });
+            if (s.stop) break;
         }
         DWORD got = 0;
-        if (!InternetReadFile(c.request.h, buffer, sizeof buffer, &got)) {
-            result.errorCode = static_cast<int>(GetLastError());
-            result.error = lastInetError("The answer was cut off");
-            state(HttpState::Error);
-            return result;
+        if (!InternetReadFile(s.connection.request.h, buffer, sizeof buffer, &got)) {
+            const int code = static_cast<int>(GetLastError());
+            const std::string why = lastInetError("The answer was cut off");
+            post([&] {
+                s.errorCode = code;
+                s.error = why;
+            });
+            break;
         }
-        if (got == 0) break;
-        result.received += got;
-        if (request.data && !request.data(buffer, got)) {
-            result.stopped = true;
-            result.error = "Stopped";
-            return result;
+        if (got == 0) {
+            post([&] { s.ok = true; });
+            break;
         }
+        post([&] { s.pieces.emplace_back(buffer, got); });
     }
-    state(HttpState::ResponseReceived);
+    s.connection.closeAll();
+    post([&] { s.finished = true; });
+}
+
+}  // namespace
+
+HttpStreamResult WinInetHttp::stream(const std::string& url, const HttpStreamRequest& request) {
+    // The transfer runs on a worker; the callbacks, the pump and the deadlines here, in the calling
+    // thread. A worker blocked in WinINet past a deadline is left to end on its own (see transfer()).
+    if (request.method != "GET" && request.method != "POST") {
+        HttpStreamResult r;
+        r.error = "Unsupported request method " + request.method + ".";
+        return r;
+    }
+    auto s = std::make_shared<StreamShared>();
+    std::thread worker([s, url, request] { runStream(*s, url, request); });
+    HttpStreamResult result;
+    std::exception_ptr thrown;
+    bool timedOut = false, headSent = false;
+    auto lastActivity = std::chrono::steady_clock::now();
+    const auto interval = std::chrono::milliseconds(20);
+    if (request.state) request.state(HttpState::Resolving);
+    try {
+        for (;;) {
+            std::vector<HttpState> states;
+            std::vector<std::string> pieces;
+            bool headNow = false, finished = false;
+            {
+                std::unique_lock<std::mutex> lock(s->m);
+                s->changed.wait_for(lock, interval, [&] {
+                    return s->finished || !s->states.empty() || !s->pieces.empty() ||
+                           (s->headReady && !headSent);
+                });
+                states.swap(s->states);
+                pieces.swap(s->pieces);
+                headNow = s->headReady && !headSent;
+                if (headNow) result.head = s->head;
+                finished = s->finished && s->pieces.empty();
+                s->changed.notify_all();  // room for the worker
+            }
+            const auto now = std::chrono::steady_clock::now();
+            if (!states.empty() || headNow || !pieces.empty()) lastActivity = now;
+            for (HttpState st : states)
+                if (request.state) request.state(st);
+            if (headNow) {
+                headSent = true;
+                if (request.response && !request.response(result.head)) result.stopped = true;
+            }
+            for (const auto& piece : pieces) {
+                if (result.stopped) break;
+                result.received += piece.size();
+                if (request.data && !request.data(piece.data(), piece.size())) result.stopped = true;
+            }
+            if (result.stopped || finished) break;
+            if (request.pump) request.pump();
+            if (request.cancelled && request.cancelled()) {
+                result.stopped = true;
+                break;
+            }
+            // Before the head: the connection's deadline and the wait for the answer; then the stall.
+            const long limit =
+                headSent ? request.stallTimeoutMs : request.connectTimeoutMs + request.stallTimeoutMs;
+            if (now - lastActivity > std::chrono::milliseconds(limit)) {
+                timedOut = true;
+                break;
+            }
+        }
+    } catch (...) {
+        thrown = std::current_exception();
+    }
+    bool finished = false;
+    {
+        std::lock_guard<std::mutex> lock(s->m);
+        finished = s->finished;
+        if (!finished) s->stop = true;
+        s->changed.notify_all();
+    }
+    if (finished)
+        worker.join();
+    else
+        worker.detach();
+    if (thrown) std::rethrow_exception(thrown);
+    if (result.stopped) {
+        result.error = "The transfer was stopped.";
+        return result;
+    }
+    if (timedOut) {
+        result.error = "Operation timed out: nothing arrived for " +
+                       std::to_string(headSent ? request.stallTimeoutMs
+                                               : request.connectTimeoutMs + request.stallTimeoutMs) +
+                       " milliseconds";
+        if (request.state) request.state(HttpState::Error);
+        return result;
+    }
+    std::lock_guard<std::mutex> lock(s->m);
+    if (!s->ok) {
+        result.errorCode = s->errorCode;
+        result.error = s->error;
+        if (request.state) request.state(HttpState::Error);
+        return result;
+    }
+    if (!headSent && request.response && !request.response(result.head = s->head)) {
+        result.stopped = true;
+        result.error = "The transfer was stopped.";
+        return result;
+    }
     result.completed = true;
-    state(HttpState::Disconnected);
+    if (request.state) {
+        request.state(HttpState::ResponseReceived);
+        request.state(HttpState::Disconnecting);
+        request.state(HttpState::Disconnected);
+    }
     return result;
 }
 

@@ -20,14 +20,16 @@ bool startsWithNoCase(std::wstring_view text, std::wstring_view prefix) {
                                 static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
 }
 
-// Keys that describe the machine rather than a product: read in the 64-bit view, so that a 32-bit
-// build reports the system as a 64-bit one sees it.
+// Keys that describe the machine rather than a product are read in the 64-bit view, so that a 32-bit
+// build reports the system as a 64-bit one sees it. The products the report looks for (ACCPAC, Crystal,
+// the database clients, their uninstall entries) are 32-bit programs that keep their keys in the 32-bit
+// view: both builds read those there, and so give the same answers.
 REGSAM viewFor(HKEY root, std::wstring_view subkey) {
     if (root != HKEY_LOCAL_MACHINE) return 0;
     for (std::wstring_view machine :
          {L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", L"HARDWARE\\", L"SYSTEM\\"})
         if (startsWithNoCase(subkey, machine)) return KEY_WOW64_64KEY;
-    return 0;
+    return KEY_WOW64_32KEY;
 }
 
 bool parse(const std::string& fullPath, Parsed& out) {

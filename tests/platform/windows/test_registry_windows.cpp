@@ -8,7 +8,9 @@ namespace {
 using platform::RegistryValue;
 const std::string kTestKey = "HKEY_LOCAL_MACHINE\\Software\\NimbrelTest\\";
 
-TEST(WindowsRegistry, StringValueReadsAsText) {
+TEST(WindowsRegistry, StringValueReadsAsTextFromTheThirtyTwoBitView) {
+    // Seeded as "Nimbrel test" with /reg:32 and "Nimbrel test (64-bit view)" with /reg:64: a product's
+    // key reads the same from both builds.
     platform::WindowsRegistry r;
     EXPECT_EQ(r.read(kTestKey + "Text"), RegistryValue(std::string("Nimbrel test")));
 }

@@ -103,14 +103,33 @@ void TcpServer::serve() {
             if (n <= 0) break;
             head.append(buffer, n);
         }
+        // Read the body too: closing with unread bytes would reset the connection under the reply.
+        const size_t end = head.find("\r\n\r\n");
+        size_t length = 0;
+        for (const char* name : {"Content-Length: ", "content-length: "})
+            if (const size_t at = head.find(name); at != std::string::npos && at < end)
+                length = std::strtoul(head.c_str() + at + 16, nullptr, 10);
+        while (end != std::string::npos && head.size() < end + 4 + length) {
+            const int n = recv(c, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            head.append(buffer, n);
+        }
         EnterCriticalSection(&lock_);
         lastRequest_ = head;
+        ++requests_;
         LeaveCriticalSection(&lock_);
         send(c, reply_.data(), static_cast<int>(reply_.size()), 0);
         shutdown(c, SD_SEND);
         closesocket(c);
     }
     for (SOCKET c : quiet) closesocket(c);
+}
+
+int TcpServer::requests() {
+    EnterCriticalSection(&lock_);
+    const int n = requests_;
+    LeaveCriticalSection(&lock_);
+    return n;
 }
 
 int TcpServer::closedPort() {

@@ -34,8 +34,9 @@ public:
     std::string url(const std::string& path = "/") const {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
-    // The head of the last request received.
+    // The head of the last request received, and how many were answered.
     std::string lastRequest();
+    int requests();
 
     // A port on 127.0.0.1 where nothing listens.
     static int closedPort();
@@ -50,6 +51,7 @@ private:
     std::thread thread_;
     CRITICAL_SECTION lock_;
     std::string lastRequest_;
+    int requests_ = 0;
 };
 
 // The environment variable's value, empty when unset.
