@@ -1,6 +1,7 @@
 #pragma once
 // The compare window's decisions (frmCompare): which two logs, what differs, grouped by section with
 // the two values side by side, and the texts around them. A window toolkit shows the groups.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,12 @@ public:
     static constexpr const char* kCaption = "Compare Logs";
     static constexpr const char* kColumns[3] = {"Row", "Older log", "Newer log"};
     static constexpr const char* kShowAllText = "Include rows that change on every run";
+    static constexpr std::array<const char*, 1> kToolbarKeys{"Close"};
+    // In twips: the Row and Older columns (Newer takes the rest), and the list's least size.
+    static constexpr int kRowWidth = 3800, kOlderWidth = 3600, kListWidth = 11500, kListHeight = 4800;
+    // The side that no longer (or not yet) has the row is shown greyed.
+    static constexpr bool olderGreyed(Change c) { return c == Change::Added; }
+    static constexpr bool newerGreyed(Change c) { return c == Change::Removed; }
 
     ComparePresenter(App& app, std::string olderPath, std::string newerPath)
         : app_(app), olderPath_(std::move(olderPath)), newerPath_(std::move(newerPath)) {}

@@ -1,6 +1,7 @@
 #pragma once
 // The two log viewers' decisions: frmLogDetails shows one saved log file, frmSession the current Session
 // Log. Both are read-only and close through their one "Close" button.
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -18,8 +19,19 @@ public:
     virtual void closeWindow() = 0;
 };
 
+// What the two viewers' windows share: one "Close" button, the size in twips, the status text.
+struct LogViewerLayout {
+    static constexpr std::array<const char*, 1> kToolbarKeys{"Close"};
+    static constexpr int kWidth = 12000, kHeight = 7500;
+    static constexpr const char* kStatus = "Ready";
+    // The text's fixed-pitch font.
+    static constexpr const char* kFontFace = "Courier New";
+    static constexpr int kFontPoints = 10;
+};
+
 class LogDetails {
 public:
+    static constexpr const char* kCaption = "Log Details";
     LogDetails(App& app, LogViewerView& view) : app_(app), view_(view) {}
     // "frmLogDetails.Form_Load": the label and the text of app.selectedLogPath.
     void Form_Load();
@@ -37,6 +49,7 @@ private:
 
 class SessionDetails {
 public:
+    static constexpr const char* kCaption = "Session Details";
     SessionDetails(App& app, LogViewerView& view) : app_(app), view_(view) {}
     // "frmSession.Form_Load": a snapshot of the output pane's plain text.
     void Form_Load();

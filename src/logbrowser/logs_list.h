@@ -2,6 +2,7 @@
 // The logs list window's decisions (frmLogs): which saved logs are listed and how, what Open, Current,
 // Clear and Close do, and which buttons are enabled. A window toolkit shows the rows and forwards the
 // events here.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,6 +36,10 @@ struct LogRow {
 
 class LogsList {
 public:
+    static constexpr const char* kCaption = "Logs";
+    static constexpr std::array<const char*, 5> kToolbarKeys{"Open", "Current", "Compare", "Clear", "Close"};
+    // The grid's size in twips; the Filename column takes what the other three leave.
+    static constexpr int kGridWidth = 12000, kGridHeight = 5200;
     static constexpr int kColumns = 4;
     static constexpr const char* kHeaders[kColumns] = {"#", "Date", "Filename", "Size"};
     // Column widths in twips; the Filename column takes the rest of the grid (filenameWidth).
@@ -85,6 +90,9 @@ public:
     bool clearEnabled() const { return clearEnabled_; }
     // Header row and number column fixed: only while at least one log is listed.
     bool fixedHeader() const { return !rows_.empty(); }
+    // The number column is shown right-aligned and is never selected.
+    static constexpr bool columnSelectable(int column) { return column != 0; }
+    static constexpr bool columnRightAligned(int column) { return column == 0; }
 
     // A saved session log's file name: the product code exactly, and ".log" in any case.
     static bool isSavedLog(std::string_view name);

@@ -28,7 +28,7 @@ frmCompare::frmCompare(App& app, const std::string& olderPath, const std::string
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    Toolbar = makeKeyedToolbar(this, {"Close"}, [this](const QString&) { accept(); });
+    Toolbar = makeKeyedToolbar(this, ComparePresenter::kToolbarKeys, [this](const QString&) { accept(); });
     setToolbarImages(Toolbar);
     root->addWidget(Toolbar);
 
@@ -53,9 +53,10 @@ frmCompare::frmCompare(App& app, const std::string& olderPath, const std::string
     tvwDifferences->setAlternatingRowColors(true);
     tvwDifferences->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     tvwDifferences->header()->setStretchLastSection(true);
-    tvwDifferences->setColumnWidth(0, twips::toPixelsX(3800));
-    tvwDifferences->setColumnWidth(1, twips::toPixelsX(3600));
-    tvwDifferences->setMinimumSize(twips::toPixelsX(11500), twips::toPixelsY(4800));
+    tvwDifferences->setColumnWidth(0, twips::toPixelsX(ComparePresenter::kRowWidth));
+    tvwDifferences->setColumnWidth(1, twips::toPixelsX(ComparePresenter::kOlderWidth));
+    tvwDifferences->setMinimumSize(twips::toPixelsX(ComparePresenter::kListWidth),
+                                   twips::toPixelsY(ComparePresenter::kListHeight));
     root->addWidget(tvwDifferences, 1);
 
     chkShowAll = new QCheckBox(ComparePresenter::kShowAllText, this);
@@ -99,10 +100,9 @@ void frmCompare::refresh() {
         for (const auto& l : g.lines) {
             auto* row = new QTreeWidgetItem(section, {q(l.label), q(l.older), q(l.newer)});
             for (int c = 0; c < 3; ++c) row->setToolTip(c, row->text(c));
-            // The side that no longer (or not yet) has the row is greyed.
-            if (l.change == Change::Added)
+            if (ComparePresenter::olderGreyed(l.change))
                 row->setForeground(1, palette().color(QPalette::Disabled, QPalette::Text));
-            if (l.change == Change::Removed)
+            if (ComparePresenter::newerGreyed(l.change))
                 row->setForeground(2, palette().color(QPalette::Disabled, QPalette::Text));
         }
     }

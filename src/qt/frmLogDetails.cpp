@@ -3,7 +3,7 @@
 namespace nimbrel {
 
 frmLogDetails::frmLogDetails(App& app, QWidget* parent)
-    : LogViewerWindow("frmLogDetails", "Log Details", true, parent), viewer_(app, *this) {
+    : LogViewerWindow("frmLogDetails", LogDetails::kCaption, true, parent), viewer_(app, *this) {
     viewer_.Form_Load();
 }
 

@@ -23,13 +23,13 @@ namespace nimbrel {
 frmLogs::frmLogs(App& app, QWidget* parent) : QDialog(parent), app_(app), logs_(app, *this) {
     ensureGuiResources();
     setObjectName("frmLogs");
-    setWindowTitle("Logs");
+    setWindowTitle(LogsList::kCaption);
     setModal(true);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    Toolbar = makeKeyedToolbar(this, {"Open", "Current", "Compare", "Clear", "Close"},
+    Toolbar = makeKeyedToolbar(this, LogsList::kToolbarKeys,
                                [this](const QString& key) { Toolbar_ButtonClick(key); });
     root->addWidget(Toolbar);
 

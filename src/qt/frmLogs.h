@@ -18,8 +18,7 @@ class LogsModel;
 class frmLogs : public QDialog, private LogsView {
     Q_OBJECT
 public:
-    // The grid's width in twips; the Filename column takes what the other three leave.
-    static constexpr int kGridWidth = 12000, kGridHeight = 5200;
+    static constexpr int kGridWidth = LogsList::kGridWidth, kGridHeight = LogsList::kGridHeight;
 
     explicit frmLogs(App& app, QWidget* parent = nullptr);
     ~frmLogs() override;

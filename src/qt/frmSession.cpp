@@ -3,7 +3,7 @@
 namespace nimbrel {
 
 frmSession::frmSession(App& app, QWidget* parent)
-    : LogViewerWindow("frmSession", "Session Details", false, parent), viewer_(app, *this) {
+    : LogViewerWindow("frmSession", SessionDetails::kCaption, false, parent), viewer_(app, *this) {
     viewer_.Form_Load();
 }
 

@@ -3,6 +3,8 @@
 #include <QTextCursor>
 #include <QTimer>
 
+#include "logbrowser/log_viewer.h"
+
 namespace nimbrel {
 
 namespace {
@@ -15,7 +17,7 @@ LogTextBox::LogTextBox(QWidget* parent) : QPlainTextEdit(parent) {
     setReadOnly(true);
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setUndoRedoEnabled(false);
-    QFont font("Courier New", 10);
+    QFont font(LogViewerLayout::kFontFace, LogViewerLayout::kFontPoints);
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
     setFont(font);

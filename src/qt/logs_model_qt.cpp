@@ -27,7 +27,7 @@ QVariant LogsModel::data(const QModelIndex& index, int role) const {
                 return QString::fromStdString(r.size);
         }
     }
-    if (role == Qt::TextAlignmentRole && index.column() == 0)
+    if (role == Qt::TextAlignmentRole && LogsList::columnRightAligned(index.column()))
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }
@@ -41,8 +41,7 @@ QVariant LogsModel::headerData(int section, Qt::Orientation orientation, int rol
 
 Qt::ItemFlags LogsModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
-    // The number column is fixed: shown, never selected.
-    if (index.column() == 0) return Qt::ItemIsEnabled;
+    if (!LogsList::columnSelectable(index.column())) return Qt::ItemIsEnabled;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 

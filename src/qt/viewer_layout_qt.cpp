@@ -22,7 +22,8 @@ LogViewerWindow::LogViewerWindow(const char* name, const char* title, bool withF
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    Toolbar = makeKeyedToolbar(this, {"Close"}, [this](const QString& key) { Toolbar_ButtonClick(key); });
+    Toolbar = makeKeyedToolbar(this, LogViewerLayout::kToolbarKeys,
+                               [this](const QString& key) { Toolbar_ButtonClick(key); });
     root->addWidget(Toolbar);
     if (withFileLabel) {
         lblFile = new QLabel(this);
@@ -35,9 +36,9 @@ LogViewerWindow::LogViewerWindow(const char* name, const char* title, bool withF
     root->addWidget(txtLog, 1);
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName("StatusBar");
-    StatusBar->showMessage("Ready");
+    StatusBar->showMessage(LogViewerLayout::kStatus);
     root->addWidget(StatusBar);
-    resize(twips::toPixelsX(12000), twips::toPixelsY(7500));
+    resize(twips::toPixelsX(LogViewerLayout::kWidth), twips::toPixelsY(LogViewerLayout::kHeight));
     setToolbarImages(Toolbar);
 }
 

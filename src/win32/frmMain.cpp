@@ -15,6 +15,7 @@
 #include "mainwindow/main_presenter.h"
 #include "platform/windows/backends.h"
 #include "win32/frmAbout.h"
+#include "win32/frmLogs.h"
 #include "win32/frmOptions.h"
 #include "win32/notify_icon_win32.h"
 #include "win32/output_pane_win32.h"
@@ -301,6 +302,8 @@ void frmMain::command(MainCommand c) {
             openModal<frmAbout>(app_, hwnd_, "frmMain.mnuAbout_Click");
             break;
         case MainCommand::Logs:
+            openModal<frmLogs>(app_, hwnd_, "frmMain.mnuLogs_Click");
+            break;
         case MainCommand::Updates:
             // Not in the Win32 program yet: say so rather than do nothing.
             setStatus(L"Not available in this version");

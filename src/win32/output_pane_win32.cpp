@@ -25,19 +25,7 @@ OutputPane::OutputPane(HWND edit, SessionLog& log) : edit_(edit), log_(log) {
 
 OutputPane::~OutputPane() { log_.setObserver({}); }
 
-std::wstring OutputPane::text() const {
-    GETTEXTLENGTHEX length{GTL_USECRLF | GTL_NUMCHARS, 1200};
-    const LRESULT n = SendMessageW(edit_, EM_GETTEXTLENGTHEX, WPARAM(&length), 0);
-    if (n <= 0) return {};
-    std::wstring out(size_t(n) + 1, L'\0');
-    GETTEXTEX get{};
-    get.cb = DWORD(out.size() * sizeof(wchar_t));
-    get.flags = GT_USECRLF;
-    get.codepage = 1200;
-    const LRESULT got = SendMessageW(edit_, EM_GETTEXTEX, WPARAM(&get), LPARAM(out.data()));
-    out.resize(size_t(got > 0 ? got : 0));
-    return out;
-}
+std::wstring OutputPane::text() const { return richEditText(edit_); }
 
 void OutputPane::moveToEnd() {
     CHARRANGE end{-1, -1};

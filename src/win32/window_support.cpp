@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 #include <objidl.h>
+#include <richedit.h>
 #include <shlwapi.h>
 // GDI+ decodes the built-in PNGs and any picture file the splash is given.
 #include <gdiplus.h>
@@ -57,6 +58,20 @@ std::wstring windowText(HWND window) {
     const int got = GetWindowTextW(window, text.data(), n + 1);
     text.resize(size_t(std::max(got, 0)));
     return text;
+}
+
+std::wstring richEditText(HWND edit) {
+    GETTEXTLENGTHEX length{GTL_USECRLF | GTL_NUMCHARS, 1200};
+    const LRESULT n = SendMessageW(edit, EM_GETTEXTLENGTHEX, WPARAM(&length), 0);
+    if (n <= 0) return {};
+    std::wstring out(size_t(n) + 1, L'\0');
+    GETTEXTEX get{};
+    get.cb = DWORD(out.size() * sizeof(wchar_t));
+    get.flags = GT_USECRLF;
+    get.codepage = 1200;
+    const LRESULT got = SendMessageW(edit, EM_GETTEXTEX, WPARAM(&get), LPARAM(out.data()));
+    out.resize(size_t(got > 0 ? got : 0));
+    return out;
 }
 
 namespace {

@@ -30,6 +30,8 @@ void setFont(HWND control, HFONT font);
 
 // The text of a window or control.
 std::wstring windowText(HWND window);
+// The whole text of a RichEdit control, its lines ended by CR LF.
+std::wstring richEditText(HWND edit);
 
 // A PNG built into the program (RCDATA) decoded to a bitmap; null when it cannot be decoded.
 HBITMAP loadPngBitmap(int resourceId, SIZE* size = nullptr);

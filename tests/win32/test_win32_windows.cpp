@@ -1,13 +1,18 @@
 // The Win32 windows as a person meets them: start-up with the splash, the main window's run, F5, the
-// menus, the pane's keyboard rule, Options and About, and AutoClose. Runs under Wine on a virtual
-// display; boxes are answered through the scripted message-box handler.
+// menus, the pane's keyboard rule, Options and About, the logs list with its viewers, and AutoClose. Runs
+// under Wine on a virtual display; boxes are answered through the scripted message-box handler.
 #include <windows.h>
 #undef MessageBox  // the core has a MessageBox of its own
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,8 +25,12 @@
 #include "platform/windows/backends.h"
 #include "startup/startup.h"
 #include "win32/frmAbout.h"
+#include "win32/frmCompare.h"
+#include "win32/frmLogDetails.h"
+#include "win32/frmLogs.h"
 #include "win32/frmMain.h"
 #include "win32/frmOptions.h"
+#include "win32/frmSession.h"
 #include "win32/frmSplash.h"
 #include "win32/output_pane_win32.h"
 #include "win32/win32_ui.h"
@@ -148,7 +157,60 @@ protected:
     MainPresenter controller{app};
     std::vector<MessageBox> boxes;
 
-    void SetUpApp() {}
+    // A saved log of the given name and text in the Logs folder.
+    fs::path savedLog(const std::string& name, const std::string& text) {
+        fs::create_directories(folder / "Logs");
+        std::ofstream out(folder / "Logs" / name, std::ios::binary);
+        out << text;
+        return folder / "Logs" / name;
+    }
+    // The saved logs' full paths as the list must show them: newest (greatest name) first.
+    std::vector<std::string> savedLogsNewestFirst() {
+        std::vector<std::pair<std::string, std::string>> keyed;
+        for (const auto& e : fs::directory_iterator(folder / "Logs")) {
+            const std::string name = e.path().filename().string();
+            if (!LogsList::isSavedLog(name)) continue;
+            std::string key = e.path().string();
+            for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));
+            keyed.emplace_back(key, e.path().string());
+        }
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::vector<std::string> out;
+        for (auto& k : keyed) out.push_back(k.second);
+        return out;
+    }
+    static std::wstring cellText(HWND list, int row, int column) {
+        wchar_t text[1024] = {};
+        LVITEMW item{};
+        item.iSubItem = column;
+        item.pszText = text;
+        item.cchTextMax = 1024;
+        SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), LPARAM(&item));
+        return text;
+    }
+    // What a person does with the logs list, run while it is on the screen; the list opens from the menu.
+    // The windows it opens in turn are met by windowOverList.
+    void withLogsList(const std::function<void(frmLogs&)>& act) {
+        bool shown = false;
+        setModalShownHook([&](HWND hwnd) {
+            if (auto* logs = windowObject<frmLogs>(hwnd); logs && !shown) {
+                shown = true;
+                act(*logs);
+                if (IsWindow(hwnd)) SendMessageW(hwnd, WM_COMMAND, frmLogs::commandOf("Close"), 0);
+            } else if (windowOverList) {
+                windowOverList(hwnd);
+            }
+        });
+        SendMessageW(main().hwnd(), WM_COMMAND, UINT(MainCommand::Logs), 0);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(topModal(), nullptr);
+        EXPECT_TRUE(IsWindowEnabled(main().hwnd()));
+    }
+    std::function<void(HWND)> windowOverList;
+    static std::wstring withoutCr(std::wstring text) {
+        text.erase(std::remove(text.begin(), text.end(), L'\r'), text.end());
+        return text;
+    }
 
 public:
     Win32Windows() {
@@ -308,6 +370,198 @@ TEST_F(Win32Windows, AboutShowsTheProductAndVersionAndCloses) {
     EXPECT_EQ(warning, widen(AboutPresenter::WarningText()));
     EXPECT_EQ(toolbarButtons, 2);
     EXPECT_EQ(topModal(), nullptr);
+}
+
+TEST_F(Win32Windows, TheLogsListShowsTheSavedLogsNewestFirst) {
+    savedLog("NB-20250101-090000.log", "first\r\n");
+    savedLog("NB-20250301-090000.log", "second\r\n");
+    savedLog("nb-20250201-090000.log", "another product's code\r\n");
+    savedLog("NB-20250401-090000.txt", "not a log\r\n");
+    startAndRun();
+    const std::vector<std::string> expected = savedLogsNewestFirst();
+    ASSERT_EQ(expected.size(), 3u);  // the run's log and the two saved ones
+    std::wstring title;
+    std::vector<std::wstring> numbers, names, sizes;
+    int count = 0, selected = -1;
+    withLogsList([&](frmLogs& logs) {
+        title = windowText(logs.hwnd());
+        count = ListView_GetItemCount(logs.grdLogs());
+        selected = ListView_GetNextItem(logs.grdLogs(), -1, LVNI_SELECTED);
+        for (int r = 0; r < count; ++r) {
+            numbers.push_back(cellText(logs.grdLogs(), r, 0));
+            names.push_back(cellText(logs.grdLogs(), r, 2));
+            sizes.push_back(cellText(logs.grdLogs(), r, 3));
+        }
+    });
+    EXPECT_EQ(title, L"Logs");
+    ASSERT_EQ(count, 3);
+    for (int r = 0; r < count; ++r) {
+        EXPECT_EQ(numbers[size_t(r)], std::to_wstring(r + 1));
+        EXPECT_EQ(names[size_t(r)], widen(expected[size_t(r)]));
+    }
+    EXPECT_EQ(sizes[1], L"1 kb");
+    EXPECT_EQ(selected, 0);  // the newest is chosen
+}
+
+TEST_F(Win32Windows, TheLogsListOpensTenThousandLogs) {
+    for (int i = 0; i < 10000; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "NB-2025%04d-000000.log", i);
+        savedLog(name, "");
+    }
+    startAndRun();
+    int count = 0;
+    std::wstring first, last;
+    withLogsList([&](frmLogs& logs) {
+        count = ListView_GetItemCount(logs.grdLogs());
+        first = cellText(logs.grdLogs(), 1, 2);
+        last = cellText(logs.grdLogs(), count - 1, 2);
+    });
+    EXPECT_EQ(count, 10001);
+    EXPECT_EQ(fs::path(first).filename(), L"NB-20259999-000000.log");
+    EXPECT_EQ(fs::path(last).filename(), L"NB-20250000-000000.log");
+}
+
+struct ButtonStates {
+    bool open, current, compare, clear, close;
+};
+
+TEST_F(Win32Windows, WithoutLogsOnlyCurrentAndCloseAreEnabled) {
+    startAndRun();
+    for (const auto& e : fs::directory_iterator(folder / "Logs")) fs::remove(e.path());
+    ButtonStates with{}, without{};
+    int rows = -1;
+    withLogsList([&](frmLogs& logs) {
+        rows = ListView_GetItemCount(logs.grdLogs());
+        without = {logs.buttonEnabled("Open"), logs.buttonEnabled("Current"), logs.buttonEnabled("Compare"),
+                   logs.buttonEnabled("Clear"), logs.buttonEnabled("Close")};
+    });
+    EXPECT_EQ(rows, 0);
+    EXPECT_FALSE(without.open);
+    EXPECT_TRUE(without.current);
+    EXPECT_FALSE(without.compare);
+    EXPECT_FALSE(without.clear);
+    EXPECT_TRUE(without.close);
+
+    savedLog("NB-20250101-090000.log", "one\r\n");
+    savedLog("NB-20250102-090000.log", "two\r\n");
+    withLogsList([&](frmLogs& logs) {
+        with = {logs.buttonEnabled("Open"), logs.buttonEnabled("Current"), logs.buttonEnabled("Compare"),
+                logs.buttonEnabled("Clear"), logs.buttonEnabled("Close")};
+    });
+    EXPECT_TRUE(with.open);
+    EXPECT_TRUE(with.current);
+    EXPECT_TRUE(with.compare);
+    EXPECT_TRUE(with.clear);
+    EXPECT_TRUE(with.close);
+}
+
+TEST_F(Win32Windows, ClearAnsweredNoKeepsTheLogsAndYesDeletesThem) {
+    savedLog("NB-20250101-090000.log", "one\r\n");
+    startAndRun();
+    const size_t before = savedLogsNewestFirst().size();
+    ASSERT_EQ(before, 2u);
+    int rowsAfterNo = -1;
+    withLogsList([&](frmLogs& logs) {
+        SendMessageW(logs.hwnd(), WM_COMMAND, frmLogs::commandOf("Clear"), 0);
+        rowsAfterNo = ListView_GetItemCount(logs.grdLogs());
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Are you sure you wish to delete the logs?");
+    EXPECT_EQ(boxes[0].buttons, Buttons::YesNo);
+    EXPECT_EQ(rowsAfterNo, 2);
+    EXPECT_EQ(savedLogsNewestFirst().size(), 2u);
+
+    ui.setMessageBoxHandler([this](const MessageBox& box) {
+        boxes.push_back(box);
+        return box.buttons == Buttons::YesNo ? answer::kYes : answer::kNo;
+    });
+    int rowsAfterYes = -1;
+    bool openAfterYes = true, clearAfterYes = true;
+    withLogsList([&](frmLogs& logs) {
+        SendMessageW(logs.hwnd(), WM_COMMAND, frmLogs::commandOf("Clear"), 0);
+        rowsAfterYes = ListView_GetItemCount(logs.grdLogs());
+        openAfterYes = logs.buttonEnabled("Open");
+        clearAfterYes = logs.buttonEnabled("Clear");
+    });
+    EXPECT_EQ(rowsAfterYes, 0);
+    EXPECT_FALSE(openAfterYes);
+    EXPECT_FALSE(clearAfterYes);
+    EXPECT_TRUE(savedLogsNewestFirst().empty());
+    EXPECT_TRUE(fs::exists(folder / "Logs"));
+}
+
+TEST_F(Win32Windows, OpenShowsTheSelectedLogsTextAndPath) {
+    const std::string text = "Session Log\r\n  Windows\t: 10\r\nEnd of the log\r\n";
+    const fs::path log = savedLog("NB-20991231-235959.log", text);  // newer than the run's
+    startAndRun();
+    std::wstring title, file, shown, status;
+    withLogsList([&](frmLogs& logs) {
+        windowOverList = [&](HWND hwnd) {
+            if (auto* details = windowObject<frmLogDetails>(hwnd)) {
+                title = windowText(hwnd);
+                file = windowText(details->lblFile());
+                shown = details->text();
+                status = details->status();
+                PostMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+            }
+        };
+        // A double-click on the first row opens it, as Open does.
+        NMITEMACTIVATE click{};
+        click.hdr = {logs.grdLogs(), UINT_PTR(GetDlgCtrlID(logs.grdLogs())), UINT(NM_DBLCLK)};
+        click.iItem = 0;
+        SendMessageW(logs.hwnd(), WM_NOTIFY, click.hdr.idFrom, LPARAM(&click));
+    });
+    EXPECT_EQ(title, L"Log Details");
+    EXPECT_EQ(file, widen(log.string()));
+    EXPECT_EQ(withoutCr(shown), withoutCr(widen(text)));
+    EXPECT_EQ(status, L"Ready");
+    EXPECT_EQ(app.selectedLogPath, log.string());
+}
+
+TEST_F(Win32Windows, CurrentShowsTheSessionLogOfThisRun) {
+    startAndRun();
+    std::wstring title, shown;
+    bool hasFileLabel = true;
+    withLogsList([&](frmLogs& logs) {
+        windowOverList = [&](HWND hwnd) {
+            if (auto* session = windowObject<frmSession>(hwnd)) {
+                title = windowText(hwnd);
+                shown = session->text();
+                hasFileLabel = session->lblFile() != nullptr;
+                SendMessageW(hwnd, WM_COMMAND, LogViewerWindow::kFirstToolbarCommand, 0);  // Close
+            }
+        };
+        SendMessageW(logs.hwnd(), WM_COMMAND, frmLogs::commandOf("Current"), 0);
+        EXPECT_EQ(topModal(), logs.hwnd());
+    });
+    EXPECT_EQ(title, L"Session Details");
+    EXPECT_FALSE(hasFileLabel);
+    EXPECT_NE(shown.find(L"Session Log"), std::wstring::npos);
+    EXPECT_EQ(withoutCr(shown), withoutCr(widen(app.run.log.plainText())));
+}
+
+TEST_F(Win32Windows, CompareShowsTheChosenLogWithTheNewest) {
+    savedLog("NB-20250101-090000.log", "one\r\n");
+    startAndRun();
+    const std::vector<std::string> logs = savedLogsNewestFirst();
+    std::wstring title, older, newer, summary;
+    withLogsList([&](frmLogs& list) {
+        windowOverList = [&](HWND hwnd) {
+            if (auto* compare = windowObject<frmCompare>(hwnd)) {
+                title = windowText(hwnd);
+                older = windowText(compare->lblOlder());
+                newer = windowText(compare->lblNewer());
+                summary = compare->summary();
+                PostMessageW(hwnd, WM_CLOSE, 0, 0);
+            }
+        };
+        SendMessageW(list.hwnd(), WM_COMMAND, frmLogs::commandOf("Compare"), 0);
+    });
+    EXPECT_EQ(title, L"Compare Logs");
+    EXPECT_EQ(older, L"Older: " + fs::path(logs[1]).filename().wstring());
+    EXPECT_EQ(newer, L"Newer: " + fs::path(logs[0]).filename().wstring());
+    EXPECT_FALSE(summary.empty());
 }
 
 TEST_F(Win32Windows, WithAutoCloseTheProgramEndsByItselfAfterTheRun) {

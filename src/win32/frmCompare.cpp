@@ -1,0 +1,187 @@
+#include "win32/frmCompare.h"
+
+#include <windows.h>
+#undef MessageBox  // the core has a MessageBox of its own
+
+#include <commctrl.h>
+
+#include "win32/window_support.h"
+
+namespace nimbrel::win32 {
+
+namespace {
+// What a row of the list stands for (its item data): a section heading, or a difference with its change.
+constexpr LPARAM kSectionRow = -1;
+}  // namespace
+
+frmCompare::frmCompare(App& app, const std::string& olderPath, const std::string& newerPath, HWND owner)
+    : compare_(app, olderPath, newerPath) {
+    create(L"NimbrelCompare", widen(ComparePresenter::kCaption).c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU,
+           WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, owner, 100, 100);
+    dpi_ = dpiOf(hwnd_);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    font_ = messageFont(dpi_);
+    LOGFONTW lf{};
+    GetObjectW(font_, sizeof lf, &lf);
+    lf.lfWeight = FW_BOLD;
+    bold_ = CreateFontIndirectW(&lf);
+    auto px = [this](int v) { return scaled(v, dpi_); };
+
+    const auto& keys = ComparePresenter::kToolbarKeys;
+    toolbar_ = makeKeyedToolbar(hwnd_, keys.data(), keys.size(), kFirstToolbarCommand, dpi_);
+    setFont(toolbar_, font_);
+    RECT tb{};
+    GetWindowRect(toolbar_, &tb);
+    const int width = twipsToPixels(ComparePresenter::kListWidth, dpi_);
+    const int listHeight = twipsToPixels(ComparePresenter::kListHeight, dpi_);
+    int y = tb.bottom - tb.top + px(4);
+    auto label = [&] {
+        HWND l = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, px(6), y,
+                                 width - px(12), px(18), hwnd_, nullptr, instance, nullptr);
+        setFont(l, font_);
+        y += px(20);
+        return l;
+    };
+    lblOlder_ = label();
+    lblNewer_ = label();
+    y += px(4);
+
+    lvwDifferences_ =
+        CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_NOSORTHEADER | LVS_SINGLESEL, 0,
+                        y, width, listHeight, hwnd_, nullptr, instance, nullptr);
+    setFont(lvwDifferences_, font_);
+    ListView_SetExtendedListViewStyle(lvwDifferences_,
+                                      LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP | LVS_EX_DOUBLEBUFFER);
+    const int widths[3] = {twipsToPixels(ComparePresenter::kRowWidth, dpi_),
+                           twipsToPixels(ComparePresenter::kOlderWidth, dpi_), 0};
+    const int newer = width - widths[0] - widths[1] - GetSystemMetrics(SM_CXVSCROLL) - px(6);
+    for (int c = 0; c < 3; ++c) {
+        const std::wstring header = widen(ComparePresenter::kColumns[c]);
+        LVCOLUMNW column{};
+        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+        column.cx = c == 2 ? newer : widths[c];
+        column.pszText = const_cast<wchar_t*>(header.c_str());
+        column.iSubItem = c;
+        SendMessageW(lvwDifferences_, LVM_INSERTCOLUMNW, WPARAM(c), LPARAM(&column));
+    }
+    y += listHeight + px(4);
+
+    chkShowAll_ =
+        CreateWindowExW(0, L"BUTTON", widen(ComparePresenter::kShowAllText).c_str(),
+                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, px(6), y, width - px(12),
+                        px(20), hwnd_, HMENU(INT_PTR(kShowAllId)), instance, nullptr);
+    setFont(chkShowAll_, font_);
+    y += px(24);
+
+    statusBar_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, hwnd_, nullptr,
+                                 instance, nullptr);
+    setFont(statusBar_, font_);
+    RECT sb{};
+    GetWindowRect(statusBar_, &sb);
+    RECT r{0, 0, width, y + (sb.bottom - sb.top)};
+    AdjustWindowRectExForDpi(&r, GetWindowLongW(hwnd_, GWL_STYLE), FALSE, GetWindowLongW(hwnd_, GWL_EXSTYLE),
+                             UINT(dpi_));
+    SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+    SendMessageW(statusBar_, WM_SIZE, 0, 0);
+    centreOnOwner(hwnd_);
+    setToolbarImages(toolbar_, keys.data(), keys.size(), dpi_);
+
+    compare_.Form_Load();
+    refresh();
+}
+
+frmCompare::~frmCompare() {
+    if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
+    for (HFONT f : {font_, bold_})
+        if (f) DeleteObject(f);
+}
+
+void frmCompare::showModal() {
+    SetFocus(lvwDifferences_);
+    runModal(hwnd_);
+}
+
+std::wstring frmCompare::summary() const {
+    const LRESULT n = SendMessageW(statusBar_, SB_GETTEXTLENGTHW, 0, 0);
+    std::wstring text(size_t(LOWORD(n)) + 1, L'\0');
+    SendMessageW(statusBar_, SB_GETTEXTW, 0, LPARAM(text.data()));
+    text.resize(LOWORD(n));
+    return text;
+}
+
+void frmCompare::refresh() {
+    SetWindowTextW(lblOlder_, widen(compare_.olderHeading()).c_str());
+    SetWindowTextW(lblNewer_, widen(compare_.newerHeading()).c_str());
+    EnableWindow(chkShowAll_, !compare_.failed());
+    SendMessageW(lvwDifferences_, WM_SETREDRAW, FALSE, 0);
+    ListView_DeleteAllItems(lvwDifferences_);
+    int index = 0;
+    auto add = [&](const std::string& first, LPARAM data) {
+        const std::wstring text = widen(first);
+        LVITEMW item{};
+        item.mask = LVIF_TEXT | LVIF_PARAM;
+        item.iItem = index;
+        item.pszText = const_cast<wchar_t*>(text.c_str());
+        item.lParam = data;
+        return int(SendMessageW(lvwDifferences_, LVM_INSERTITEMW, 0, LPARAM(&item)));
+    };
+    for (const auto& g : compare_.groups()) {
+        add(g.section, kSectionRow);
+        ++index;
+        for (const auto& l : g.lines) {
+            const int row = add(l.label, LPARAM(l.change));
+            const std::wstring older = widen(l.older), newerText = widen(l.newer);
+            ListView_SetItemText(lvwDifferences_, row, 1, const_cast<wchar_t*>(older.c_str()));
+            ListView_SetItemText(lvwDifferences_, row, 2, const_cast<wchar_t*>(newerText.c_str()));
+            ++index;
+        }
+    }
+    SendMessageW(lvwDifferences_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(lvwDifferences_, nullptr, TRUE);
+    SendMessageW(statusBar_, SB_SETTEXTW, 0, LPARAM(widen(compare_.summary()).c_str()));
+}
+
+LRESULT frmCompare::customDraw(NMLVCUSTOMDRAW& draw) {
+    switch (draw.nmcd.dwDrawStage) {
+        case CDDS_PREPAINT:
+            return CDRF_NOTIFYITEMDRAW;
+        case CDDS_ITEMPREPAINT:
+            if (draw.nmcd.lItemlParam == kSectionRow) {
+                SelectObject(draw.nmcd.hdc, bold_);
+                return CDRF_NEWFONT;
+            }
+            return CDRF_NOTIFYSUBITEMDRAW;
+        case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
+            const Change change = Change(draw.nmcd.lItemlParam);
+            const bool grey = (draw.iSubItem == 1 && ComparePresenter::olderGreyed(change)) ||
+                              (draw.iSubItem == 2 && ComparePresenter::newerGreyed(change));
+            draw.clrText = GetSysColor(grey ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
+            return CDRF_NEWFONT;
+        }
+        default:
+            return CDRF_DODEFAULT;
+    }
+}
+
+LRESULT frmCompare::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    const auto& keys = ComparePresenter::kToolbarKeys;
+    if (keyedWindowKey(msg, wParam, keys.data(), keys.size(), kFirstToolbarCommand)) {
+        // Close is the window's one button.
+        endModal(hwnd_);
+        return 0;
+    }
+    if (msg == WM_COMMAND && LOWORD(wParam) == kShowAllId && HIWORD(wParam) == BN_CLICKED) {
+        compare_.setShowAll(SendMessageW(chkShowAll_, BM_GETCHECK, 0, 0) == BST_CHECKED);
+        refresh();
+        return 0;
+    }
+    if (msg == WM_NOTIFY) {
+        auto& header = *reinterpret_cast<NMHDR*>(lParam);
+        if (header.hwndFrom == lvwDifferences_ && header.code == NM_CUSTOMDRAW)
+            return customDraw(reinterpret_cast<NMLVCUSTOMDRAW&>(header));
+    }
+    return WindowBase::handle(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace nimbrel::win32
