@@ -41,7 +41,7 @@ frmUpdates::frmUpdates(App& app, std::string installedVersion, QWidget* parent)
     : QDialog(parent), app_(app), presenter_(app, *this, reader_, std::move(installedVersion)) {
     ensureGuiResources();
     setObjectName("frmUpdates");
-    setWindowTitle("Update Check");
+    setWindowTitle(UpdatesPresenter::kCaption);
     setModal(true);
     build();
 }
@@ -53,7 +53,7 @@ void frmUpdates::build() {
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    Toolbar = makeKeyedToolbar(this, {"Download", "Close"},
+    Toolbar = makeKeyedToolbar(this, UpdatesPresenter::kToolbarKeys,
                                [this](const QString& key) { Toolbar_ButtonClick(key); });
     setToolbarImages(Toolbar);
     root->addWidget(Toolbar);
@@ -65,9 +65,9 @@ void frmUpdates::build() {
 
     auto* versions = new QGridLayout;
     versions->setHorizontalSpacing(12);
-    lblInstalled = label("&Installed Version:", "lblInstalled", this);
+    lblInstalled = label(UpdatesPresenter::kInstalledLabel, "lblInstalled", this);
     lblIVersion = label(QString(), "lblIVersion", this);
-    lblCurrent = label("Available Version:", "lblCurrent", this);
+    lblCurrent = label(UpdatesPresenter::kAvailableLabel, "lblCurrent", this);
     lblCVersion = label(QString(), "lblCVersion", this);
     versions->addWidget(lblInstalled, 0, 0);
     versions->addWidget(lblIVersion, 0, 1);
@@ -110,7 +110,7 @@ void frmUpdates::build() {
     StatusBar->addWidget(statusPanel_, 1);
     statusPanel2_ = new QWidget(this);
     statusPanel2_->setObjectName("StatusBarPanel2");
-    statusPanel2_->setFixedWidth(180);
+    statusPanel2_->setFixedWidth(UpdatesPresenter::kProgressPanelWidth);
     auto* panel2 = new QHBoxLayout(statusPanel2_);
     panel2->setContentsMargins(2, 2, 2, 2);
     StatusBar->addPermanentWidget(statusPanel2_);
@@ -124,7 +124,7 @@ void frmUpdates::build() {
     ProgressBar->setTextVisible(false);
     ProgressBar->hide();
 
-    resize(560, 440);
+    resize(UpdatesPresenter::kWidth, UpdatesPresenter::kHeight);
 }
 
 void frmUpdates::showEvent(QShowEvent* e) {

@@ -2,6 +2,7 @@
 // The update window's logic: compares the installed release with the vendor's update feed, shows the
 // change log of a newer release and downloads its installer to a file the user picks. The window itself
 // (UpdatesView) only shows what it is told and forwards its events here.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -52,6 +53,12 @@ uint64_t contentLength(const std::string& value);
 
 class UpdatesPresenter {
 public:
+    static constexpr const char* kCaption = "Update Check";
+    static constexpr std::array<const char*, 2> kToolbarKeys{"Download", "Close"};
+    static constexpr const char* kInstalledLabel = "&Installed Version:";
+    static constexpr const char* kAvailableLabel = "Available Version:";
+    // The window's size and the status bar's second panel (the progress bar's), in pixels at 96 DPI.
+    static constexpr int kWidth = 560, kHeight = 440, kProgressPanelWidth = 180;
     // Largest feed and change log accepted; both are small texts.
     static constexpr size_t kMaxFeedBytes = 1 << 20;
     static constexpr size_t kMaxChangeLogBytes = 4 << 20;

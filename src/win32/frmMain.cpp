@@ -17,6 +17,7 @@
 #include "win32/frmAbout.h"
 #include "win32/frmLogs.h"
 #include "win32/frmOptions.h"
+#include "win32/frmUpdates.h"
 #include "win32/notify_icon_win32.h"
 #include "win32/output_pane_win32.h"
 #include "win32/resources.h"
@@ -305,8 +306,9 @@ void frmMain::command(MainCommand c) {
             openModal<frmLogs>(app_, hwnd_, "frmMain.mnuLogs_Click");
             break;
         case MainCommand::Updates:
-            // Not in the Win32 program yet: say so rather than do nothing.
-            setStatus(L"Not available in this version");
+            setStatus(widen(MainPresenter::kCheckingUpdatesStatus));
+            openModal<frmUpdates>(app_, hwnd_, "frmMain.mnuUpdates_Click");
+            setStatus(widen(MainPresenter::kReadyStatus));
             break;
         case MainCommand::Close:
         case MainCommand::SysClose: {

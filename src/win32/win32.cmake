@@ -12,7 +12,7 @@ set_source_files_properties(${CMAKE_BINARY_DIR}/generated/nimbrel_win32.rc PROPE
 
 nimbrel_layer(nimbrel_win32 win32 DEPS nimbrel_logic nimbrel_backend_windows)
 target_compile_definitions(nimbrel_win32 PUBLIC UNICODE _UNICODE _WIN32_WINNT=0x0A00 WINVER=0x0A00 NTDDI_VERSION=0x0A000006)
-target_link_libraries(nimbrel_win32 PUBLIC comctl32 gdiplus shlwapi ole32 user32 gdi32 shell32)
+target_link_libraries(nimbrel_win32 PUBLIC comctl32 comdlg32 gdiplus shlwapi ole32 user32 gdi32 shell32)
 
 add_executable(nimbrel WIN32 main_win32.cpp $<TARGET_OBJECTS:nimbrel_win32_resources>)
 set_target_properties(nimbrel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -166,6 +166,7 @@ int toolbarPictureOf(std::string_view key) {
     if (key == "Current") return IDR_ICON_CURRENT;
     if (key == "Clear") return IDR_ICON_CLEAR;
     if (key == "Download") return IDR_ICON_DOWNLOAD;
+    if (key == "Compare") return IDR_ICON_COMPARE;
     return 0;
 }
 
