@@ -18,7 +18,7 @@ LogViewerWindow::LogViewerWindow(const wchar_t* className, const char* caption, 
     HINSTANCE instance = GetModuleHandleW(nullptr);
     uiFont_ = messageFont(dpi_);
     textFont_ =
-        makeFont(widen(LogViewerLayout::kFontFace).c_str(), LogViewerLayout::kFontPoints, false, dpi_);
+        makeFixedPitchFont(widen(LogViewerLayout::kFontFace).c_str(), LogViewerLayout::kFontPoints, dpi_);
 
     const auto& keys = LogViewerLayout::kToolbarKeys;
     toolbar_ = makeKeyedToolbar(hwnd_, keys.data(), keys.size(), kFirstToolbarCommand, dpi_);

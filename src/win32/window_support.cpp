@@ -41,6 +41,17 @@ HFONT makeFont(const wchar_t* face, double points, bool bold, int dpi, int weigh
     return CreateFontIndirectW(&lf);
 }
 
+HFONT makeFixedPitchFont(const wchar_t* face, double points, int dpi) {
+    LOGFONTW lf{};
+    lf.lfHeight = -int(points * dpi / 72.0 + 0.5);
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfQuality = CLEARTYPE_QUALITY;
+    lf.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+    lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
+    return CreateFontIndirectW(&lf);
+}
+
 HFONT messageFont(int dpi) {
     NONCLIENTMETRICSW m{};
     m.cbSize = sizeof m;

@@ -24,6 +24,8 @@ inline int scaled(int pixels96, int dpi) { return MulDiv(pixels96, dpi, 96); }
 
 // A font of the given face and size for the DPI; the caller owns it.
 HFONT makeFont(const wchar_t* face, double points, bool bold, int dpi, int weight = 0);
+// A fixed-pitch font of the face, or the system's nearest fixed-pitch one where it lacks the face.
+HFONT makeFixedPitchFont(const wchar_t* face, double points, int dpi);
 // The system's message font for the DPI (dialog text); the caller owns it.
 HFONT messageFont(int dpi);
 void setFont(HWND control, HFONT font);
