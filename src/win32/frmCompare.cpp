@@ -21,10 +21,7 @@ frmCompare::frmCompare(App& app, const std::string& olderPath, const std::string
     dpi_ = dpiOf(hwnd_);
     HINSTANCE instance = GetModuleHandleW(nullptr);
     font_ = messageFont(dpi_);
-    LOGFONTW lf{};
-    GetObjectW(font_, sizeof lf, &lf);
-    lf.lfWeight = FW_BOLD;
-    bold_ = CreateFontIndirectW(&lf);
+    bold_ = boldOf(font_);
     auto px = [this](int v) { return scaled(v, dpi_); };
 
     const auto& keys = ComparePresenter::kToolbarKeys;
@@ -56,15 +53,8 @@ frmCompare::frmCompare(App& app, const std::string& olderPath, const std::string
     const int widths[3] = {twipsToPixels(ComparePresenter::kRowWidth, dpi_),
                            twipsToPixels(ComparePresenter::kOlderWidth, dpi_), 0};
     const int newer = width - widths[0] - widths[1] - GetSystemMetrics(SM_CXVSCROLL) - px(6);
-    for (int c = 0; c < 3; ++c) {
-        const std::wstring header = widen(ComparePresenter::kColumns[c]);
-        LVCOLUMNW column{};
-        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-        column.cx = c == 2 ? newer : widths[c];
-        column.pszText = const_cast<wchar_t*>(header.c_str());
-        column.iSubItem = c;
-        SendMessageW(lvwDifferences_, LVM_INSERTCOLUMNW, WPARAM(c), LPARAM(&column));
-    }
+    for (int c = 0; c < 3; ++c)
+        addListColumn(lvwDifferences_, c, ComparePresenter::kColumns[c], c == 2 ? newer : widths[c]);
     y += listHeight + px(4);
 
     chkShowAll_ =
@@ -79,10 +69,7 @@ frmCompare::frmCompare(App& app, const std::string& olderPath, const std::string
     setFont(statusBar_, font_);
     RECT sb{};
     GetWindowRect(statusBar_, &sb);
-    RECT r{0, 0, width, y + (sb.bottom - sb.top)};
-    AdjustWindowRectExForDpi(&r, GetWindowLongW(hwnd_, GWL_STYLE), FALSE, GetWindowLongW(hwnd_, GWL_EXSTYLE),
-                             UINT(dpi_));
-    SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+    setClientSize(hwnd_, width, y + (sb.bottom - sb.top), dpi_);
     SendMessageW(statusBar_, WM_SIZE, 0, 0);
     centreOnOwner(hwnd_);
     setToolbarImages(toolbar_, keys.data(), keys.size(), dpi_);
@@ -102,13 +89,7 @@ void frmCompare::showModal() {
     runModal(hwnd_);
 }
 
-std::wstring frmCompare::summary() const {
-    const LRESULT n = SendMessageW(statusBar_, SB_GETTEXTLENGTHW, 0, 0);
-    std::wstring text(size_t(LOWORD(n)) + 1, L'\0');
-    SendMessageW(statusBar_, SB_GETTEXTW, 0, LPARAM(text.data()));
-    text.resize(LOWORD(n));
-    return text;
-}
+std::wstring frmCompare::summary() const { return statusText(statusBar_); }
 
 void frmCompare::refresh() {
     SetWindowTextW(lblOlder_, widen(compare_.olderHeading()).c_str());

@@ -42,16 +42,9 @@ frmLogs::frmLogs(App& app, HWND owner) : app_(app), logs_(app, *this) {
     const int widths[LogsList::kColumns] = {LogsList::kNumberWidth, LogsList::kDateWidth,
                                             LogsList::filenameWidth(LogsList::kGridWidth),
                                             LogsList::kSizeWidth};
-    for (int c = 0; c < LogsList::kColumns; ++c) {
-        const std::wstring header = widen(LogsList::kHeaders[c]);
-        LVCOLUMNW column{};
-        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
-        column.fmt = LogsList::columnRightAligned(c) ? LVCFMT_RIGHT : LVCFMT_LEFT;
-        column.cx = twipsToPixels(widths[c], dpi_);
-        column.pszText = const_cast<wchar_t*>(header.c_str());
-        column.iSubItem = c;
-        SendMessageW(grdLogs_, LVM_INSERTCOLUMNW, WPARAM(c), LPARAM(&column));
-    }
+    for (int c = 0; c < LogsList::kColumns; ++c)
+        addListColumn(grdLogs_, c, LogsList::kHeaders[c], twipsToPixels(widths[c], dpi_),
+                      LogsList::columnRightAligned(c));
 
     statusBar_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, hwnd_, nullptr,
                                  instance, nullptr);
@@ -62,10 +55,7 @@ frmLogs::frmLogs(App& app, HWND owner) : app_(app), logs_(app, *this) {
     GetWindowRect(statusBar_, &sb);
     const int top = tb.bottom - tb.top;
     SetWindowPos(grdLogs_, nullptr, 0, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    RECT r{0, 0, gridWidth, top + gridHeight + (sb.bottom - sb.top)};
-    AdjustWindowRectExForDpi(&r, GetWindowLongW(hwnd_, GWL_STYLE), FALSE, GetWindowLongW(hwnd_, GWL_EXSTYLE),
-                             UINT(dpi_));
-    SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+    setClientSize(hwnd_, gridWidth, top + gridHeight + (sb.bottom - sb.top), dpi_);
     SendMessageW(statusBar_, WM_SIZE, 0, 0);
     centreOnOwner(hwnd_);
 

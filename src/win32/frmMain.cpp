@@ -239,13 +239,7 @@ void frmMain::setStatus(const std::wstring& text) {
     SendMessageW(statusBar_, SB_SETTEXTW, 0, LPARAM(text.c_str()));
 }
 
-std::wstring frmMain::status() const {
-    const LRESULT n = SendMessageW(statusBar_, SB_GETTEXTLENGTHW, 0, 0);
-    std::wstring text(size_t(LOWORD(n)) + 1, L'\0');
-    SendMessageW(statusBar_, SB_GETTEXTW, 0, LPARAM(text.data()));
-    text.resize(LOWORD(n));
-    return text;
-}
+std::wstring frmMain::status() const { return statusText(statusBar_); }
 
 void frmMain::setProgress(int value) { SendMessageW(progressBar_, PBM_SETPOS, WPARAM(value), 0); }
 void frmMain::setProgressVisible(bool visible) { ShowWindow(progressBar_, visible ? SW_SHOWNA : SW_HIDE); }

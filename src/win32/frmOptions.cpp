@@ -171,13 +171,7 @@ void frmOptions::setStatus(const std::string& text) {
     SendMessageW(statusBar_, SB_SETTEXTW, 0, LPARAM(widen(text).c_str()));
 }
 
-std::wstring frmOptions::status() const {
-    const LRESULT n = SendMessageW(statusBar_, SB_GETTEXTLENGTHW, 0, 0);
-    std::wstring text(size_t(LOWORD(n)) + 1, L'\0');
-    SendMessageW(statusBar_, SB_GETTEXTW, 0, LPARAM(text.data()));
-    text.resize(LOWORD(n));
-    return text;
-}
+std::wstring frmOptions::status() const { return statusText(statusBar_); }
 
 void frmOptions::closeWindow() { endModal(hwnd_); }
 

@@ -45,10 +45,7 @@ frmUpdates::~frmUpdates() {
 void frmUpdates::build() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     font_ = messageFont(dpi_);
-    LOGFONTW lf{};
-    GetObjectW(font_, sizeof lf, &lf);
-    lf.lfWeight = FW_BOLD;
-    bold_ = CreateFontIndirectW(&lf);
+    bold_ = boldOf(font_);
     const auto& keys = UpdatesPresenter::kToolbarKeys;
     toolbar_ = makeKeyedToolbar(hwnd_, keys.data(), keys.size(), kFirstToolbarCommand, dpi_);
     setFont(toolbar_, font_);
@@ -83,10 +80,8 @@ void frmUpdates::build() {
                                    nullptr, instance, nullptr);
     SendMessageW(progressBar_, PBM_SETRANGE32, 0, 100);
 
-    RECT r{0, 0, scaled(UpdatesPresenter::kWidth, dpi_), scaled(UpdatesPresenter::kHeight, dpi_)};
-    AdjustWindowRectExForDpi(&r, GetWindowLongW(hwnd_, GWL_STYLE), FALSE, GetWindowLongW(hwnd_, GWL_EXSTYLE),
-                             UINT(dpi_));
-    SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+    setClientSize(hwnd_, scaled(UpdatesPresenter::kWidth, dpi_), scaled(UpdatesPresenter::kHeight, dpi_),
+                  dpi_);
     layout();
     centreOnOwner(hwnd_);
     setToolbarImages(toolbar_, keys.data(), keys.size(), dpi_);
@@ -94,13 +89,8 @@ void frmUpdates::build() {
 
 void frmUpdates::layout() {
     auto px = [this](int v) { return scaled(v, dpi_); };
-    RECT client{}, tb{}, sb{};
-    GetClientRect(hwnd_, &client);
-    SendMessageW(toolbar_, TB_AUTOSIZE, 0, 0);
-    SendMessageW(statusBar_, WM_SIZE, 0, 0);
-    GetWindowRect(toolbar_, &tb);
-    GetWindowRect(statusBar_, &sb);
-    const int parts[2] = {std::max(0, int(client.right) - px(UpdatesPresenter::kProgressPanelWidth)), -1};
+    const ClientBand band = placeBars(hwnd_, toolbar_, statusBar_);
+    const int parts[2] = {std::max(0, band.width - px(UpdatesPresenter::kProgressPanelWidth)), -1};
     SendMessageW(statusBar_, SB_SETPARTS, 2, LPARAM(parts));
     RECT panel{};
     SendMessageW(statusBar_, SB_GETRECT, 1, LPARAM(&panel));
@@ -108,8 +98,8 @@ void frmUpdates::layout() {
                  panel.right - panel.left - px(4), panel.bottom - panel.top - px(4),
                  SWP_NOZORDER | SWP_NOACTIVATE);
 
-    const int left = px(14), labelWidth = px(120), width = client.right - 2 * left;
-    int y = tb.bottom - tb.top + px(10);
+    const int left = px(14), labelWidth = px(120), width = band.width - 2 * left;
+    int y = band.top + px(10);
     auto place = [](HWND w, int x, int top, int cx, int cy) {
         SetWindowPos(w, nullptr, x, top, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
     };
@@ -124,7 +114,7 @@ void frmUpdates::layout() {
     place(imgWarning_, left, y, px(32), px(32));
     place(lblWarning_, left + px(42), y, width - px(42), px(64));
     y += px(72);
-    const int bottom = client.bottom - (sb.bottom - sb.top) - px(10);
+    const int bottom = band.bottom - px(10);
     place(rtbChangeLog_, left, y, width, std::max(0, bottom - y));
 }
 
@@ -133,13 +123,7 @@ void frmUpdates::showModal() {
     runModal(hwnd_);
 }
 
-std::wstring frmUpdates::status() const {
-    const LRESULT n = SendMessageW(statusBar_, SB_GETTEXTLENGTHW, 0, 0);
-    std::wstring text(size_t(LOWORD(n)) + 1, L'\0');
-    SendMessageW(statusBar_, SB_GETTEXTW, 0, LPARAM(text.data()));
-    text.resize(LOWORD(n));
-    return text;
-}
+std::wstring frmUpdates::status() const { return statusText(statusBar_); }
 
 bool frmUpdates::downloadEnabled() const {
     return SendMessageW(toolbar_, TB_ISBUTTONENABLED, kFirstToolbarCommand, 0) != 0;

@@ -41,10 +41,8 @@ LogViewerWindow::LogViewerWindow(const wchar_t* className, const char* caption, 
                                  WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, hwnd_, nullptr, instance, nullptr);
     setFont(statusBar_, uiFont_);
 
-    RECT r{0, 0, twipsToPixels(LogViewerLayout::kWidth, dpi_), twipsToPixels(LogViewerLayout::kHeight, dpi_)};
-    AdjustWindowRectExForDpi(&r, GetWindowLongW(hwnd_, GWL_STYLE), FALSE, GetWindowLongW(hwnd_, GWL_EXSTYLE),
-                             UINT(dpi_));
-    SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+    setClientSize(hwnd_, twipsToPixels(LogViewerLayout::kWidth, dpi_),
+                  twipsToPixels(LogViewerLayout::kHeight, dpi_), dpi_);
     layout();
     centreOnOwner(hwnd_);
     win32::setToolbarImages(toolbar_, keys.data(), keys.size(), dpi_);
@@ -62,33 +60,22 @@ void LogViewerWindow::showModal() {
 }
 
 void LogViewerWindow::layout() {
-    RECT client{}, tb{}, sb{};
-    GetClientRect(hwnd_, &client);
-    SendMessageW(toolbar_, TB_AUTOSIZE, 0, 0);
-    SendMessageW(statusBar_, WM_SIZE, 0, 0);
-    GetWindowRect(toolbar_, &tb);
-    GetWindowRect(statusBar_, &sb);
-    int top = tb.bottom - tb.top;
-    const int bottom = client.bottom - (sb.bottom - sb.top);
+    const ClientBand band = placeBars(hwnd_, toolbar_, statusBar_);
+    int top = band.top;
+    const int bottom = band.bottom;
     if (lblFile_) {
         const int margin = scaled(8, dpi_), height = scaled(22, dpi_);
-        SetWindowPos(lblFile_, nullptr, margin, top + scaled(4, dpi_), client.right - 2 * margin,
+        SetWindowPos(lblFile_, nullptr, margin, top + scaled(4, dpi_), band.width - 2 * margin,
                      height - scaled(4, dpi_), SWP_NOZORDER | SWP_NOACTIVATE);
         top += height;
     }
-    SetWindowPos(txtLog_, nullptr, 0, top, client.right, bottom > top ? bottom - top : 0,
+    SetWindowPos(txtLog_, nullptr, 0, top, band.width, bottom > top ? bottom - top : 0,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 std::wstring LogViewerWindow::text() const { return richEditText(txtLog_); }
 
-std::wstring LogViewerWindow::status() const {
-    const LRESULT n = SendMessageW(statusBar_, SB_GETTEXTLENGTHW, 0, 0);
-    std::wstring text(size_t(LOWORD(n)) + 1, L'\0');
-    SendMessageW(statusBar_, SB_GETTEXTW, 0, LPARAM(text.data()));
-    text.resize(LOWORD(n));
-    return text;
-}
+std::wstring LogViewerWindow::status() const { return statusText(statusBar_); }
 
 void LogViewerWindow::setFile(const std::string& path) {
     if (lblFile_) SetWindowTextW(lblFile_, widen(path).c_str());

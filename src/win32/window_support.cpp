@@ -52,6 +52,13 @@ HFONT makeFixedPitchFont(const wchar_t* face, double points, int dpi) {
     return CreateFontIndirectW(&lf);
 }
 
+HFONT boldOf(HFONT font) {
+    LOGFONTW lf{};
+    GetObjectW(font, sizeof lf, &lf);
+    lf.lfWeight = FW_BOLD;
+    return CreateFontIndirectW(&lf);
+}
+
 HFONT messageFont(int dpi) {
     NONCLIENTMETRICSW m{};
     m.cbSize = sizeof m;
@@ -69,6 +76,43 @@ std::wstring windowText(HWND window) {
     const int got = GetWindowTextW(window, text.data(), n + 1);
     text.resize(size_t(std::max(got, 0)));
     return text;
+}
+
+std::wstring statusText(HWND statusBar) {
+    const LRESULT n = SendMessageW(statusBar, SB_GETTEXTLENGTHW, 0, 0);
+    std::wstring text(size_t(LOWORD(n)) + 1, L'\0');
+    SendMessageW(statusBar, SB_GETTEXTW, 0, LPARAM(text.data()));
+    text.resize(LOWORD(n));
+    return text;
+}
+
+void setClientSize(HWND window, int width, int height, int dpi) {
+    RECT r{0, 0, width, height};
+    AdjustWindowRectExForDpi(&r, DWORD(GetWindowLongW(window, GWL_STYLE)), FALSE,
+                             DWORD(GetWindowLongW(window, GWL_EXSTYLE)), UINT(dpi));
+    SetWindowPos(window, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+ClientBand placeBars(HWND window, HWND toolbar, HWND statusBar) {
+    RECT client{}, tb{}, sb{};
+    GetClientRect(window, &client);
+    SendMessageW(toolbar, TB_AUTOSIZE, 0, 0);
+    SendMessageW(statusBar, WM_SIZE, 0, 0);
+    GetWindowRect(toolbar, &tb);
+    GetWindowRect(statusBar, &sb);
+    return {int(client.right), int(tb.bottom - tb.top), int(client.bottom - (sb.bottom - sb.top))};
+}
+
+void addListColumn(HWND list, int index, const std::string& header, int width, bool rightAligned) {
+    const std::wstring text = widen(header);
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
+    column.fmt = rightAligned ? LVCFMT_RIGHT : LVCFMT_LEFT;
+    column.cx = width;
+    column.pszText = const_cast<wchar_t*>(text.c_str());
+    column.iSubItem = index;
+    SendMessageW(list, LVM_INSERTCOLUMNW, WPARAM(index), LPARAM(&column));
 }
 
 std::wstring richEditText(HWND edit) {

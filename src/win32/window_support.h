@@ -26,12 +26,25 @@ inline int scaled(int pixels96, int dpi) { return MulDiv(pixels96, dpi, 96); }
 HFONT makeFont(const wchar_t* face, double points, bool bold, int dpi, int weight = 0);
 // A fixed-pitch font of the face, or the system's nearest fixed-pitch one where it lacks the face.
 HFONT makeFixedPitchFont(const wchar_t* face, double points, int dpi);
+// The same font in bold; the caller owns it.
+HFONT boldOf(HFONT font);
 // The system's message font for the DPI (dialog text); the caller owns it.
 HFONT messageFont(int dpi);
 void setFont(HWND control, HFONT font);
 
 // The text of a window or control.
 std::wstring windowText(HWND window);
+// The text of a status bar's first panel.
+std::wstring statusText(HWND statusBar);
+// Sizes a window so that its client area is width x height pixels.
+void setClientSize(HWND window, int width, int height, int dpi);
+// The room between a window's toolbar and status bar, once both have been placed again for its size.
+struct ClientBand {
+    int width = 0, top = 0, bottom = 0;
+};
+ClientBand placeBars(HWND window, HWND toolbar, HWND statusBar);
+// Appends a column to a report list view.
+void addListColumn(HWND list, int index, const std::string& header, int width, bool rightAligned = false);
 // The whole text of a RichEdit control, its lines ended by CR LF.
 std::wstring richEditText(HWND edit);
 
