@@ -569,6 +569,34 @@ TEST_F(Win32Windows, CompareShowsTheChosenLogWithTheNewest) {
     EXPECT_FALSE(summary.empty());
 }
 
+TEST_F(Win32Windows, TwoRowsChosenInTheListAreTheTwoCompared) {
+    savedLog("NB-20250101-090000.log", "one\r\n");
+    savedLog("NB-20250102-090000.log", "two\r\n");
+    startAndRun();
+    const std::vector<std::string> logs = savedLogsNewestFirst();
+    ASSERT_EQ(logs.size(), 3u);
+    std::wstring older, newer;
+    bool compareEnabled = false;
+    withLogsList([&](frmLogs& list) {
+        windowOverList = [&](HWND hwnd) {
+            if (auto* compare = windowObject<frmCompare>(hwnd)) {
+                older = windowText(compare->lblOlder());
+                newer = windowText(compare->lblNewer());
+                PostMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+            }
+        };
+        // The person chooses the second and third rows, as a Ctrl+click does.
+        ListView_SetItemState(list.grdLogs(), -1, 0, LVIS_SELECTED);
+        ListView_SetItemState(list.grdLogs(), 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        ListView_SetItemState(list.grdLogs(), 2, LVIS_SELECTED, LVIS_SELECTED);
+        compareEnabled = list.buttonEnabled("Compare");
+        SendMessageW(list.hwnd(), WM_COMMAND, frmLogs::commandOf("Compare"), 0);
+    });
+    EXPECT_TRUE(compareEnabled);
+    EXPECT_EQ(older, L"Older: " + fs::path(logs[2]).filename().wstring());
+    EXPECT_EQ(newer, L"Newer: " + fs::path(logs[1]).filename().wstring());
+}
+
 // What the update window shows once its check is over, and the download it makes when asked.
 struct UpdatesSeen {
     std::wstring title, installed, available, headline, changeLog, statusAfterCheck, statusAfterDownload;
