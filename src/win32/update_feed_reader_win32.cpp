@@ -32,7 +32,9 @@ using CreateReader = HRESULT(WINAPI*)(REFIID, void**, IMalloc*);
 CreateReader readerFactory() {
     static CreateReader create = [] {
         HMODULE dll = LoadLibraryW(L"xmllite.dll");
-        return dll ? reinterpret_cast<CreateReader>(GetProcAddress(dll, "CreateXmlReader")) : nullptr;
+        return dll ? reinterpret_cast<CreateReader>(
+                         reinterpret_cast<void*>(GetProcAddress(dll, "CreateXmlReader")))
+                   : nullptr;
     }();
     return create;
 }

@@ -678,7 +678,7 @@ TEST_F(Win32Updates, ANewerReleaseIsShownWithItsChangeLogAndDownloadedToTheChose
 TEST_F(Win32Updates, AFeedThatCannotBeReadIsAConnectionErrorAndNothingCanBeDownloaded) {
     startAndRun();
     // No feed, a feed cut off, and one with a document type declaration (its entities are never expanded).
-    for (const std::string feed :
+    for (const std::string& feed :
          {std::string(), std::string("<updates><update><version>1</version>"),
           std::string("<!DOCTYPE updates [<!ENTITY v \"9999.1.0.1\">]>"
                       "<updates><update><version>9999.1.0.1</version></update></updates>")}) {
