@@ -34,8 +34,6 @@
 namespace nimbrel {
 
 namespace {
-const char* kNotYet = "Not available in this version";
-
 QAction* item(QMenu* menu, const char* name, const QString& caption, QObject* receiver,
               void (frmMain::*slot)()) {
     QAction* a = menu->addAction(caption);
