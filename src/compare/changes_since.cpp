@@ -6,24 +6,19 @@
 #include "compare/log_reader.h"
 #include "core/app.h"
 #include "core/procedure.h"
+#include "core/text.h"
 
 namespace nimbrel {
 
-namespace {
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-}  // namespace
-
 std::string PreviousSavedLog(App& app) {
-    const std::string own = app.run.logStamp.empty()
-                                ? std::string()
-                                : lower(std::string(App::kProductCode) + "-" + app.run.logStamp + ".log");
+    const std::string own =
+        app.run.logStamp.empty()
+            ? std::string()
+            : LowerAscii(std::string(App::kProductCode) + "-" + app.run.logStamp + ".log");
     std::string best, bestKey;
     for (const auto& f : app.platform.fs.list(app.facts.logsFolder)) {
         if (f.isDirectory || f.name.size() < 4 || f.name.compare(0, 2, App::kProductCode) != 0) continue;
-        const std::string key = lower(f.name);
+        const std::string key = LowerAscii(f.name);
         if (key.compare(key.size() - 4, 4, ".log") != 0 || key == own) continue;
         // The stamp in the name orders the logs, as the logs list does.
         if (best.empty() || key > bestKey) {

@@ -64,6 +64,19 @@ int ToWholeNumber(std::string_view text) {
     return static_cast<int>(v);
 }
 
+std::string LowerAscii(std::string_view text) {
+    std::string s(text);
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+std::string TrimSpaces(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return std::string(s);
+}
+
 namespace {
 bool validUtf8(std::string_view s) {
     size_t i = 0;

@@ -29,6 +29,11 @@ double ToNumber(std::string_view text);
 // The same rounded to a whole number (halves to even); raises an overflow beyond 16-bit range.
 int ToWholeNumber(std::string_view text);
 
+// The text with A-Z made a-z (other bytes as they are: case rules here are those of file names and keys).
+std::string LowerAscii(std::string_view text);
+// The text without the spaces at either end.
+std::string TrimSpaces(std::string_view text);
+
 // Bytes from a file as UTF-8 text: valid UTF-8 as it is, anything else read in the Windows ANSI code page
 // (1252), so a file written on either system keeps its accented letters.
 std::string TextAsUtf8(std::string_view bytes);

@@ -79,7 +79,7 @@ public:
 };
 
 // A Ui without windows: every window operation does nothing, the title is kept, and a box is answered
-// by `answerBoxes` (a headless program or a benchmark overrides what it needs).
+// Ignore (a headless program or a benchmark overrides what it needs).
 class WindowlessUi : public Ui {
 public:
     void setStatus(std::string_view) override {}
@@ -95,15 +95,13 @@ public:
     void repaint() override {}
     void pumpEvents() override {}
     int pumpIntervalMs() const override { return 0; }  // no window to keep alive
-    int messageBox(const MessageBox&) override { return answerBoxes; }
+    int messageBox(const MessageBox&) override { return answer::kIgnore; }
     void setBusyPointer(bool) override {}
     void saveScreenshot(const std::string&) override {}  // no window to picture
     void beep() override {}
     void showSplashModal() override {}
     void showMainWindow() override {}
     void closeMainWindow() override {}
-
-    int answerBoxes = answer::kIgnore;
 
 protected:
     std::string title_;

@@ -5,20 +5,9 @@
 
 #include "core/app.h"
 #include "core/procedure.h"
+#include "core/text.h"
 
 namespace nimbrel::modErrorHandler {
-
-namespace {
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
-std::string trimSpaces(const std::string& s) {
-    auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-}  // namespace
 
 std::string AddSlash(App& app, const std::string& path) {
     Trace trace{app, "modErrorHandler.AddSlash"};
@@ -58,7 +47,7 @@ bool FileExists(App& app, const std::string& pathIn) {
     Procedure proc{app, "modErrorHandler.FileExists"};
     return proc.run<bool>([&](Step& step) {
         std::string path = pathIn;
-        const std::string trimmed = trimSpaces(path);
+        const std::string trimmed = TrimSpaces(path);
         if (path.empty() || trimmed == "." || trimmed == "..") return false;
         if (IsDirectory(app, path)) path = AddSlash(app, path) + "*.*";
         if (path.find('.') == std::string::npos) return false;
@@ -85,10 +74,10 @@ bool FileExists(App& app, const std::string& pathIn) {
         step([&] { matches = app.platform.fs.find(path); });
         if (matches.empty()) return false;
 
-        const std::string wanted = lower(title);
+        const std::string wanted = LowerAscii(title);
         for (const auto& m : matches) {
             if (m.attributes & platform::attr::kNormal) continue;
-            if (lower(StripTerminator(app, m.name)) == wanted) return true;
+            if (LowerAscii(StripTerminator(app, m.name)) == wanted) return true;
         }
         return false;
     });

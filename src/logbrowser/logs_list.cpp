@@ -6,6 +6,7 @@
 
 #include "core/app.h"
 #include "core/procedure.h"
+#include "core/text.h"
 
 namespace nimbrel {
 
@@ -19,16 +20,11 @@ platform::LocalTime localTimeOf(int64_t unixSeconds) {
         tm->tm_year + 1900, tm->tm_mon + 1, tm->tm_mday, tm->tm_hour, tm->tm_min, tm->tm_sec, 0};
 }
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 }  // namespace
 
 bool LogsList::isSavedLog(std::string_view name) {
     return name.size() >= 4 && name.substr(0, 2) == App::kProductCode &&
-           lower(name.substr(name.size() - 4)) == ".log";
+           LowerAscii(name.substr(name.size() - 4)) == ".log";
 }
 
 std::string LogsList::sizeText(uint64_t bytes) { return std::to_string((bytes + 1023) / 1024) + " kb"; }
@@ -62,7 +58,7 @@ void LogsList::GridSort() {
             // Keys lower-cased once, not in every comparison: thousands of logs sort at once.
             std::vector<std::pair<std::string, size_t>> keys;
             keys.reserve(rows_.size());
-            for (size_t i = 0; i < rows_.size(); ++i) keys.emplace_back(lower(rows_[i].filename), i);
+            for (size_t i = 0; i < rows_.size(); ++i) keys.emplace_back(LowerAscii(rows_[i].filename), i);
             std::stable_sort(keys.begin(), keys.end(),
                              [](const auto& a, const auto& b) { return a.first > b.first; });
             std::vector<LogRow> sorted;
@@ -131,7 +127,7 @@ void LogsList::ClearLogs() {
         });
         if (answer != answer::kYes) return;
         bool any = false;
-        step([&] { any = !fs.find(app_.join(folder, lower(App::kProductCode) + "*.log")).empty(); });
+        step([&] { any = !fs.find(app_.join(folder, LowerAscii(App::kProductCode) + "*.log")).empty(); });
         if (any) {
             std::vector<platform::FileInfo> files;
             step([&] { files = fs.list(folder); });

@@ -5,6 +5,7 @@
 
 #include "core/app.h"
 #include "core/procedure.h"
+#include "core/text.h"
 #include "updates/version_compare.h"
 
 namespace nimbrel {
@@ -12,10 +13,6 @@ namespace nimbrel {
 namespace updates {
 
 namespace {
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 std::string base(const std::string& vendorUrl) {
     std::string b = vendorUrl;
     while (!b.empty() && b.back() == '/') b.pop_back();
@@ -29,16 +26,16 @@ std::string feedAddress(const std::string& vendorUrl, int feedId) {
 }
 
 std::string changeLogAddress(const std::string& vendorUrl) {
-    return lower(base(vendorUrl) + "/changelogs/" + App::kProductCode + "-ChangeLog.txt");
+    return LowerAscii(base(vendorUrl) + "/changelogs/" + App::kProductCode + "-ChangeLog.txt");
 }
 
 std::string installerAddress(const std::string& vendorUrl, const std::string& latestVersion) {
-    return lower(base(vendorUrl) + "/arsrepo/" + kRepositoryCode + "/" + App::kProductCode + "-setup-" +
-                 latestVersion + ".exe");
+    return LowerAscii(base(vendorUrl) + "/arsrepo/" + kRepositoryCode + "/" + App::kProductCode + "-setup-" +
+                      latestVersion + ".exe");
 }
 
 std::string proposedFileName(const std::string& latestVersion) {
-    return lower(std::string(App::kProductCode) + "-setup-" + latestVersion + ".exe");
+    return LowerAscii(std::string(App::kProductCode) + "-setup-" + latestVersion + ".exe");
 }
 
 int roundedPercent(uint64_t received, uint64_t length) {

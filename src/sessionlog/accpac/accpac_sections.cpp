@@ -10,12 +10,6 @@ namespace nimbrel {
 namespace {
 
 // Spaces only, as the classic Trim does: a TAB in a description stays.
-std::string trimSpaces(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return std::string(s);
-}
-
 void warning(App& app, const std::string& text) {
     app.run.log.setBold(true);
     app.run.log.setColour(kRed);
@@ -76,14 +70,14 @@ std::string NumberedRows(const std::vector<std::string>& codes, const ModuleCata
     for (size_t p = 0; p < codes.size(); ++p) {
         if (codes[p].empty()) continue;
         const auto desc = catalogue.lookup(codes[p]);
-        rows += std::to_string(p + 1) + ".\t" + trimSpaces(desc ? *desc : codes[p]) + "\r\n";
+        rows += std::to_string(p + 1) + ".\t" + TrimSpaces(desc ? *desc : codes[p]) + "\r\n";
     }
     return rows;
 }
 
 std::string OrganisationRowText(const platform::AccpacOrganisation& o) {
-    const std::string id = trimSpaces(o.id), name = trimSpaces(o.name),
-                      system = trimSpaces(o.systemDatabaseId);
+    const std::string id = TrimSpaces(o.id), name = TrimSpaces(o.name),
+                      system = TrimSpaces(o.systemDatabaseId);
     if (system.empty()) return id + " (System Database: " + name + ")";
     return id + " (Company Database: " + name + ", System Database: " + system + ")";
 }

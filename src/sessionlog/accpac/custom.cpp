@@ -12,12 +12,6 @@ constexpr int32_t kSubscriptOutOfRange = 9;
 constexpr int32_t kObjectNotSet = 91;
 constexpr const char* kCatalogueName = "modules.dat";
 
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 // A line as the message shows it: cut short, so that a binary file gives a readable message.
 std::string shown(const std::string& line) {
     constexpr size_t kMax = 60;
@@ -42,11 +36,11 @@ std::string LicenceExtension(int32_t productSeries) { return productSeries == 4 
 
 std::vector<std::string> LicenceCodes(const std::vector<platform::FileInfo>& files,
                                       std::string_view extension) {
-    const std::string suffix = "." + lower(std::string(extension));
+    const std::string suffix = "." + LowerAscii(std::string(extension));
     std::vector<std::string> codes;
     for (const auto& f : files) {
         if (f.isDirectory || f.name.size() < suffix.size()) continue;
-        if (lower(f.name.substr(f.name.size() - suffix.size())) != suffix) continue;
+        if (LowerAscii(f.name.substr(f.name.size() - suffix.size())) != suffix) continue;
         // A one-character name gives that character and the dot after it.
         codes.push_back(f.name.substr(0, 2));
     }
