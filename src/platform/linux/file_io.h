@@ -18,4 +18,8 @@ std::optional<std::string> readOpenFile(int fd);
 // (errno) after removing the temporary file.
 void writeFileAtomically(const std::string& path, std::string_view bytes);
 
+// A name in folder (ending in '/', or empty) for a temporary file of name that no other writer picks:
+// a leading dot, then the process, a counter and the clock, then ending (".tmp", ".part").
+std::string temporaryName(const std::string& folder, const std::string& name, const char* ending);
+
 }  // namespace platform::lx

@@ -31,18 +31,6 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// A name for the temporary file that no other writer picks: process, a counter and the clock.
-std::string temporaryName(const std::string& folder, const std::string& name) {
-    static std::atomic<unsigned> counter{0};
-    struct timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".%ld.%u.%lx.tmp", static_cast<long>(getpid()), counter++,
-                  static_cast<unsigned long>(ts.tv_nsec));
-    // A leading dot keeps it out of wildcard listings such as "nb*.log".
-    return folder + "." + name + suffix;
-}
-
 struct DirCloser {
     void operator()(DIR* d) const { closedir(d); }
 };
@@ -67,6 +55,17 @@ uint32_t attributesOf(const struct stat& st, std::string_view name) {
 }
 
 }  // namespace
+
+std::string temporaryName(const std::string& folder, const std::string& name, const char* ending) {
+    static std::atomic<unsigned> counter{0};
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".%ld.%u.%lx%s", static_cast<long>(getpid()), counter++,
+                  static_cast<unsigned long>(ts.tv_nsec), ending);
+    // A leading dot keeps it out of wildcard listings such as "nb*.log".
+    return folder + "." + name + suffix;
+}
 
 std::optional<std::string> readOpenFile(int fd) {
     std::string text;
@@ -112,7 +111,7 @@ void writeFileAtomically(const std::string& path, std::string_view bytes) {
     std::string temp;
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
-        temp = temporaryName(folder, name);
+        temp = lx::temporaryName(folder, name, ".tmp");
         // 0666 so that the user's umask decides, as it would for a file created in place.
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && (errno != EEXIST || attempt > 100)) raiseErrno(errno, what);

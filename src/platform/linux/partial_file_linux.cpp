@@ -2,31 +2,22 @@
 // download cut short never leaves a truncated file under the name the user chose.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
 
 #include "platform/linux/backends.h"
+#include "platform/linux/file_io.h"
 
 namespace platform {
 
 namespace {
 
-// Leading dot: hidden in listings while it grows. Process, counter and clock: no other writer picks it.
+// Beside its final name, hidden in listings while it grows.
 std::string temporaryNameFor(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    struct timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".%ld.%u.%lx.part", static_cast<long>(getpid()), counter++,
-                  static_cast<unsigned long>(ts.tv_nsec));
-    return folder + "." + name + suffix;
+    return lx::temporaryName(folder, slash == std::string::npos ? path : path.substr(slash + 1), ".part");
 }
 
 class LinuxPartialFile : public PartialFile {
