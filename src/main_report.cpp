@@ -47,8 +47,9 @@ public:
     bool shown = false;
 };
 
-void usage() {
-    std::printf(
+void usage(std::FILE* to) {
+    std::fprintf(
+        to,
         "Usage: nimbrel-report [noprocessing] [--json [FILE]]\n"
         "       nimbrel-report --compare OLD.log NEW.log [--all]\n"
         "Writes one Session Log of this workstation: prints it on standard output and saves\n"
@@ -70,8 +71,8 @@ void usage() {
         "outcome is printed on standard error.\n"
         "\n"
         "Exit status: 0 when the log was saved (and, with AutoSend, e-mailed), 1 when it was\n"
-        "not, 2 when it could not be\n"
-        "written to standard output (or the JSON file could not be written).\n"
+        "not, 2 when it could not be written to standard output (or the JSON file could not be\n"
+        "written) and when an option is not one of the above.\n"
         "With --compare: 0 when nothing differs, 1 when something does, 2 when a file cannot be\n"
         "read or is not a session log.\n");
 }
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     for (const auto& a : args) {
         if (a == "--help" || a == "-h") {
-            usage();
+            usage(stdout);
             return outputWritten() ? 0 : 2;
         }
         if (a == "--version") {
@@ -128,7 +129,8 @@ int main(int argc, char** argv) {
         std::fputs(r.err.c_str(), stderr);
         return outputWritten() ? r.exitCode : 2;
     }
-    // --json [FILE]: the next word is the file unless it is an option or the command word.
+    // --json [FILE]: the next word is the file unless it is an option or the command word ("-" is
+    // standard output).
     bool json = false;
     std::string jsonFile;
     for (size_t i = 0; i < args.size();) {
@@ -140,7 +142,8 @@ int main(int argc, char** argv) {
         } else if (a == "--json") {
             json = true;
             args.erase(args.begin() + static_cast<long>(i));
-            if (i < args.size() && !args[i].empty() && args[i][0] != '-' && args[i] != "noprocessing") {
+            if (i < args.size() && !args[i].empty() && (args[i][0] != '-' || args[i] == "-") &&
+                args[i] != "noprocessing") {
                 jsonFile = args[i];
                 args.erase(args.begin() + static_cast<long>(i));
             }
@@ -149,6 +152,15 @@ int main(int argc, char** argv) {
         }
     }
     if (jsonFile == "-") jsonFile.clear();
+    // What is left is the command word. An option we do not know is a typing mistake: a whole run
+    // under it would hide that.
+    for (const auto& a : args) {
+        if (a.starts_with('-')) {
+            std::fprintf(stderr, "nimbrel-report: unknown option: %s\n", a.c_str());
+            usage(stderr);
+            return 2;
+        }
+    }
     const auto backend = platform::makeHostPlatform(args);
     platform::Platform& host = backend->get();
     TerminalUi ui;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "core/app.h"
 
@@ -27,13 +28,39 @@ const char* kindName(RowKind k) {
     return "text";
 }
 
-// "01:02:03 (hh:mm:ss)" as seconds; nothing for any other text.
-std::optional<long long> timerSeconds(const std::string& v) {
-    int h = 0, m = 0, s = 0;
-    char tail[16] = {};
-    if (std::sscanf(v.c_str(), "%d:%2d:%2d %15s", &h, &m, &s, tail) != 4) return std::nullopt;
-    if (std::string(tail) != "(hh:mm:ss)" || h < 0 || m < 0 || m > 59 || s < 0 || s > 59) return std::nullopt;
-    return static_cast<long long>(h) * 3600 + m * 60 + s;
+// A timer's text, "01:02:03 (hh:mm:ss)" or "01:02:03.045 (hh:mm:ss)", as whole milliseconds; nothing
+// for any other text.
+std::optional<long long> timerMilliseconds(std::string_view v) {
+    constexpr std::string_view kUnit = " (hh:mm:ss)";
+    if (!v.ends_with(kUnit)) return std::nullopt;
+    v.remove_suffix(kUnit.size());
+    auto number = [&](size_t digits, long long& out) {
+        if (v.size() < digits) return false;
+        out = 0;
+        for (size_t i = 0; i < digits; ++i) {
+            if (v[i] < '0' || v[i] > '9') return false;
+            out = out * 10 + (v[i] - '0');
+        }
+        v.remove_prefix(digits);
+        return true;
+    };
+    auto separator = [&](char c) {
+        if (v.empty() || v.front() != c) return false;
+        v.remove_prefix(1);
+        return true;
+    };
+    long long h = 0, m = 0, s = 0, ms = 0;
+    if (!number(2, h) || !separator(':') || !number(2, m) || !separator(':') || !number(2, s))
+        return std::nullopt;
+    if (separator('.') && !number(3, ms)) return std::nullopt;
+    if (!v.empty() || m > 59 || s > 59) return std::nullopt;
+    return ((h * 60 + m) * 60 + s) * 1000 + ms;
+}
+
+// Whole seconds stay an integer; a timer with milliseconds keeps its fraction.
+Json seconds(long long milliseconds) {
+    if (milliseconds % 1000 == 0) return milliseconds / 1000;
+    return static_cast<double>(milliseconds) / 1000.0;
 }
 
 std::optional<long long> percent(const std::string& v) {
@@ -62,7 +89,7 @@ Json rowJson(const std::string& section, const ReportRow& r, const ReportFacts& 
     row["value"] = r.value;
     if (r.kind != RowKind::Detail) return row;
     if (r.value == "Yes" || r.value == "No") row["flag"] = r.value == "Yes";
-    if (auto s = timerSeconds(r.value)) row["seconds"] = *s;
+    if (auto ms = timerMilliseconds(r.value)) row["seconds"] = seconds(*ms);
     if (section == "Memory Details") {
         if (const auto* fig = figuresOf(facts, r.group)) {
             if (r.label == "Total Memory") row["bytes"] = fig->totalBytes;
@@ -117,7 +144,8 @@ ReportFacts RunFacts(const App& app) {
 std::string ReportJson(const SavedLog& log, const ReportFacts& facts) {
     Json doc;
     doc["format"] = kReportJsonFormat;
-    doc["program"] = Json{{"name", log.product}, {"version", facts.version}};
+    // The program that wrote the document; a run that wrote no log (noprocessing) has it too.
+    doc["program"] = Json{{"name", App::productName()}, {"version", facts.version}};
     doc["logVersion"] = log.version;
     doc["logStamp"] = facts.logStamp.empty() ? Json(nullptr) : Json(facts.logStamp);
     doc["logSaved"] = facts.logSaved;

@@ -71,8 +71,11 @@ TEST(ReportJson, ARunsDocumentHoldsEveryRowAndTheExactFigures) {
     EXPECT_EQ(row(j, "Software Settings", "LogTimers")["flag"], true);
     EXPECT_EQ(row(j, "Software Settings", "AutoSend")["flag"], false);
     EXPECT_FALSE(row(j, "Computer Details", "Computer Name").contains("flag"));
-    for (const auto& s : j["sections"])
-        if (s["name"] == "ACCPAC Modules in Active Company") EXPECT_EQ(s["count"], 2);
+    for (const auto& s : j["sections"]) {
+        if (s["name"] == "ACCPAC Modules in Active Company") {
+            EXPECT_EQ(s["count"], 2);
+        }
+    }
 }
 
 TEST(ReportJson, ASavedLogAloneAndACutOffOneStayValid) {
@@ -89,6 +92,49 @@ TEST(ReportJson, ASavedLogAloneAndACutOffOneStayValid) {
         EXPECT_TRUE(j["logStamp"].is_null());
         EXPECT_TRUE(j["memory"]["physical"].is_null());
         EXPECT_EQ(row(j, "Memory Details", "Memory Load")["percent"], 45);
+    }
+}
+
+TEST(ReportJson, TimersGiveSecondsWithTheirMilliseconds) {
+    struct Case {
+        std::string text;
+        Json seconds;  // null: no machine form
+    };
+    const std::vector<Case> cases = {
+        {"00:00:00.012 (hh:mm:ss)", 0.012},
+        {"01:02:03.456 (hh:mm:ss)", 3723.456},
+        {"00:00:02.100 (hh:mm:ss)", 2.1},
+        {"00:00:02 (hh:mm:ss)", 2},
+        {"23:59:59.999 (hh:mm:ss)", 86399.999},
+        {"00:00:00 (hh:mm:ss)", 0},
+        {"00:00:00.12 (hh:mm:ss)", nullptr},
+        {"00:61:00 (hh:mm:ss)", nullptr},
+        {"0:00:01 (hh:mm:ss)", nullptr},
+        {"00:00:01.000x (hh:mm:ss)", nullptr},
+        {"00:00:01", nullptr},
+    };
+    const std::string golden = readFile(NIMBREL_TEST_FIXTURES_DIR "/golden/NB-run.log");
+    const std::string row0 = "Processing Time\t\t: 00:00:00 (hh:mm:ss)";
+    ASSERT_NE(golden.find(row0), std::string::npos);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string text = golden;
+        text.replace(text.find(row0), row0.size(), "Processing Time\t\t: " + c.text);
+        const std::string doc =
+            ReportJson(ReadSavedLog(text), ReportFacts{"1.2.3.4", "", false, std::nullopt, {}, {}, {}, {}});
+        EXPECT_EQ(ReportSchemaProblems(doc), "");
+        const Json j = Json::parse(doc);
+        const Json& r = row(j, "Session Log", "Processing Time");
+        EXPECT_EQ(r["value"], c.text);
+        if (c.seconds.is_null()) {
+            EXPECT_FALSE(r.contains("seconds")) << r.dump();
+        } else {
+            ASSERT_TRUE(r.contains("seconds"));
+            EXPECT_EQ(r["seconds"], c.seconds);
+            // Whole seconds stay an integer, as before; a fraction is written as it reads.
+            EXPECT_EQ(r["seconds"].is_number_integer(), c.seconds.is_number_integer());
+            EXPECT_EQ(r["seconds"].dump(), c.seconds.dump());
+        }
     }
 }
 
@@ -115,6 +161,7 @@ struct Workstation {
                            {"LANG", "C"}});
     }
     std::string savedLog() const {
+        if (!std::filesystem::exists(dir.file("Logs"))) return {};
         for (const auto& e : std::filesystem::directory_iterator(dir.file("Logs")))
             if (e.path().extension() == ".log") return readFile(e.path().string());
         return {};
@@ -150,3 +197,64 @@ TEST(ReportJsonCommand, AFileThatCannotBeWrittenIsSaidAndLeavesNothingBehind) {
     EXPECT_FALSE(std::filesystem::exists(w.dir.file("no")));
     EXPECT_FALSE(w.savedLog().empty());  // the run's own pair is saved all the same
 }
+
+// Every way of asking for the document gives one of the schema, whether or not the run wrote a log.
+struct JsonForm {
+    const char* name;
+    std::vector<std::string> args;  // "FILE" stands for a file in the program folder
+    bool toFile;
+    bool run;  // false: noprocessing, no log
+};
+
+void PrintTo(const JsonForm& f, std::ostream* os) { *os << f.name; }
+
+class ReportJsonForms : public ::testing::TestWithParam<JsonForm> {};
+
+TEST_P(ReportJsonForms, GiveADocumentOfTheSchema) {
+    const JsonForm& form = GetParam();
+    Workstation w;
+    const std::string file = w.dir.file("report.json");
+    std::vector<std::string> args;
+    for (const std::string& a : form.args) {
+        if (a == "FILE")
+            args.push_back(file);
+        else if (a == "--json=FILE")
+            args.push_back("--json=" + file);
+        else
+            args.push_back(a);
+    }
+    const auto r = w.run(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(std::filesystem::exists(file), form.toFile);
+    const std::string doc = form.toFile ? readFile(file) : r.out;
+    EXPECT_EQ(ReportSchemaProblems(doc), "");
+    const Json j = Json::parse(doc);
+    EXPECT_EQ(j["program"]["name"], "Nimbrel");
+    EXPECT_EQ(j["program"]["version"], App::fullVersion());
+    EXPECT_EQ(j["logSaved"], form.run);
+    EXPECT_EQ(j["complete"], form.run);
+    if (form.run) {
+        expectSameRows(ReadSavedLog(w.savedLog()), j);
+        if (form.toFile) {
+            EXPECT_EQ(r.out, w.savedLog());
+        }
+    } else {
+        EXPECT_TRUE(j["sections"].empty());
+        EXPECT_TRUE(j["logStamp"].is_null());
+        EXPECT_TRUE(w.savedLog().empty());
+        if (form.toFile) {
+            EXPECT_EQ(r.out, "");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ReportJsonForms,
+    ::testing::Values(JsonForm{"Json", {"--json"}, false, true},
+                      JsonForm{"JsonDash", {"--json", "-"}, false, true},
+                      JsonForm{"JsonFile", {"--json", "FILE"}, true, true},
+                      JsonForm{"JsonEqualsFile", {"--json=FILE"}, true, true},
+                      JsonForm{"NoprocessingJson", {"noprocessing", "--json"}, false, false},
+                      JsonForm{"JsonNoprocessing", {"--json", "noprocessing"}, false, false},
+                      JsonForm{"NoprocessingJsonFile", {"noprocessing", "--json", "FILE"}, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
