@@ -108,7 +108,9 @@ TEST(OptionsPresenter, AFailedWriteIsReportedAndNotCalledSaved) {
         EXPECT_EQ(o.view.status, "Options NOT saved!") << readOnly;
         ASSERT_FALSE(o.ui.boxes.empty());
         EXPECT_NE(o.ui.boxes[0].text.find("Module/Function: Nimbrel.frmOptions.SaveMe"), std::string::npos);
-        if (readOnly) EXPECT_EQ(readFile(o.ini()), "[Options]\r\nLogTimers=1\r\n");  // left as it was
+        if (readOnly) {
+            EXPECT_EQ(readFile(o.ini()), "[Options]\r\nLogTimers=1\r\n");  // left as it was
+        }
     }
 }
 

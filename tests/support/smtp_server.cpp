@@ -26,10 +26,6 @@ namespace nimbrel::test {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& what, int err) {
-    throw std::runtime_error("test SMTP server: " + what + ": " + std::strerror(err));
-}
-
 std::string slurp(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

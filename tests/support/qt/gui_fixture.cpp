@@ -2,8 +2,13 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 
 #include "core/registry_readers.h"
 #include "core/settings.h"
@@ -96,17 +101,80 @@ int GuiFixture::failuresOf(const std::string& procedure) const {
     return n;
 }
 
-void whenModalShown(std::function<void(QWidget*)> act) {
+namespace {
+
+// Closes the modal windows that are open, innermost first, so that every exec() waiting on them returns.
+void closeModals() {
+    for (int i = 0; i < 16; ++i) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        QCoreApplication::processEvents();
+    }
+}
+
+std::string describe(const QWidget* w) {
+    const QString name = w->objectName().isEmpty() ? QString(w->metaObject()->className()) : w->objectName();
+    return (name + " \"" + w->windowTitle() + "\"").toStdString();
+}
+
+std::string currentTest() {
+    const char* name = QTest::currentTestFunction();
+    return name ? name : "";
+}
+
+// Once act has run: a window left open by a failed check, or still open long after, is closed.
+void boundTheWindow(QWidget* window) {
+    if (!window->isVisible()) return;
+    if (QTest::currentTestFailed()) {
+        closeModals();
+        return;
+    }
+    QTimer::singleShot(kModalWaitMs, qApp, [shown = QPointer<QWidget>(window), test = currentTest()] {
+        if (!shown || !shown->isVisible()) return;
+        const std::string message = describe(shown) + " is still open " +
+                                    std::to_string(kModalWaitMs / 1000) + " s after the test acted on it";
+        if (currentTest() == test)
+            QTest::qFail(message.c_str(), __FILE__, __LINE__);
+        else
+            qWarning("%s", message.c_str());
+        closeModals();
+    });
+}
+
+}  // namespace
+
+void detail::whenModalShown(std::function<bool(QWidget*)> wanted, std::function<void(QWidget*)> act) {
     auto* timer = new QTimer(qApp);
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, wanted, act, waited, test = currentTest()] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible()) return;
+        if (!modal || !modal->isVisible() || !wanted(modal)) {
+            if (waited->elapsed() < kModalWaitMs) return;
+            // Nothing to act on: the test's own checks say what did not show. A watcher that lived on
+            // would act on a window of a later test.
+            timer->stop();
+            timer->deleteLater();
+            if (currentTest() == test)
+                qWarning("no awaited modal window showed within %d s", kModalWaitMs / 1000);
+            return;
+        }
         timer->stop();
         timer->deleteLater();
+        const QPointer<QWidget> shown = modal;
         act(modal);
+        if (shown) boundTheWindow(shown);
     });
     timer->start();
+}
+
+void whenModalShown(std::function<void(QWidget*)> act) {
+    detail::whenModalShown([](QWidget*) { return true; }, std::move(act));
 }
 
 }  // namespace nimbrel::test

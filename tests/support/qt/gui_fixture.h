@@ -71,22 +71,25 @@ struct GuiFixture {
     int failuresOf(const std::string& procedure) const;
 };
 
-// Calls `act` with the first modal window to show, once it is shown (for code that runs exec()).
+// How long a watcher below waits for its window to show, and then for it to close after `act`. A test's
+// windows show and close within a second; a wait this long is a hang, which fails the test instead.
+inline constexpr int kModalWaitMs = 10000;
+
+// Calls `act` with the first modal window to show, once it is shown (for code that runs exec()). When a
+// check inside `act` fails (it returns early) or the window is still open kModalWaitMs after it, the
+// window is closed so that exec() returns and the test reports the failure rather than hanging.
 void whenModalShown(std::function<void(QWidget*)> act);
 
-// Calls act with the first modal window of type T once it shows (for a window opened from another modal one).
+namespace detail {
+void whenModalShown(std::function<bool(QWidget*)> wanted, std::function<void(QWidget*)> act);
+}
+
+// Calls act with the first modal window of type T once it shows (for a window opened from another modal
+// one); bounded as whenModalShown.
 template <class T>
 void whenShown(std::function<void(T*)> act) {
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
-        auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!w || !w->isVisible()) return;
-        timer->stop();
-        timer->deleteLater();
-        act(w);
-    });
-    timer->start();
+    detail::whenModalShown([](QWidget* w) { return qobject_cast<T*>(w) != nullptr; },
+                           [act](QWidget* w) { act(static_cast<T*>(w)); });
 }
 
 // The action behind a keyed toolbar button ("Open", "Close"...).
