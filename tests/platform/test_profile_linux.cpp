@@ -7,6 +7,7 @@
 #include "platform/linux/backends.h"
 #include "support/case_names.h"
 #include "support/fake_platform.h"
+#include "support/process.h"
 
 using nimbrel::test::TempDir;
 using platform::LinuxProfile;
@@ -160,11 +161,20 @@ TEST_F(LinuxProfileFile, UnwritablePlaceReturnsFalseWithoutThrowing) {
 }
 
 TEST_F(LinuxProfileFile, ReadOnlyFolderReturnsFalseAndKeepsTheFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    // Root writes into read-only folders, so under root the writer is nobody, owning folder and file as
+    // the user does otherwise.
+    const int writer = geteuid() == 0 ? nimbrel::test::kNobody : -1;
     nimbrel::test::writeFile(ini, "[General]\r\nAutoSend=0\r\n");
+    if (writer >= 0) {
+        ASSERT_EQ(chown(dir.path().c_str(), writer, writer), 0);
+        ASSERT_EQ(chown(ini.c_str(), writer, writer), 0);
+    }
     ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
-    EXPECT_FALSE(profile.write("General", "AutoSend", "1", ini));
+    const int code = nimbrel::test::runInChild(
+        [&] { return profile.write("General", "AutoSend", "1", ini) ? 1 : 0; }, writer);
     chmod(dir.path().c_str(), 0755);
+    ASSERT_NE(code, 126) << "could not become the writer";
+    EXPECT_EQ(code, 0) << "the write into the read-only folder was not refused";
     EXPECT_EQ(nimbrel::test::readFile(ini), "[General]\r\nAutoSend=0\r\n");
 }
 
