@@ -249,15 +249,6 @@ HttpResponse transfer(const std::string& url, const std::string& method, const s
             lock.lock();
         }
     }
-    if (pastDeadline || tooSlow) {
-        result.error =
-            pastDeadline
-                ? "Operation timed out after " + std::to_string(request.totalTimeoutMs) + " milliseconds"
-                : "Operation too slow: less than " + std::to_string(std::max(1L, request.minBytesPerSecond)) +
-                      " bytes a second for " + std::to_string(request.stallTimeoutMs) + " milliseconds";
-        if (request.state) request.state(HttpState::Error);
-        return result;
-    }
     if (timedOut) {
         // A blocked WinINet call does not always end when its handles are closed (nor at its receive
         // deadline while it waits for the response's head), so the worker is left to finish on its own:
