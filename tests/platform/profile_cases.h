@@ -52,6 +52,12 @@ struct ProfileWriteCase {
     std::string after;
 };
 
+inline std::string repeated(const std::string& piece, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
 inline std::vector<ProfileReadCase> profileReadCases() {
     return {
         {"section and key ignore case", "[General]\r\nSplashScreen=1\r\n", "general", "SPLASHSCREEN", "1"},
@@ -83,6 +89,8 @@ inline std::vector<ProfileReadCase> profileReadCases() {
         {"UTF-16 BE with a byte-order mark",
          utf16WithBom("[General]\r\nEmailTo=J\xC3\xBCrgen <j@example.com>\r\n", true), "General", "EmailTo",
          "J\xC3\xBCrgen <j@example.com>"},
+        {"of a UTF-16 file 254 letters", utf16WithBom("[G]\r\nK=" + repeated("\xC3\xBC", 300) + "\r\n"), "G",
+         "K", repeated("\xC3\xBC", 254)},
         {"CR line ends", "[General]\rAutoSend=0\rAutoClose=1\r", "General", "AutoClose", "1"},
         {"blanks around the section name asked for", "[General]\r\nAutoSend=1\r\n", " General\t", "AutoSend",
          "1"},

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <optional>
@@ -316,7 +317,21 @@ std::string LinuxProfile::read(std::string_view section, std::string_view key, c
     if (!raw) return {};
     Encoding encoding;
     std::string value = lookup(decode(std::move(*raw), encoding), section, key);
-    if (value.size() > kMaxValue) value.resize(kMaxValue);
+    if (encoding == Encoding::Bytes) {
+        if (value.size() > kMaxValue) value.resize(kMaxValue);
+    } else {
+        // Of a UTF-16 file, 254 of its units: whole letters, never half of one's UTF-8 bytes.
+        size_t units = 0, at = 0;
+        while (at < value.size()) {
+            const auto c = static_cast<unsigned char>(value[at]);
+            const size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            const size_t need = n == 4 ? 2 : 1;
+            if (units + need > kMaxValue) break;
+            units += need;
+            at += n;
+        }
+        value.resize(std::min(at, value.size()));
+    }
     return value;
 }
 
