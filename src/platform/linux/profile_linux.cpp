@@ -338,7 +338,7 @@ std::string LinuxProfile::read(std::string_view section, std::string_view key, c
 bool LinuxProfile::write(std::string_view section, std::string_view key, std::string_view value,
                          const std::string& path) {
     // A line break would end the line early and let the rest pose as further keys or sections.
-    if (section.empty() || lx::trim(key).empty() || hasLineBreak(section) || hasLineBreak(key) ||
+    if (lx::trim(section).empty() || lx::trim(key).empty() || hasLineBreak(section) || hasLineBreak(key) ||
         hasLineBreak(value))
         return false;
     const FolderLock lock(path);
