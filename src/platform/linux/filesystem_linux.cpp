@@ -104,6 +104,15 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
+namespace {
+// The folder that holds path: "." for a bare name.
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
 CommitCalls& commitCalls() {
     static CommitCalls calls{::fsync, ::rename};
     return calls;
@@ -120,9 +129,7 @@ void commitTemporary(int fd, const std::string& temp, const std::string& path, c
     if (::close(fd) != 0) raiseErrno(errno, what);
     if (calls.rename(temp.c_str(), path.c_str()) != 0) raiseErrno(errno, what);
     // The rename itself is a change of the folder, lost in a crash until the folder is synced.
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dfd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd < 0) return;  // the file is in place; a folder we may not open is synced by the system
     const int synced = calls.fsync(dfd);
     const int e = errno;
@@ -132,11 +139,6 @@ void commitTemporary(int fd, const std::string& temp, const std::string& path, c
 }
 
 namespace {
-
-std::string folderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
 
 bool onProcfs(const std::string& folder) {
     struct statfs fs;
