@@ -35,6 +35,8 @@ struct FileInfo {
 // A file being written under a temporary name in the folder of its final name. commit() puts it under
 // the final name (replacing a file there); until then the final name is untouched, and a PartialFile
 // destroyed without commit() removes its temporary file. Both throw platform::Failure.
+// A name that is no file of ours to replace (a device, a FIFO, a descriptor link such as /dev/stdout)
+// is written through instead: the bytes go there as they come and commit() only closes it.
 class PartialFile {
 public:
     virtual ~PartialFile() = default;
@@ -72,13 +74,15 @@ public:
     // Appends text, creating the file when missing.
     virtual void appendText(const std::string& path, std::string_view text) = 0;
     // Writes the whole file through a temporary file in the same folder and a rename, so that the final
-    // name never holds half a file. An existing file is replaced.
+    // name never holds half a file. An existing file is replaced; a link to one stays, and the file it
+    // names is replaced. A device, a FIFO or a descriptor link is written through, a folder refused.
     virtual void writeFileAtomic(const std::string& path, std::string_view bytes) = 0;
     virtual std::string readFile(const std::string& path) = 0;
     virtual void removeFile(const std::string& path) = 0;
     // The entries of one folder in its own enumeration order ("." and ".." left out).
     virtual std::vector<FileInfo> list(const std::string& folder) = 0;
-    // Starts writing a file that appears under path only once committed.
+    // Starts writing a file that appears under path only once committed (the same rule of names as
+    // writeFileAtomic).
     virtual std::unique_ptr<PartialFile> createPartialFile(const std::string& path) = 0;
 };
 

@@ -65,6 +65,18 @@ public:
     // The installer is received in pieces of this size, one progress step each.
     static constexpr uint64_t kChunkSize = 1024;
 
+    // How long a transfer may take. The feed and the change log are small texts: each has a total
+    // deadline. The installer may take as long as it needs at an honest speed: it ends when it stays
+    // under the minimum rate for the stall window (a link that drips a byte a second never stalls).
+    struct Limits {
+        long connectMs = 10000;
+        long feedDeadlineMs = 30000;
+        long changeLogDeadlineMs = 30000;
+        long installerMinBytesPerSecond = 1024;
+        long stallMs = 30000;
+    };
+    Limits limits;
+
     // installedVersion: the running program's major.minor.0.revision.
     UpdatesPresenter(App& app, UpdatesView& view, const updates::UpdateFeedReader& reader,
                      std::string installedVersion);

@@ -18,14 +18,16 @@ public:
     bool write(std::string_view section, std::string_view key, std::string_view value,
                const std::string& path) override;
 
-    // The value of key in section of an INI text; empty when absent. Not yet cut to 254 characters.
+    // The value of key in section of an INI text (the first section of that name); empty when absent.
+    // Not yet cut to 254 characters. read() and write() also take UTF-16 files with a byte-order mark.
     static std::string lookup(std::string_view text, std::string_view section, std::string_view key);
     // The same, telling a key that is absent (nothing) from one with an empty value.
     static std::optional<std::string> find(std::string_view text, std::string_view section,
                                            std::string_view key);
     // The INI text with key=value written into section (replacing the first such key, or adding it at
-    // the end of the section, or adding the section at the end). Other lines are kept as they are;
-    // new lines end in CR LF.
+    // the end of the section, or adding the section at the end). As on Windows, names are taken
+    // without their blanks and only the first section of a name counts. Other lines are kept as they
+    // are; new lines end in CR LF.
     static std::string update(std::string_view text, std::string_view section, std::string_view key,
                               std::string_view value);
 };

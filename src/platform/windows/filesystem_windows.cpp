@@ -27,6 +27,10 @@ public:
         if (valid()) CloseHandle(h_);
         h_ = INVALID_HANDLE_VALUE;
     }
+    void reset(HANDLE h) {
+        close();
+        h_ = h;
+    }
 
 private:
     HANDLE h_;
@@ -50,35 +54,75 @@ std::string temporaryName(const std::string& path) {
     return path + ".tmp" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(n);
 }
 
+// Where bytes written to a name a user gave go: a file on disk (or a new name) is replaced through a
+// temporary file and a rename, a link's final file rather than the link; a device (NUL, CON) or a pipe
+// is written through; a folder is refused.
+struct WriteTarget {
+    std::string replace;                    // the name to replace; empty when written through
+    HANDLE through = INVALID_HANDLE_VALUE;  // open for writing when written through
+};
+
+WriteTarget resolveWriteTarget(const std::string& path) {
+    const std::wstring wide = win::widePath(path);
+    const DWORD a = GetFileAttributesW(wide.c_str());
+    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY))
+        raise(ERROR_ACCESS_DENIED, "Cannot write " + path + ": it is a folder");
+    HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {path};  // a new name, or one the replacing will report on
+    if (GetFileType(h) != FILE_TYPE_DISK) return {std::string(), h};
+    WriteTarget t{path};
+    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        wchar_t final[32768];
+        const DWORD n = GetFinalPathNameByHandleW(h, final, 32768, FILE_NAME_NORMALIZED);
+        if (n > 0 && n < 32768) t.replace = win::narrow(std::wstring_view(final, n));
+    }
+    CloseHandle(h);
+    return t;
+}
+
 class WindowsPartialFile : public PartialFile {
 public:
-    explicit WindowsPartialFile(const std::string& path)
-        : final_(path),
-          temp_(temporaryName(path)),
-          h_(CreateFileW(win::widePath(temp_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                         FILE_ATTRIBUTE_NORMAL, nullptr)) {
+    explicit WindowsPartialFile(const std::string& path) : given_(path), h_(INVALID_HANDLE_VALUE) {
+        WriteTarget target = resolveWriteTarget(path);
+        if (target.replace.empty()) {
+            through_ = true;
+            temp_ = path;
+            h_.reset(target.through);
+            return;
+        }
+        final_ = target.replace;
+        temp_ = temporaryName(final_);
+        h_.reset(CreateFileW(win::widePath(temp_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!h_.valid()) win::raiseWin32(GetLastError(), "Cannot create " + temp_);
     }
     ~WindowsPartialFile() override {
-        if (!committed_) {
+        if (!committed_ && !through_) {
             h_.close();
             DeleteFileW(win::widePath(temp_).c_str());
         }
     }
     void write(const char* data, size_t size) override { writeAll(h_.get(), data, size, temp_); }
     void commit() override {
+        if (through_) {
+            h_.close();
+            committed_ = true;
+            return;
+        }
         if (!FlushFileBuffers(h_.get())) win::raiseWin32(GetLastError(), "Cannot write " + temp_);
         h_.close();
         if (!MoveFileExW(win::widePath(temp_).c_str(), win::widePath(final_).c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            win::raiseWin32(GetLastError(), "Cannot save " + final_);
+            win::raiseWin32(GetLastError(), "Cannot save " + given_);
         committed_ = true;
     }
     const std::string& temporaryPath() const override { return temp_; }
 
 private:
-    std::string final_, temp_;
+    std::string given_, final_, temp_;
     Handle h_;
+    bool through_ = false;
     bool committed_ = false;
 };
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/failure.h"
 #include "platform/windows/backends.h"
@@ -73,6 +74,26 @@ TEST(WindowsFileSystem, FailuresCarryTheSystemCode) {
         EXPECT_NE(f.description().find("missing.txt"), std::string::npos);
     }
     EXPECT_THROW(fs.removeFile(base.file("missing.txt")), platform::Failure);
+}
+
+TEST(WindowsFileSystem, ADeviceIsWrittenThroughAndAFolderRefused) {
+    nimbrel::wintest::TempFolder base;
+    platform::WindowsFileSystem fs;
+    // NUL takes the bytes; no file of that name (nor a temporary one) appears anywhere.
+    fs.writeFileAtomic("NUL", "discarded");
+    auto part = fs.createPartialFile("NUL");
+    part->write("discarded", 9);
+    part->commit();
+    for (const auto& write : {std::function<void()>([&] { fs.writeFileAtomic(base.path(), "x"); }),
+                              std::function<void()>([&] { fs.createPartialFile(base.path()); })}) {
+        try {
+            write();
+            ADD_FAILURE() << "wrote onto a folder";
+        } catch (const platform::Failure& f) {
+            EXPECT_NE(f.description().find("it is a folder"), std::string::npos) << f.description();
+        }
+    }
+    EXPECT_TRUE(fs.list(base.path()).empty());
 }
 
 }  // namespace
