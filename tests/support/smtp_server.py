@@ -174,6 +174,9 @@ def main():
     threading.Thread(target=watch_stdin, daemon=True).start()
     signal.signal(signal.SIGTERM, lambda *_: loop.call_soon_threadsafe(loop.stop))
     loop.run_forever()
+    # Every file is complete by now. Leave without the interpreter's shutdown, which aborts when the stdin
+    # watcher is still inside its read.
+    os._exit(0)
 
 
 if __name__ == "__main__":
