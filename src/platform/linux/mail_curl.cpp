@@ -135,7 +135,7 @@ const char* mimeTypeOf(const std::string& path) {
 
 bool isAscii(std::string_view s) {
     for (unsigned char c : s)
-        if (c > 0x7e) return false;
+        if (c >= 0x80) return false;
     return true;
 }
 
