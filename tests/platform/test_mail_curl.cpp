@@ -192,3 +192,14 @@ TEST(CurlMail, AnAddressBeyondAsciiIsRefusedBeforeAnythingIsSent) {
     named.to = "Zoë Désk <zoe@example.test>";
     EXPECT_TRUE(mail.send(serverAt(server.url()), named, {}).sent());
 }
+
+// A greeting of 10 MB: the send fails by the deadline at the latest, and sends nothing.
+TEST(CurlMail, ATenMegabyteGreetingIsNoServer) {
+    for (int line : {0, 1000}) {
+        SmtpServer server(SmtpServer::Options{.bannerBytes = 10 << 20, .bannerLine = line});
+        platform::CurlMail mail(1000, 1500);
+        const auto result = mail.send(serverAt(server.url()), kMessage, {});
+        EXPECT_FALSE(result.sent()) << line;
+        EXPECT_NE(result.failure, platform::MailFailure::None) << result.detail;
+    }
+}

@@ -48,6 +48,9 @@ SmtpServer::SmtpServer(const Options& options) {
     if (options.refuseRecipients) args.push_back("--refuse-rcpt");
     if (options.rawOnly) args.push_back("--raw-only");
     if (options.offerAuth) args.push_back("--offer-auth");
+    if (options.bannerBytes > 0)
+        args.insert(args.end(), {"--banner-bytes", std::to_string(options.bannerBytes), "--banner-line",
+                                 std::to_string(options.bannerLine)});
     if (options.stall != Stall::None) {
         const char* stage = options.stall == Stall::Ehlo   ? "ehlo"
                             : options.stall == Stall::Rcpt ? "rcpt"

@@ -38,6 +38,10 @@ public:
         Stall stall = Stall::None;
         int holdSeconds = 30;    // how long a stalled answer is held before the server closes the connection
         bool offerAuth = false;  // AUTH PLAIN LOGIN without STARTTLS; every login is accepted and recorded
+        // A greeting of this many bytes and no dialogue: one line without an end, or with bannerLine, "220-"
+        // continuation lines of that length.
+        long bannerBytes = 0;
+        int bannerLine = 0;
     };
 
     explicit SmtpServer(bool refuseRecipients = false, bool rawOnly = false);

@@ -21,6 +21,8 @@ Hostile servers:
     (and the connection is closed).
 --offer-auth offers AUTH PLAIN LOGIN on the plain connection (never STARTTLS) and accepts any login; each
     login received is appended to the file "logins" as "MECHANISM user password" lines.
+--banner-bytes N greets with N bytes of banner and then nothing more: one line of N bytes without an end,
+    or with --banner-line L, "220-" continuation lines of L bytes each (no SMTP dialogue at all).
 Unless --raw-only, every byte a client sends is appended to the file "received", so a test can tell what
 went over the wire, also what the server refused.
 """
@@ -139,6 +141,25 @@ def login_recorder(folder):
     return authenticate
 
 
+async def greet_endlessly(reader, writer, size, line):
+    """A greeting of `size` bytes that never comes to its last line."""
+    sent = 0
+    try:
+        while sent < size:
+            if line > 0:
+                chunk = b"220-" + b"x" * max(line - 6, 0) + b"\r\n"
+            else:
+                chunk = (b"220 " if sent == 0 else b"") + b"x" * 65536
+            writer.write(chunk)
+            await writer.drain()
+            sent += len(chunk)
+        await reader.read()  # until the client hangs up
+    except (ConnectionError, OSError):
+        pass
+    finally:
+        writer.close()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--dir", required=True)
@@ -147,6 +168,8 @@ def main():
     parser.add_argument("--stall", choices=["ehlo", "rcpt", "dot"])
     parser.add_argument("--hold", type=float, default=30.0)
     parser.add_argument("--offer-auth", action="store_true")
+    parser.add_argument("--banner-bytes", type=int, default=0)
+    parser.add_argument("--banner-line", type=int, default=0)
     args = parser.parse_args()
     # aiosmtpd notes its own deprecated login field on every login; that is not the test's business.
     logging.getLogger("mail.log").setLevel(logging.ERROR)
@@ -159,8 +182,12 @@ def main():
         options.update(auth_require_tls=False, auth_required=False,
                        authenticator=login_recorder(args.dir))
     record = None if args.raw_only else os.path.join(args.dir, "received")
-    server = loop.run_until_complete(
-        loop.create_server(lambda: RecordingSMTP(handler, record, **options), "127.0.0.1", 0))
+    if args.banner_bytes:
+        server = loop.run_until_complete(asyncio.start_server(
+            lambda r, w: greet_endlessly(r, w, args.banner_bytes, args.banner_line), "127.0.0.1", 0))
+    else:
+        server = loop.run_until_complete(
+            loop.create_server(lambda: RecordingSMTP(handler, record, **options), "127.0.0.1", 0))
     port = server.sockets[0].getsockname()[1]
     sys.stdout.write("%d\n" % port)
     sys.stdout.flush()
