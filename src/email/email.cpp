@@ -19,6 +19,9 @@ std::string reasonOf(platform::MailFailure failure) {
             return "The mail server address is not valid.";
         case F::BadAddress:
             return "The recipient or sender address is not valid.";
+        case F::NonAsciiAddress:
+            return "The recipient or sender address has characters other than plain ASCII, which the mail "
+                   "server may not accept.";
         case F::AttachmentUnreadable:
             return "The log files could not be attached.";
         case F::Unreachable:
@@ -27,6 +30,8 @@ std::string reasonOf(platform::MailFailure failure) {
             return "The mail server did not answer in time.";
         case F::TlsFailed:
             return "No secure connection to the mail server.";
+        case F::LoginNeedsTls:
+            return "The mail server offered no encryption, so the login was not sent.";
         case F::LoginDenied:
             return "The mail server refused the login.";
         case F::RecipientRefused:

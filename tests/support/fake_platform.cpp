@@ -165,6 +165,8 @@ FakePlatform::FakePlatform(std::string programFolder)
     system.stateFolder = programFolder + "/.state";
     system.environment["USERDOMAIN"] = "EXAMPLE";
     system.environment["USERNAME"] = "tester";
+    // The mail client's logins come from the test's own folder, never from the user's home.
+    mail.setNetrcFile(programFolder + "/.netrc");
 }
 
 TempDir::TempDir() {

@@ -178,17 +178,21 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Mail by SMTP submission through libcurl, in the calling thread, pumping the caller while it waits.
+// Mail by SMTP submission through libcurl, on a worker thread, while the calling thread pumps the caller
+// and holds the deadline.
 class CurlMail : public Mail {
 public:
-    // Deadlines of one send: for the connection, and for the whole of it.
+    // Deadlines of one send: for the connection, and for the whole of it (a hard total, whatever stalls).
     explicit CurlMail(long connectTimeoutMs = 5000, long totalTimeoutMs = 60000);
     bool available() override;
     MailResult send(const MailServer& server, const MailMessage& message,
                     const MailOptions& options) override;
+    // The netrc file that may hold the login; empty (the default): $HOME/.netrc at each send.
+    void setNetrcFile(std::string path) { netrcFile_ = std::move(path); }
 
 private:
     long connectTimeoutMs_, totalTimeoutMs_;
+    std::string netrcFile_;
 };
 
 // All Linux backends together.
