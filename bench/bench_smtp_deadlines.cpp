@@ -70,11 +70,11 @@ struct Stage {
 
 void BM_StalledSend(benchmark::State& state) {
     const int rounds = envCount("NIMBREL_BENCH_RUNS", 5);
-    std::vector<Stage> stages{{"Answered (baseline)", 0, false, Stall::None},
-                              {"No greeting", kConnectMs, true, Stall::None},
-                              {"No answer to EHLO", kConnectMs, false, Stall::Ehlo},
-                              {"No answer to RCPT", kTotalMs, false, Stall::Rcpt},
-                              {"No answer to the end of the message", kTotalMs, false, Stall::Dot}};
+    std::vector<Stage> stages{{"Answered (baseline)", 0, false, Stall::None, {}, {}},
+                              {"No greeting", kConnectMs, true, Stall::None, {}, {}},
+                              {"No answer to EHLO", kConnectMs, false, Stall::Ehlo, {}, {}},
+                              {"No answer to RCPT", kTotalMs, false, Stall::Rcpt, {}, {}},
+                              {"No answer to the end of the message", kTotalMs, false, Stall::Dot, {}, {}}};
 
     nimbrel::test::TempDir dir;
     std::string log;
