@@ -29,6 +29,8 @@ void Processing(App& app) {
         if (!app.run.processingDone) {
             RunGuard guard(app.run);
             app.run.logSaved = false;
+            app.run.saveFailure.clear();
+            app.run.catalogueRead = false;
             StartConnectionRequests(app);
             const std::string plainTitle = App::productName() + " - " + App::fullVersion();
             step([&] { ui.setProgressVisible(true); });

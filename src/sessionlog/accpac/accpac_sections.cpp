@@ -168,7 +168,7 @@ void WriteAccpacOrganisations(App& app, Step& step) {
     int32_t count = 0;
     step([&] {
         organisations = app.accpac.session->organisations();
-        count = organisations->count();
+        count = platform::CheckedListCount(organisations->count(), "the count of Organisations");
     });
     step([&] { app.ui.setStatus("Getting ACCPAC Organisations ..."); });
     step([&] { Banner(app.run.log, counted("ACCPAC Organisations", count)); });
