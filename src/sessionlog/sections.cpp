@@ -222,7 +222,8 @@ void WriteFooter(App& app, Step& step) {
     step([&] { log.setBold(true); });
     step([&] {
         log.append(kFullRule + "\r\nThis Session Log was created by " + App::productName() +
-                   " from Brindle Works\r\nWebsite: " + app.config.vendorUrl + "\r\n" + kFullRule);
+                   " from Brindle Works\r\nWebsite: " + VisibleControls(app.config.vendorUrl) + "\r\n" +
+                   kFullRule);
     });
 }
 

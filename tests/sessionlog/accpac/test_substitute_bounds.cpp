@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "core/text.h"
 #include "startup/startup.h"
+#include "support/rtf_reader.h"
 #include "support/substitute_fixture.h"
 
 using namespace nimbrel;
@@ -136,6 +138,56 @@ TEST(BadCatalogue, OnlyTheRowsARunCanLookUpAreKept) {
     EXPECT_TRUE(w.ui.boxes.empty());
     EXPECT_EQ(w.app.accpac.catalogue.size(), 2u);
     EXPECT_NE(w.log().find("1.\tGeneral Ledger\r\n2.\tAR\r\n3.\tLast Module\r\n"), std::string::npos);
+}
+
+struct ControlCase {
+    const char* name;
+    const char* value;
+    const char* shown;
+};
+
+class ControlCharacters : public ::testing::TestWithParam<ControlCase> {};
+
+TEST_P(ControlCharacters, GetTheirCaretForm) {
+    EXPECT_EQ(VisibleControls(GetParam().value), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ControlCharacters,
+                         ::testing::Values(ControlCase{"PlainStaysAsItIs", "Sample Company Ltd.",
+                                                       "Sample Company Ltd."},
+                                           ControlCase{"TabStays", "a\tb", "a\tb"},
+                                           ControlCase{"LineFeed", "A\nB.lic", "A^JB.lic"},
+                                           ControlCase{"CrLf", "one\r\ntwo", "one^M^Jtwo"},
+                                           ControlCase{"EscapeAndBell", "\x1b[31mred\x07", "^[[31mred^G"},
+                                           ControlCase{"Delete", "x\x7fy", "x^?y"},
+                                           ControlCase{"NextLineC1",
+                                                       "a\xC2\x85"
+                                                       "b",
+                                                       "aM-^Eb"},
+                                           ControlCase{"AccentsStay", "G\xC3\xA9n\xC3\xA9ral \xE2\x82\xAC",
+                                                       "G\xC3\xA9n\xC3\xA9ral \xE2\x82\xAC"},
+                                           ControlCase{"Nul", std::string_view("a\0b", 3).data(), "a"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ControlCharactersInTheLog, AreShownInTheirCaretFormInTheLogAndTheRtfAndSplitNoRow) {
+    Workstation w;
+    writeFile(w.dir.file("programs/A\nB.lic"), "");
+    w.replaceInProfile("CompanyName=Sample Company Ltd.", "CompanyName=Sample\x1b Company\rLtd.");
+    w.replaceInProfile("Name1=Sample System", "Name1=Sample\x07System");
+    w.controller.Form_Activate();
+    ASSERT_TRUE(w.app.run.logSaved);
+    const std::string base = w.dir.file("Logs/NB-" + w.app.run.logStamp);
+    const std::string log = test::readFile(base + ".log");
+    EXPECT_EQ(log, w.log());
+    // Every line end is a CR LF: no value split a row.
+    EXPECT_EQ(occurrences(log, "\n"), occurrences(log, "\r\n"));
+    EXPECT_EQ(occurrences(log, "\r"), occurrences(log, "\r\n"));
+    for (const char* shown : {"\tA^J\r\n", "Company Name\t\t: Sample^[ Company^MLtd.\r\n",
+                              "SAMSYS (System Database: Sample^GSystem)"})
+        EXPECT_NE(log.find(shown), std::string::npos) << shown;
+    const std::string rtf = test::readRtfFile(base + ".rtf").text();
+    for (const char* shown : {"\tA^J\r\n", "Company Name\t\t: Sample^[ Company^MLtd.\r\n"})
+        EXPECT_NE(rtf.find(shown), std::string::npos) << shown;
 }
 
 }  // namespace
