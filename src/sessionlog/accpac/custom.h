@@ -21,10 +21,13 @@ void GetModules(App& app);
 // "modCustom.CreateModulesRecordSet": the catalogue exists and is ordered by Key.
 void CreateModulesRecordSet(App& app);
 // "modCustom.ReadCSVFile": reads name from the program folder; "modules.dat" (exactly) fills the
-// catalogue, replacing what an earlier load put there. A missing file leaves the catalogue as it was.
+// catalogue, replacing what an earlier load put there, with the rows a run can look up: the collected
+// module keys, and any key of at most two characters (a licence code's). The file is read as a stream;
+// its bad lines are one failure naming the first and their number. A missing file leaves the catalogue
+// as it was.
 void ReadCSVFile(App& app, const std::string& name);
 // "modCustom.GetLicenses": the codes of the licence files in the session's programs folder, then the
-// catalogue once more.
+// catalogue, unless this run has read it already.
 void GetLicenses(App& app);
 
 // The keys of the entries whose Sequence is "00" and whose Id is not empty, in the list's order. Each
