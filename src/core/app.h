@@ -81,6 +81,8 @@ struct RunState {
     std::string logStamp;                            // the stamp of the latest save
     std::optional<platform::LocalTime> sessionDate;  // the header's Session Date of the latest run
     bool logSaved = false;                           // both files of the latest run were written
+    std::string saveFailure;     // why the latest run's log was not saved (empty when it was, or unknown)
+    bool catalogueRead = false;  // modules.dat was read in this run (it is read once a run)
     bool processingDone = false;
     bool refreshRequested = false;
     bool firstActivationDone = false;

@@ -1,6 +1,7 @@
 #pragma once
 // Files and folders, with the Windows semantics the program relies on: wildcard search in one folder
 // whose names match without regard to case, and file attribute sets.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -45,6 +46,15 @@ public:
     virtual const std::string& temporaryPath() const = 0;
 };
 
+// A file read piece by piece from its start, so that what a reader keeps grows with what it uses, not
+// with the file. read() throws platform::Failure.
+class FileReader {
+public:
+    virtual ~FileReader() = default;
+    // Up to size bytes into data; 0 at the end of the file.
+    virtual size_t read(char* data, size_t size) = 0;
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -78,6 +88,26 @@ public:
     // names is replaced. A device, a FIFO or a descriptor link is written through, a folder refused.
     virtual void writeFileAtomic(const std::string& path, std::string_view bytes) = 0;
     virtual std::string readFile(const std::string& path) = 0;
+    // Opens a regular file for reading piece by piece (never blocking in the open, as readFile). This
+    // default serves readFile's whole text, for file systems that have nothing better; the backends
+    // read the file itself.
+    virtual std::unique_ptr<FileReader> openReader(const std::string& path) {
+        class Whole : public FileReader {
+        public:
+            explicit Whole(std::string t) : text_(std::move(t)) {}
+            size_t read(char* data, size_t size) override {
+                const size_t n = std::min(size, text_.size() - at_);
+                text_.copy(data, n, at_);
+                at_ += n;
+                return n;
+            }
+
+        private:
+            std::string text_;
+            size_t at_ = 0;
+        };
+        return std::make_unique<Whole>(readFile(path));
+    }
     virtual void removeFile(const std::string& path) = 0;
     // The entries of one folder in its own enumeration order ("." and ".." left out).
     virtual std::vector<FileInfo> list(const std::string& folder) = 0;

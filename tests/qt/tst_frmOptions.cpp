@@ -207,7 +207,13 @@ private slots:
         // The settings file's folder is gone: every write fails.
         f.app.facts.settingsPath = f.dir.file("gone/Nimbrel.ini");
         click(w, "Save");
-        QCOMPARE(f.failuresOf("frmOptions.SaveMe"), 7);
+        // Seven settings fail the same way in a row: asked once, the six repeats counted in the record.
+        QCOMPARE(f.failuresOf("frmOptions.SaveMe"), 1);
+        std::string records;
+        for (const auto& name : nimbrel::test::listNames(f.logs()))
+            if (name.find("ErrorLog") != std::string::npos)
+                records += nimbrel::test::readFile(f.logs() + "/" + name);
+        QVERIFY(records.find("Repeated:          6 more times in a row") != std::string::npos);
         QCOMPARE(w.status(), QString("Options NOT saved!"));
     }
 

@@ -395,6 +395,36 @@ std::string LinuxFileSystem::readFile(const std::string& path) {
     return std::move(*text);
 }
 
+std::unique_ptr<FileReader> LinuxFileSystem::openReader(const std::string& path) {
+    class Reader : public FileReader {
+    public:
+        Reader(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+        ~Reader() override { ::close(fd_); }
+        size_t read(char* data, size_t size) override {
+            for (;;) {
+                const ssize_t n = ::read(fd_, data, size);
+                if (n >= 0) return static_cast<size_t>(n);
+                if (errno != EINTR) raiseErrno(errno, "Cannot read " + path_);
+            }
+        }
+
+    private:
+        int fd_;
+        std::string path_;
+    };
+    // As readWholeFile: no blocking open, and only a regular file is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) raiseErrno(errno, "Cannot read " + path);
+    struct stat st;
+    const bool statted = ::fstat(fd, &st) == 0;
+    if (!statted || !S_ISREG(st.st_mode)) {
+        const int e = !statted ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        raiseErrno(e, "Cannot read " + path);
+    }
+    return std::make_unique<Reader>(fd, path);
+}
+
 void LinuxFileSystem::removeFile(const std::string& path) {
     if (::unlink(path.c_str()) != 0) raiseErrno(errno, "Cannot delete " + path);
 }

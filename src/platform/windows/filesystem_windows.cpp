@@ -219,6 +219,29 @@ std::string WindowsFileSystem::readFile(const std::string& path) {
     return out;
 }
 
+std::unique_ptr<FileReader> WindowsFileSystem::openReader(const std::string& path) {
+    class Reader : public FileReader {
+    public:
+        Reader(HANDLE h, std::string path) : h_(h), path_(std::move(path)) {}
+        ~Reader() override { CloseHandle(h_); }
+        size_t read(char* data, size_t size) override {
+            DWORD got = 0;
+            const DWORD want = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
+            if (!ReadFile(h_, data, want, &got, nullptr))
+                win::raiseWin32(GetLastError(), "Cannot read " + path_);
+            return got;
+        }
+
+    private:
+        HANDLE h_;
+        std::string path_;
+    };
+    HANDLE h = CreateFileW(win::widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) win::raiseWin32(GetLastError(), "Cannot open " + path);
+    return std::make_unique<Reader>(h, path);
+}
+
 void WindowsFileSystem::removeFile(const std::string& path) {
     if (!DeleteFileW(win::widePath(path).c_str())) win::raiseWin32(GetLastError(), "Cannot remove " + path);
 }
