@@ -6,6 +6,7 @@
 ; and Logs untouched.
 ;   makensis -DVERSION=2026.1.0.4 -DFILES64=<folder> -DFILES32=<folder> -DHELP=<folder with Nimbrel.chm>
 ;            -DOUT=<setup.exe> [-DSIGN=<command that signs the file it is given>] nimbrel.nsi
+; Give the folders as absolute paths: makensis works in the script's folder, where the pictures are.
 ; installer/make-dist runs it; SIGN signs the uninstaller before it is packed into the installer.
 Unicode true
 ManifestDPIAware true
@@ -66,14 +67,14 @@ VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "LegalCopyright" "${COPYRIGHT}"
 
-!define MUI_ICON "${__FILEDIR__}/../resources/win32/nimbrel.ico"
-!define MUI_UNICON "${__FILEDIR__}/../resources/win32/nimbrel.ico"
-!define MUI_WELCOMEFINISHPAGE_BITMAP "${__FILEDIR__}/welcome.bmp"
-!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${__FILEDIR__}/welcome.bmp"
+!define MUI_ICON "../resources/win32/nimbrel.ico"
+!define MUI_UNICON "../resources/win32/nimbrel.ico"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "welcome.bmp"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "welcome.bmp"
 !define MUI_HEADERIMAGE
 !define MUI_HEADERIMAGE_RIGHT
-!define MUI_HEADERIMAGE_BITMAP "${__FILEDIR__}/header.bmp"
-!define MUI_HEADERIMAGE_UNBITMAP "${__FILEDIR__}/header.bmp"
+!define MUI_HEADERIMAGE_BITMAP "header.bmp"
+!define MUI_HEADERIMAGE_UNBITMAP "header.bmp"
 !define MUI_ABORTWARNING
 !define MUI_WELCOMEPAGE_TEXT "Setup will install ${PRODUCT} ${VERSION}, the diagnostics tool for ACCPAC workstations, for you alone: no administrator is needed.$\r$\n$\r$\nAn earlier ${PRODUCT} is upgraded in its own folder; its settings (Nimbrel.ini) and saved logs stay.$\r$\n$\r$\nClick Next to continue."
 !define MUI_FINISHPAGE_RUN "$INSTDIR\nimbrel.exe"
