@@ -33,19 +33,18 @@ fs::path builtHelpFile() {
     return fs::path(path);
 }
 
+BOOL CALLBACK collectHelpWindow(HWND hwnd, LPARAM out) {
+    wchar_t cls[64] = {};
+    GetClassNameW(hwnd, cls, 64);
+    if (std::wstring(cls) == L"HH Parent" && IsWindowVisible(hwnd))
+        reinterpret_cast<std::vector<HWND>*>(out)->push_back(hwnd);
+    return TRUE;
+}
+
 // The HTML Help viewer's top windows of this thread (the viewer runs in the caller's thread).
 std::vector<HWND> helpWindows() {
     std::vector<HWND> found;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM out) {
-            wchar_t cls[64] = {};
-            GetClassNameW(hwnd, cls, 64);
-            if (std::wstring(cls) == L"HH Parent" && IsWindowVisible(hwnd))
-                reinterpret_cast<std::vector<HWND>*>(out)->push_back(hwnd);
-            return TRUE;
-        },
-        LPARAM(&found));
+    EnumThreadWindows(GetCurrentThreadId(), collectHelpWindow, LPARAM(&found));
     return found;
 }
 
@@ -64,7 +63,8 @@ public:
 class Help : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(fs::is_regular_file(builtHelpFile())) << builtHelpFile() << " is missing: build nimbrel_help";
+        ASSERT_TRUE(fs::is_regular_file(builtHelpFile()))
+            << builtHelpFile() << " is missing: build nimbrel_help";
         wchar_t temp[MAX_PATH];
         GetTempPathW(MAX_PATH, temp);
         folder = fs::path(temp) / ("nbhelp-" + std::to_string(GetCurrentProcessId()) + "-" +
@@ -72,7 +72,8 @@ protected:
         fs::remove_all(folder);
         fs::create_directories(folder);
         system.folder = folder.string();
-        WritePrivateProfileStringW(L"General", L"SplashScreen", L"0", (folder / "Nimbrel.ini").wstring().c_str());
+        WritePrivateProfileStringW(L"General", L"SplashScreen", L"0",
+                                   (folder / "Nimbrel.ini").wstring().c_str());
         ui.setMessageBoxHandler([](const MessageBox&) { return answer::kNo; });
     }
     void TearDown() override {
