@@ -14,6 +14,7 @@ ManifestDPIAware true
 !include x64.nsh
 !include FileFunc.nsh
 !include LogicLib.nsh
+!include Sections.nsh
 
 !ifndef VERSION
   !error "VERSION is not defined"
@@ -94,16 +95,31 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${COPYRIGHT}"
   IntOp $0 $0 + $1
 !macroend
 
-Section "Program"
+; The two architectures' programs, each a hidden section of its own: .onInit keeps the one this Windows
+; runs, so that the folder page's "Space required" counts only what is installed.
+Section "-Programs64" SEC_PROGRAMS64
+  SetOutPath "$INSTDIR"
+  File "${FILES64}/nimbrel.exe"
+  File "${FILES64}/nimbrel-report.exe"
+SectionEnd
+
+Section "-Programs32" SEC_PROGRAMS32
+  SetOutPath "$INSTDIR"
+  File "${FILES32}/nimbrel.exe"
+  File "${FILES32}/nimbrel-report.exe"
+SectionEnd
+
+Function .onInit
+  ${If} ${RunningX64}
+    !insertmacro UnselectSection ${SEC_PROGRAMS32}
+  ${Else}
+    !insertmacro UnselectSection ${SEC_PROGRAMS64}
+  ${EndIf}
+FunctionEnd
+
+Section "-Program"
   SetShellVarContext current
   SetOutPath "$INSTDIR"
-  ${If} ${RunningX64}
-    File "${FILES64}/nimbrel.exe"
-    File "${FILES64}/nimbrel-report.exe"
-  ${Else}
-    File "${FILES32}/nimbrel.exe"
-    File "${FILES32}/nimbrel-report.exe"
-  ${EndIf}
   File "${HELP}/Nimbrel.chm"
   ; The help page of earlier versions; the program opens the compiled help now.
   Delete "$INSTDIR\Nimbrel.html"
