@@ -65,6 +65,10 @@ std::string MainPresenter::helpFilePath() const {
     return app_.join(app_.facts.programFolder, App::productName() + ".html");
 }
 
+std::string MainPresenter::compiledHelpFilePath() const {
+    return app_.join(app_.facts.programFolder, App::productName() + ".chm");
+}
+
 MainPresenter::HelpTarget MainPresenter::helpTarget(int context) const {
     return {helpFilePath(), context == kFaqContext ? "faq" : ""};
 }

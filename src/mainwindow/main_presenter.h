@@ -35,6 +35,10 @@ public:
         std::string fragment;
     };
     HelpTarget helpTarget(int context) const;
+    // The Windows program's help: the compiled help file beside the program, and the page of a help
+    // context in it (empty for the contents).
+    std::string compiledHelpFilePath() const;
+    static std::string CompiledHelpTopic(int context) { return context == kFaqContext ? "faq.html" : ""; }
     // The status text when the help file is not there.
     static std::string HelpNotFoundStatus(const std::string& path) { return "Help file not found: " + path; }
     // The status texts around the update window.

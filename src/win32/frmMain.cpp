@@ -258,20 +258,14 @@ void frmMain::setEmailEnabled(bool enabled) {
 }
 
 void frmMain::openHelp(int context) {
-    const MainPresenter::HelpTarget target = controller_.helpTarget(context);
-    const DWORD attributes = GetFileAttributesW(widen(target.path).c_str());
+    // The compiled help in the HTML Help viewer, at the contents or at the context's page.
+    const std::string path = controller_.compiledHelpFilePath();
+    const DWORD attributes = GetFileAttributesW(widen(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        setStatus(widen(MainPresenter::HelpNotFoundStatus(target.path)));
+        setStatus(widen(MainPresenter::HelpNotFoundStatus(path)));
         return;
     }
-    // A file address carries the anchor to the browser; a plain path would lose it.
-    std::string address = target.path;
-    if (!target.fragment.empty()) {
-        for (char& c : address)
-            if (c == '\\') c = '/';
-        address = "file:///" + address + "#" + target.fragment;
-    }
-    platform::win::shellOpen(address);
+    platform::win::htmlHelp(path, MainPresenter::CompiledHelpTopic(context));
 }
 
 void frmMain::showSystemMenu() {

@@ -67,5 +67,13 @@ TEST(MainPresenterHelp, ContentsOpenTheFileAndTheFaqContextItsAnchor) {
     EXPECT_EQ(MainPresenter::HelpNotFoundStatus(file), "Help file not found: " + file);
 }
 
+TEST(MainPresenterHelp, TheWindowsProgramOpensTheCompiledHelpAtTheFaqPage) {
+    test::AppFixture f;
+    f.app.facts.programFolder = f.dir.path();
+    EXPECT_EQ(f.controller.compiledHelpFilePath(), f.dir.file("Nimbrel.chm"));
+    EXPECT_EQ(MainPresenter::CompiledHelpTopic(0), "");
+    EXPECT_EQ(MainPresenter::CompiledHelpTopic(MainPresenter::kFaqContext), "faq.html");
+}
+
 }  // namespace
 }  // namespace nimbrel
