@@ -15,17 +15,21 @@ std::string PreviousSavedLog(App& app) {
         app.run.logStamp.empty()
             ? std::string()
             : LowerAscii(std::string(App::kProductCode) + "-" + app.run.logStamp + ".log");
-    std::string best, bestKey;
-    for (const auto& f : app.platform.fs.list(app.facts.logsFolder)) {
-        if (f.isDirectory || f.name.size() < 4 || f.name.compare(0, 2, App::kProductCode) != 0) continue;
-        const std::string key = LowerAscii(f.name);
-        if (key.compare(key.size() - 4, 4, ".log") != 0 || key == own) continue;
-        // The stamp in the name orders the logs, as the logs list does.
-        if (best.empty() || key > bestKey) {
-            best = f.fullPath;
-            bestKey = key;
+    // Names alone: the stamp in a name orders the logs as the logs list does, so the newest is found
+    // without a call per entry, however many years of logs the folder holds.
+    std::string bestName, bestKey;
+    app.platform.fs.forEachName(app.facts.logsFolder, [&](std::string_view name, bool isDirectory) {
+        if (isDirectory || name.size() < 4 || name.substr(0, 2) != App::kProductCode) return true;
+        if (LowerAscii(name.substr(name.size() - 4)) != ".log") return true;
+        std::string key = LowerAscii(name);
+        if (key == own) return true;
+        if (bestName.empty() || key > bestKey) {
+            bestName = std::string(name);
+            bestKey = std::move(key);
         }
-    }
+        return true;
+    });
+    const std::string best = bestName.empty() ? std::string() : app.join(app.facts.logsFolder, bestName);
     return best;
 }
 
