@@ -2,7 +2,9 @@
 
 #include <cctype>
 
+#include "compare/indexed_log.h"
 #include "compare/log_compare.h"
+#include "compare/log_lines.h"
 #include "compare/log_reader.h"
 #include "core/app.h"
 #include "core/procedure.h"
@@ -37,10 +39,18 @@ std::optional<size_t> ChangesSinceLastLog(App& app) {
     if (!app.run.logSaved) return std::nullopt;
     const std::string previous = PreviousSavedLog(app);
     if (previous.empty()) return std::nullopt;
-    const SavedLog older = ReadSavedLog(app.platform.fs.readFile(previous));
-    if (!older.isLog) return std::nullopt;
-    const SavedLog newer = ReadSavedLog(app.run.log.plainText());
-    return CompareSavedLogs(older, newer).differences.size();
+    // This run's log held, the earlier one met line by line as it is read: however big the earlier
+    // file, the count costs a piece of it at a time, and a file that is no log only its opening.
+    IndexedLog newer;
+    const std::string text = app.run.log.plainText();
+    TextLines newerLines(text);
+    const LogScan newerScan = ScanSavedLog(newerLines, newer);
+    newer.finish(newerScan.isLog, newerScan.complete);
+    FileLines olderLines(app.platform.fs, previous);
+    StreamedComparison c(newer, false, true);
+    const LogScan olderScan = ScanSavedLog(olderLines, c.older());
+    if (!olderScan.isLog) return std::nullopt;
+    return c.count(olderScan.complete);
 }
 
 void ShowChangesSinceLastLog(App& app) {
