@@ -167,6 +167,10 @@ public:
         ++entriesLookedAt;
         return LinuxFileSystem::fileInfo(path);
     }
+    // Bytes read from files, whole or as streams.
+    size_t bytesRead = 0;
+    std::string readFile(const std::string& path) override;
+    std::unique_ptr<platform::InputFile> openForReading(const std::string& path) override;
 };
 
 // Settings writes refused where the file system refuses them.
