@@ -72,6 +72,7 @@ FileComparison CompareLogFiles(platform::FileSystem& fs, const std::string& olde
     // The newer log held (compactly), the older one met as it is read.
     IndexedLog newer;
     try {
+        if (const auto info = fs.fileInfo(newerPath)) newer.expectBytes(info->size);
         FileLines lines(fs, newerPath);
         const LogScan scan = ScanSavedLog(lines, newer);
         newer.finish(scan.isLog, scan.complete);

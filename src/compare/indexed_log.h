@@ -40,7 +40,15 @@ public:
         return std::string_view(text_).substr(s.titleAt, s.nameLen);
     }
 
-    void opening(std::string_view, std::string_view) override {}
+    // The size of the file about to be read: room is made for it once it shows it is a log, so the
+    // buffers do not grow by copies (the text kept is never more than the file).
+    void expectBytes(uint64_t bytes) { expected_ = bytes; }
+    void opening(std::string_view, std::string_view) override {
+        if (expected_ == 0) return;
+        text_.reserve(static_cast<size_t>(expected_) + 64);
+        // Rows of the program's logs are 30 bytes or more.
+        bannerRows_.reserve(static_cast<size_t>(expected_ / 30));
+    }
     void section(std::string_view title) override {
         Section s;
         s.titleAt = text_.size();
@@ -80,10 +88,11 @@ public:
     void finish(bool log, bool whole) {
         isLog = log;
         complete = whole;
-        rows = std::move(headerRows_);
-        const size_t headerCount = rows.size();
-        rows.insert(rows.end(), bannerRows_.begin(), bannerRows_.end());
-        bannerRows_ = {};
+        // The header's few rows go in front, in the room the banners' rows left.
+        const size_t headerCount = headerRows_.size();
+        bannerRows_.insert(bannerRows_.begin(), headerRows_.begin(), headerRows_.end());
+        rows = std::move(bannerRows_);
+        headerRows_ = {};
         sections.clear();
         if (headerMade_) {
             Section h;
@@ -98,7 +107,6 @@ public:
             sections.push_back(s);
         }
         banners_ = {};
-        text_.shrink_to_fit();
     }
 
 private:
@@ -107,6 +115,7 @@ private:
     std::vector<Row> headerRows_, bannerRows_;
     std::vector<Section> banners_;
     bool headerMade_ = false;
+    uint64_t expected_ = 0;
 };
 
 }  // namespace nimbrel

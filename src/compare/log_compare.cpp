@@ -65,41 +65,53 @@ bool sameId(const RowView& a, const RowView& b) {
 // The rows of one section of the indexed log by identity: each identity's next row not yet paired.
 class IdTable {
 public:
-    IdTable(const IndexedLog& log, size_t section) : log_(log) {
-        const auto& s = log.sections[section];
+    explicit IdTable(const IndexedLog& log) : log_(log) {}
+    bool empty() const { return key_.empty(); }
+    void clear() { key_.clear(); }
+    void fill(size_t section) {
+        const auto& s = log_.sections[section];
         first_ = s.first;
         size_t cap = 8;
         while (cap < 2 * s.count) cap *= 2;
         mask_ = cap - 1;
         key_.assign(cap, kNone);
-        head_.assign(cap, kNone);
+        head_.resize(cap);
+        hash_.resize(cap);
         next_.assign(s.count, kNone);
         // From the end, so each identity's head is its first row and the chain runs forward.
         for (size_t i = s.count; i-- > 0;) {
             const uint32_t row = static_cast<uint32_t>(first_ + i);
-            const size_t slot = find(log.view(row));
-            if (key_[slot] == kNone) key_[slot] = row;
+            const RowView r = log_.view(row);
+            const uint32_t h = static_cast<uint32_t>(hashOf(r));
+            const size_t slot = find(r, h);
+            if (key_[slot] == kNone) {
+                key_[slot] = row;
+                hash_[slot] = h;
+                head_[slot] = kNone;
+            }
             next_[i] = head_[slot];
             head_[slot] = row;
         }
     }
     // The row paired with one of that identity, kNone when none is left.
     uint32_t take(const RowView& r) {
-        const size_t slot = find(r);
+        const size_t slot = find(r, static_cast<uint32_t>(hashOf(r)));
+        if (key_[slot] == kNone) return kNone;
         const uint32_t row = head_[slot];
         if (row != kNone) head_[slot] = next_[row - first_];
         return row;
     }
 
 private:
-    size_t find(const RowView& r) const {
-        size_t slot = hashOf(r) & mask_;
-        while (key_[slot] != kNone && !sameId(log_.view(key_[slot]), r)) slot = (slot + 1) & mask_;
+    size_t find(const RowView& r, uint32_t h) const {
+        size_t slot = h & mask_;
+        while (key_[slot] != kNone && (hash_[slot] != h || !sameId(log_.view(key_[slot]), r)))
+            slot = (slot + 1) & mask_;
         return slot;
     }
     const IndexedLog& log_;
     size_t first_ = 0, mask_ = 0;
-    std::vector<uint32_t> key_, head_, next_;
+    std::vector<uint32_t> key_, head_, hash_, next_;
 };
 
 // The section names whose rows a log holds all of: every one of a whole log; for a log cut off, those
@@ -141,7 +153,7 @@ public:
 
     void section(std::string_view title) override {
         banner_ = startSection(std::string(SectionNameOf(title)));
-        bannerTable_.reset();
+        bannerTable_.clear();
         ++olderBanners_;
         lastBannerName_ = banner_.name;
     }
@@ -152,7 +164,7 @@ public:
             header_ = startSection(SavedLog::kHeaderSection);
         }
         Current& c = header ? header_ : banner_;
-        std::unique_ptr<IdTable>& table = header ? headerTable_ : bannerTable_;
+        IdTable& table = header ? headerTable_ : bannerTable_;
         if (c.paired < 0) {
             if (newerWhole_.has(c.name) && keep(r)) {
                 if (countOnly_)
@@ -164,8 +176,8 @@ public:
             }
             return;
         }
-        if (!table) table = std::make_unique<IdTable>(newer_, static_cast<size_t>(c.paired));
-        const uint32_t partner = table->take(r);
+        if (table.empty()) table.fill(static_cast<size_t>(c.paired));
+        const uint32_t partner = table.take(r);
         if (partner == kNone) {
             // Rows gone follow the other differences of their section.
             if (newerWhole_.has(c.name) && keep(r)) {
@@ -273,7 +285,7 @@ private:
     size_t olderBanners_ = 0;
     bool headerStarted_ = false;
     Current header_, banner_;
-    std::unique_ptr<IdTable> headerTable_, bannerTable_;
+    IdTable headerTable_{newer_}, bannerTable_{newer_};
     size_t leftOut_ = 0;
 };
 
