@@ -1,6 +1,9 @@
 #include "compare/changes_since.h"
 
 #include <cctype>
+#include <future>
+#include <memory>
+#include <system_error>
 
 #include "compare/indexed_log.h"
 #include "compare/log_compare.h"
@@ -9,30 +12,77 @@
 #include "core/app.h"
 #include "core/procedure.h"
 #include "core/text.h"
+#include "platform/filesystem.h"
 
 namespace nimbrel {
+
+namespace {
+
+// The two newest saved logs of a folder by name (the stamp in a name orders the logs as the logs list
+// does), from names alone: no call per entry, however many years of logs the folder holds. Two, so
+// that the newest other than a run's own is known whether the run's own was there yet or not.
+struct Newest {
+    std::string name[2], key[2];
+    void offer(std::string_view n) {
+        std::string k = LowerAscii(n);
+        if (k == key[0] || k == key[1]) return;
+        if (name[0].empty() || k > key[0]) {
+            name[1] = std::move(name[0]);
+            key[1] = std::move(key[0]);
+            name[0] = std::string(n);
+            key[0] = std::move(k);
+        } else if (name[1].empty() || k > key[1]) {
+            name[1] = std::string(n);
+            key[1] = std::move(k);
+        }
+    }
+};
+
+Newest newestIn(platform::FileSystem& fs, const std::string& folder) {
+    Newest newest;
+    fs.forEachName(folder, [&](std::string_view name, bool isDirectory) {
+        if (!isDirectory && name.size() >= 4 && name.substr(0, 2) == App::kProductCode &&
+            LowerAscii(name.substr(name.size() - 4)) == ".log")
+            newest.offer(name);
+        return true;
+    });
+    return newest;
+}
+
+}  // namespace
+
+struct PreviousLogSearch {
+    std::string folder;
+    std::future<Newest> newest;
+};
+
+void StartLookingForPreviousLog(App& app) {
+    auto search = std::make_shared<PreviousLogSearch>();
+    search->folder = app.facts.logsFolder;
+    platform::FileSystem& fs = app.platform.fs;
+    // A folder of 100,000 logs takes tens of milliseconds to read by name: read while the run gathers
+    // its facts, rather than after it.
+    try {
+        search->newest =
+            std::async(std::launch::async, [&fs, folder = search->folder] { return newestIn(fs, folder); });
+    } catch (const std::system_error&) {
+        return;  // no thread to spare: the folder is read when the answer is wanted
+    }
+    app.run.previousLogSearch = std::move(search);
+}
 
 std::string PreviousSavedLog(App& app) {
     const std::string own =
         app.run.logStamp.empty()
             ? std::string()
             : LowerAscii(std::string(App::kProductCode) + "-" + app.run.logStamp + ".log");
-    // Names alone: the stamp in a name orders the logs as the logs list does, so the newest is found
-    // without a call per entry, however many years of logs the folder holds.
-    std::string bestName, bestKey;
-    app.platform.fs.forEachName(app.facts.logsFolder, [&](std::string_view name, bool isDirectory) {
-        if (isDirectory || name.size() < 4 || name.substr(0, 2) != App::kProductCode) return true;
-        if (LowerAscii(name.substr(name.size() - 4)) != ".log") return true;
-        std::string key = LowerAscii(name);
-        if (key == own) return true;
-        if (bestName.empty() || key > bestKey) {
-            bestName = std::string(name);
-            bestKey = std::move(key);
-        }
-        return true;
-    });
-    const std::string best = bestName.empty() ? std::string() : app.join(app.facts.logsFolder, bestName);
-    return best;
+    const std::string& folder = app.facts.logsFolder;
+    std::shared_ptr<PreviousLogSearch> search = std::move(app.run.previousLogSearch);
+    const Newest newest = search && search->folder == folder && search->newest.valid()
+                              ? search->newest.get()
+                              : newestIn(app.platform.fs, folder);
+    const int pick = newest.key[0] == own ? 1 : 0;
+    return newest.name[pick].empty() ? std::string() : app.join(folder, newest.name[pick]);
 }
 
 std::optional<size_t> ChangesSinceLastLog(App& app) {

@@ -30,6 +30,7 @@ void Processing(App& app) {
             RunGuard guard(app.run);
             app.run.logSaved = false;
             StartConnectionRequests(app);
+            StartLookingForPreviousLog(app);
             const std::string plainTitle = App::productName() + " - " + App::fullVersion();
             step([&] { ui.setProgressVisible(true); });
             step([&] { ui.setStatus("Writing the Log Header ..."); });

@@ -94,9 +94,30 @@ TEST(PreviousSavedLog, NamesOutsideTheStampPatternSortAsTextAndOthersAreNotLogs)
     EXPECT_EQ(f.fs.perEntry, 0u);
 }
 
+TEST(PreviousSavedLog, ASearchStartedWithTheRunGivesTheAnswerWhetherTheRunsOwnLogWasSeenOrNot) {
+    for (const bool ownBeforeTheSearch : {false, true}) {
+        CountingApp f;
+        f.touch("NB-20240105-134501.log");
+        f.touch("NB-20240106-080000.log");
+        if (ownBeforeTheSearch) f.touch("NB-20240107-090000.log");
+        StartLookingForPreviousLog(f.app);
+        f.touch("NB-20240107-090000.log");  // the run saves its own
+        f.app.run.logStamp = "20240107-090000";
+        EXPECT_EQ(PreviousSavedLog(f.app), f.logs + "/NB-20240106-080000.log") << ownBeforeTheSearch;
+        EXPECT_EQ(f.fs.namePasses, 1u);
+        EXPECT_EQ(f.fs.perEntry, 0u);
+        // The answer is taken once: the next asks the folder again.
+        EXPECT_EQ(PreviousSavedLog(f.app), f.logs + "/NB-20240106-080000.log");
+        EXPECT_EQ(f.fs.namePasses, 2u);
+    }
+}
+
 TEST(PreviousSavedLog, AnEmptyOrMissingFolderHasNone) {
     CountingApp f;
     EXPECT_EQ(PreviousSavedLog(f.app), "");
     f.app.facts.logsFolder = f.logs + "/missing";
+    EXPECT_THROW(PreviousSavedLog(f.app), platform::Failure);
+    // Also when the folder was read on the side.
+    StartLookingForPreviousLog(f.app);
     EXPECT_THROW(PreviousSavedLog(f.app), platform::Failure);
 }
