@@ -136,7 +136,6 @@ public:
         : newer_(newer), all_(includeVolatile), countOnly_(countOnly) {
         for (size_t i = 0; i < newer.sections.size(); ++i)
             newerByName_[std::string(newer.name(i))].push_back(i);
-        newerPaired_.assign(newer.sections.size(), false);
         rowPaired_.assign(newer.rows.size(), false);
         changedAt_.assign(newer.rows.size(), kNone);
         removedIn_.resize(newer.sections.size());
@@ -254,7 +253,6 @@ private:
             size_t& n = taken_[name];
             if (n < candidates->second.size()) {
                 c.paired = static_cast<long>(candidates->second[n++]);
-                newerPaired_[static_cast<size_t>(c.paired)] = true;
             }
         }
         c.name = std::move(name);
@@ -274,7 +272,7 @@ private:
     size_t removedCount_ = 0;
     std::unordered_map<std::string, std::vector<size_t>> newerByName_;
     std::unordered_map<std::string, size_t> taken_;
-    std::vector<bool> newerPaired_, rowPaired_;
+    std::vector<bool> rowPaired_;
     std::vector<uint32_t> changedAt_;
     std::vector<std::string> changedValues_;
     std::vector<std::vector<RowDifference>> removedIn_;
