@@ -83,10 +83,7 @@ void BM_LogsWindowOpens(benchmark::State& state) {
     state.counters["logs"] = static_cast<double>(logs);
     state.counters["open_ms"] = open;
     state.counters["to_last_row_ms"] = last;
-    std::printf(
-        "Logs window on %d logs (%d files): opens in %.1f ms, to the last row %.1f ms (median of %zu)%s\n",
-        logs, 2 * logs, open, last, openMs.size(),
-        logs == 100000 ? (open <= 500 ? " (goal <= 500 ms: met)" : " (goal <= 500 ms: MISS)") : "");
+    summary()[logs] = {open, last, openMs.size()};
 }
 BENCHMARK(BM_LogsWindowOpens)->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
