@@ -59,7 +59,7 @@ private:
     void compare();
     App& app_;
     std::string olderPath_, newerPath_;
-    SavedLog older_, newer_;
+    bool olderComplete_ = true, newerComplete_ = true;
     std::string problem_;
     bool showAll_ = false;
     std::vector<CompareGroup> groups_;

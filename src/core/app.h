@@ -75,6 +75,8 @@ struct AccpacState {
     ModuleCatalogue catalogue;  // loaded from modules.dat, kept for the life of the program
 };
 
+struct PreviousLogSearch;  // compare/changes_since.cpp
+
 // The processing run: its document, where it was saved, and the flags that decide when a run starts.
 struct RunState {
     SessionLog log;
@@ -87,6 +89,7 @@ struct RunState {
     bool refreshRequested = false;
     bool firstActivationDone = false;
     bool running = false;  // a run is under way (its events may arrive while it pumps)
+    std::shared_ptr<PreviousLogSearch> previousLogSearch;  // the Logs folder read while the run goes on
 };
 
 // The latest e-mail the program tried to send.

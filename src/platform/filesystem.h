@@ -1,9 +1,9 @@
 #pragma once
 // Files and folders, with the Windows semantics the program relies on: wildcard search in one folder
 // whose names match without regard to case, and file attribute sets.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +33,14 @@ struct FileInfo {
     bool isDirectory = false;
 };
 
+// A file read from its start as a stream: what is read costs memory, not the size of the file.
+class InputFile {
+public:
+    virtual ~InputFile() = default;
+    // Up to size bytes into buffer; 0 at the end of the file. Throws platform::Failure.
+    virtual size_t read(char* buffer, size_t size) = 0;
+};
+
 // A file being written under a temporary name in the folder of its final name. commit() puts it under
 // the final name (replacing a file there); until then the final name is untouched, and a PartialFile
 // destroyed without commit() removes its temporary file. Both throw platform::Failure.
@@ -44,15 +52,6 @@ public:
     virtual void write(const char* data, size_t size) = 0;
     virtual void commit() = 0;
     virtual const std::string& temporaryPath() const = 0;
-};
-
-// A file read piece by piece from its start, so that what a reader keeps grows with what it uses, not
-// with the file. read() throws platform::Failure.
-class FileReader {
-public:
-    virtual ~FileReader() = default;
-    // Up to size bytes into data; 0 at the end of the file.
-    virtual size_t read(char* data, size_t size) = 0;
 };
 
 class FileSystem {
@@ -88,29 +87,33 @@ public:
     // names is replaced. A device, a FIFO or a descriptor link is written through, a folder refused.
     virtual void writeFileAtomic(const std::string& path, std::string_view bytes) = 0;
     virtual std::string readFile(const std::string& path) = 0;
-    // Opens a regular file for reading piece by piece (never blocking in the open, as readFile). This
-    // default serves readFile's whole text, for file systems that have nothing better; the backends
-    // read the file itself.
-    virtual std::unique_ptr<FileReader> openReader(const std::string& path) {
-        class Whole : public FileReader {
-        public:
-            explicit Whole(std::string t) : text_(std::move(t)) {}
-            size_t read(char* data, size_t size) override {
-                const size_t n = std::min(size, text_.size() - at_);
-                text_.copy(data, n, at_);
-                at_ += n;
-                return n;
-            }
-
-        private:
-            std::string text_;
-            size_t at_ = 0;
-        };
-        return std::make_unique<Whole>(readFile(path));
-    }
     virtual void removeFile(const std::string& path) = 0;
     // The entries of one folder in its own enumeration order ("." and ".." left out).
     virtual std::vector<FileInfo> list(const std::string& folder) = 0;
+    // The names of one folder's entries in its own enumeration order ("." and ".." left out), from one
+    // pass over the folder: no call per entry, so a folder of 100,000 logs costs its names alone.
+    // isDirectory is what the folder listing itself says (false where it does not say). take returns
+    // false to stop. Throws platform::Failure when the folder cannot be read.
+    virtual void forEachName(const std::string& folder,
+                             const std::function<bool(std::string_view name, bool isDirectory)>& take) {
+        for (const auto& f : list(folder))
+            if (!take(f.name, f.isDirectory)) return;
+    }
+    // The size and time of one entry (name and fullPath as given); nothing when it cannot be read.
+    virtual std::optional<FileInfo> fileInfo(const std::string& path) {
+        const size_t cut = path.find_last_of("/\\");
+        const std::string folder = cut == std::string::npos ? std::string(".") : path.substr(0, cut);
+        const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+        try {
+            for (auto& f : list(folder))
+                if (f.name == name) return f;
+        } catch (...) {
+        }
+        return std::nullopt;
+    }
+    // Opens a regular file for reading from its start, without blocking on a FIFO or device of that
+    // name. Throws platform::Failure when it cannot be opened or is no regular file.
+    virtual std::unique_ptr<InputFile> openForReading(const std::string& path);
     // Starts writing a file that appears under path only once committed (the same rule of names as
     // writeFileAtomic).
     virtual std::unique_ptr<PartialFile> createPartialFile(const std::string& path) = 0;

@@ -37,6 +37,7 @@ void Processing(App& app) {
             app.run.saveFailure = kRunEndedBeforeSave;
             app.run.catalogueRead = false;
             StartConnectionRequests(app);
+            StartLookingForPreviousLog(app);
             const std::string plainTitle = App::productName() + " - " + App::fullVersion();
             step([&] { ui.setProgressVisible(true); });
             step([&] { ui.setStatus("Writing the Log Header ..."); });

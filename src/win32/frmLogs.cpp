@@ -90,7 +90,7 @@ void frmLogs::enable(std::string_view key, bool enabled) {
 
 void frmLogs::refresh() {
     refreshing_ = true;
-    ListView_SetItemCountEx(grdLogs_, int(logs_.rows().size()), 0);
+    ListView_SetItemCountEx(grdLogs_, int(logs_.rowCount()), 0);
     ListView_SetItemState(grdLogs_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
     enable("Open", logs_.openEnabled());
     enable("Clear", logs_.clearEnabled());
@@ -137,8 +137,8 @@ LRESULT frmLogs::notify(NMHDR& header) {
     switch (header.code) {
         case LVN_GETDISPINFOW: {
             LVITEMW& item = reinterpret_cast<NMLVDISPINFOW&>(header).item;
-            if (!(item.mask & LVIF_TEXT) || item.iItem < 0 || item.iItem >= int(logs_.rows().size())) break;
-            const LogRow& row = logs_.rows()[size_t(item.iItem)];
+            if (!(item.mask & LVIF_TEXT) || item.iItem < 0 || item.iItem >= int(logs_.rowCount())) break;
+            const LogRow& row = logs_.row(size_t(item.iItem));
             const std::string* cells[LogsList::kColumns] = {&row.number, &row.date, &row.filename, &row.size};
             cell_ = item.iSubItem >= 0 && item.iSubItem < LogsList::kColumns ? widen(*cells[item.iSubItem])
                                                                              : std::wstring();

@@ -401,4 +401,64 @@ INSTANTIATE_TEST_SUITE_P(Writers, LinuxCommitOrder, ::testing::Values(Writer::Wh
                              return std::string(info.param == Writer::Whole ? "WholeFile" : "PartialFile");
                          });
 
+TEST_F(LinuxFileSystemTest, ForEachNameGivesEveryNameOnceWithoutTheDotEntries) {
+    for (int i = 0; i < 3000; ++i) nimbrel::test::writeFile(dir.file("NB-" + std::to_string(i) + ".log"), "");
+    mkdir(dir.file("sub").c_str(), 0755);
+    std::map<std::string, bool> seen;
+    size_t calls = 0;
+    fs.forEachName(dir.path(), [&](std::string_view name, bool isDirectory) {
+        ++calls;
+        seen[std::string(name)] = isDirectory;
+        return true;
+    });
+    EXPECT_EQ(calls, 3001u);
+    ASSERT_EQ(seen.size(), 3001u);
+    EXPECT_EQ(seen.count("."), 0u);
+    EXPECT_EQ(seen.count(".."), 0u);
+    EXPECT_FALSE(seen["NB-2999.log"]);
+    EXPECT_TRUE(seen["sub"]);
+
+    // It stops when asked to.
+    calls = 0;
+    fs.forEachName(dir.path(), [&](std::string_view, bool) { return ++calls < 10; });
+    EXPECT_EQ(calls, 10u);
+    EXPECT_THROW(fs.forEachName(dir.file("missing"), [](std::string_view, bool) { return true; }),
+                 platform::Failure);
+}
+
+TEST_F(LinuxFileSystemTest, FileInfoGivesOneEntrysSizeAndTime) {
+    const time_t before = time(nullptr);
+    nimbrel::test::writeFile(dir.file("NB-1.log"), "12345");
+    const auto info = fs.fileInfo(dir.file("NB-1.log"));
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->name, "NB-1.log");
+    EXPECT_EQ(info->fullPath, dir.file("NB-1.log"));
+    EXPECT_EQ(info->size, 5u);
+    EXPECT_FALSE(info->isDirectory);
+    EXPECT_GE(info->createdUnixSeconds, before - 1);
+    EXPECT_TRUE(fs.fileInfo(dir.path())->isDirectory);
+    EXPECT_FALSE(fs.fileInfo(dir.file("missing.log")).has_value());
+}
+
+TEST_F(LinuxFileSystemTest, OpenForReadingStreamsARegularFileAndRefusesAFifoWithoutWaiting) {
+    std::string bytes;
+    for (int i = 0; i < 100000; ++i) bytes += static_cast<char>('a' + i % 26);
+    nimbrel::test::writeFile(dir.file("a.txt"), bytes);
+    auto in = fs.openForReading(dir.file("a.txt"));
+    std::string back;
+    char buffer[4096];
+    while (const size_t n = in->read(buffer, sizeof buffer)) back.append(buffer, n);
+    EXPECT_EQ(back, bytes);
+
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    EXPECT_THROW(fs.openForReading(dir.file("fifo")), platform::Failure);
+    EXPECT_THROW(fs.openForReading(dir.path()), platform::Failure);
+    try {
+        fs.openForReading(dir.file("missing.txt"));
+        FAIL() << "no failure";
+    } catch (const platform::Failure& f) {
+        EXPECT_EQ(f.number(), ENOENT);
+    }
+}
+
 }  // namespace

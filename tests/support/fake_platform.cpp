@@ -211,4 +211,26 @@ std::vector<std::string> listNames(const std::string& folder) {
     return names;
 }
 
+std::string RefusingFileSystem::readFile(const std::string& path) {
+    std::string bytes = LinuxFileSystem::readFile(path);
+    bytesRead += bytes.size();
+    return bytes;
+}
+
+std::unique_ptr<platform::InputFile> RefusingFileSystem::openForReading(const std::string& path) {
+    struct Counted : platform::InputFile {
+        std::unique_ptr<platform::InputFile> in;
+        size_t* count = nullptr;
+        size_t read(char* buffer, size_t size) override {
+            const size_t n = in->read(buffer, size);
+            *count += n;
+            return n;
+        }
+    };
+    auto c = std::make_unique<Counted>();
+    c->in = LinuxFileSystem::openForReading(path);
+    c->count = &bytesRead;
+    return c;
+}
+
 }  // namespace nimbrel::test

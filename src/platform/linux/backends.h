@@ -43,9 +43,12 @@ public:
     void appendText(const std::string& path, std::string_view text) override;
     void writeFileAtomic(const std::string& path, std::string_view bytes) override;
     std::string readFile(const std::string& path) override;
-    std::unique_ptr<FileReader> openReader(const std::string& path) override;
     void removeFile(const std::string& path) override;
     std::vector<FileInfo> list(const std::string& folder) override;
+    void forEachName(const std::string& folder,
+                     const std::function<bool(std::string_view name, bool isDirectory)>& take) override;
+    std::optional<FileInfo> fileInfo(const std::string& path) override;
+    std::unique_ptr<InputFile> openForReading(const std::string& path) override;
     std::unique_ptr<PartialFile> createPartialFile(const std::string& path) override;
 
     // Windows wildcard match (* and ?), without regard to case.

@@ -395,36 +395,6 @@ std::string LinuxFileSystem::readFile(const std::string& path) {
     return std::move(*text);
 }
 
-std::unique_ptr<FileReader> LinuxFileSystem::openReader(const std::string& path) {
-    class Reader : public FileReader {
-    public:
-        Reader(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-        ~Reader() override { ::close(fd_); }
-        size_t read(char* data, size_t size) override {
-            for (;;) {
-                const ssize_t n = ::read(fd_, data, size);
-                if (n >= 0) return static_cast<size_t>(n);
-                if (errno != EINTR) raiseErrno(errno, "Cannot read " + path_);
-            }
-        }
-
-    private:
-        int fd_;
-        std::string path_;
-    };
-    // As readWholeFile: no blocking open, and only a regular file is read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) raiseErrno(errno, "Cannot read " + path);
-    struct stat st;
-    const bool statted = ::fstat(fd, &st) == 0;
-    if (!statted || !S_ISREG(st.st_mode)) {
-        const int e = !statted ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        ::close(fd);
-        raiseErrno(e, "Cannot read " + path);
-    }
-    return std::make_unique<Reader>(fd, path);
-}
-
 void LinuxFileSystem::removeFile(const std::string& path) {
     if (::unlink(path.c_str()) != 0) raiseErrno(errno, "Cannot delete " + path);
 }
@@ -469,6 +439,80 @@ std::vector<FileInfo> LinuxFileSystem::list(const std::string& folder) {
         entries.push_back(std::move(info));
     }
     return entries;
+}
+
+void LinuxFileSystem::forEachName(const std::string& folder,
+                                  const std::function<bool(std::string_view name, bool isDirectory)>& take) {
+    lx::DirHandle dir(::opendir(folder.c_str()));
+    if (!dir) raiseErrno(errno, "Cannot list the folder " + folder);
+    for (;;) {
+        errno = 0;
+        const struct dirent* e = ::readdir(dir.get());
+        if (!e) {
+            if (errno != 0) raiseErrno(errno, "Cannot list the folder " + folder);
+            return;
+        }
+        const std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        // The entry's type as the folder records it: asking the inode would cost a call per entry.
+        if (!take(name, e->d_type == DT_DIR)) return;
+    }
+}
+
+std::optional<FileInfo> LinuxFileSystem::fileInfo(const std::string& path) {
+    FileInfo info;
+    info.fullPath = path;
+    info.name = lx::baseName(path);
+#ifdef STATX_BTIME
+    struct statx sx;
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &sx) == 0) {
+        info.size = sx.stx_size;
+        info.isDirectory = S_ISDIR(sx.stx_mode);
+        info.createdUnixSeconds = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec;
+        return info;
+    }
+#endif
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
+    info.size = static_cast<uint64_t>(st.st_size);
+    info.isDirectory = S_ISDIR(st.st_mode);
+    info.createdUnixSeconds = st.st_mtime;
+    return info;
+}
+
+namespace {
+
+class LinuxInputFile : public InputFile {
+public:
+    LinuxInputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    ~LinuxInputFile() override { ::close(fd_); }
+    size_t read(char* buffer, size_t size) override {
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, size);
+            if (n >= 0) return static_cast<size_t>(n);
+            if (errno != EINTR) raiseErrno(errno, "Cannot read " + path_);
+        }
+    }
+
+private:
+    int fd_;
+    std::string path_;
+};
+
+}  // namespace
+
+std::unique_ptr<InputFile> LinuxFileSystem::openForReading(const std::string& path) {
+    // As readFile: without blocking in open(), and only a regular file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) raiseErrno(errno, "Cannot read " + path);
+    struct stat st;
+    const bool statted = ::fstat(fd, &st) == 0;
+    if (!statted || !S_ISREG(st.st_mode)) {
+        const int e = !statted ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        raiseErrno(e, "Cannot read " + path);
+    }
+    return std::make_unique<LinuxInputFile>(fd, path);
 }
 
 }  // namespace platform

@@ -219,29 +219,6 @@ std::string WindowsFileSystem::readFile(const std::string& path) {
     return out;
 }
 
-std::unique_ptr<FileReader> WindowsFileSystem::openReader(const std::string& path) {
-    class Reader : public FileReader {
-    public:
-        Reader(HANDLE h, std::string path) : h_(h), path_(std::move(path)) {}
-        ~Reader() override { CloseHandle(h_); }
-        size_t read(char* data, size_t size) override {
-            DWORD got = 0;
-            const DWORD want = static_cast<DWORD>(std::min<size_t>(size, 1u << 30));
-            if (!ReadFile(h_, data, want, &got, nullptr))
-                win::raiseWin32(GetLastError(), "Cannot read " + path_);
-            return got;
-        }
-
-    private:
-        HANDLE h_;
-        std::string path_;
-    };
-    HANDLE h = CreateFileW(win::widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) win::raiseWin32(GetLastError(), "Cannot open " + path);
-    return std::make_unique<Reader>(h, path);
-}
-
 void WindowsFileSystem::removeFile(const std::string& path) {
     if (!DeleteFileW(win::widePath(path).c_str())) win::raiseWin32(GetLastError(), "Cannot remove " + path);
 }
@@ -270,6 +247,73 @@ std::vector<FileInfo> WindowsFileSystem::list(const std::string& folder) {
     } while (FindNextFileW(h, &data));
     FindClose(h);
     return out;
+}
+
+void WindowsFileSystem::forEachName(
+    const std::string& folder, const std::function<bool(std::string_view name, bool isDirectory)>& take) {
+    std::string base = folder;
+    if (!base.empty() && base.back() != '\\' && base.back() != '/') base += '\\';
+    // The names and attributes come with the find data: one search, no call per entry.
+    WIN32_FIND_DATAW data;
+    HANDLE h = FindFirstFileW(win::widePath(base + "*").c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD e = GetLastError();
+        if (e == ERROR_FILE_NOT_FOUND) return;
+        win::raiseWin32(e, "Cannot list " + folder);
+    }
+    do {
+        const std::wstring_view name(data.cFileName);
+        if (name == L"." || name == L"..") continue;
+        const std::string narrowName = win::narrow(name);
+        if (!take(narrowName, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) break;
+    } while (FindNextFileW(h, &data));
+    FindClose(h);
+}
+
+std::optional<FileInfo> WindowsFileSystem::fileInfo(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (path.empty() || !GetFileAttributesExW(win::widePath(path).c_str(), GetFileExInfoStandard, &data))
+        return std::nullopt;
+    FileInfo info;
+    const size_t cut = path.find_last_of("/\\");
+    info.name = cut == std::string::npos ? path : path.substr(cut + 1);
+    info.fullPath = path;
+    info.size = (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+    info.createdUnixSeconds = unixSeconds(data.ftCreationTime);
+    info.isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return info;
+}
+
+namespace {
+
+class WindowsInputFile : public InputFile {
+public:
+    WindowsInputFile(HANDLE h, std::string path) : h_(h), path_(std::move(path)) {}
+    size_t read(char* buffer, size_t size) override {
+        const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+        DWORD got = 0;
+        if (!ReadFile(h_.get(), buffer, chunk, &got, nullptr))
+            win::raiseWin32(GetLastError(), "Cannot read " + path_);
+        return got;
+    }
+
+private:
+    Handle h_;
+    std::string path_;
+};
+
+}  // namespace
+
+std::unique_ptr<InputFile> WindowsFileSystem::openForReading(const std::string& path) {
+    HANDLE h = CreateFileW(win::widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) win::raiseWin32(GetLastError(), "Cannot open " + path);
+    // A pipe or a device of that name is not a file to read through.
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        win::raiseWin32(ERROR_INVALID_PARAMETER, "Cannot read " + path);
+    }
+    return std::make_unique<WindowsInputFile>(h, path);
 }
 
 std::unique_ptr<PartialFile> WindowsFileSystem::createPartialFile(const std::string& path) {

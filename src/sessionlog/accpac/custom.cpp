@@ -54,7 +54,7 @@ std::vector<std::string> LicenceCodes(const std::vector<platform::FileInfo>& fil
     return codes;
 }
 
-CatalogueRead LoadCatalogue(platform::FileReader& reader, ModuleCatalogue& catalogue,
+CatalogueRead LoadCatalogue(platform::InputFile& reader, ModuleCatalogue& catalogue,
                             const std::function<bool(const std::string&)>& wanted) {
     CatalogueRead read;
     std::unordered_set<std::string> loaded;  // the first row of a key wins: later ones are never kept
@@ -130,7 +130,7 @@ void ReadCSVFile(App& app, const std::string& name) {
         if (!attributes || (*attributes & platform::attr::kDirectory)) return;
         if (name != kCatalogueName) {
             // Only the catalogue's rows are taken; another file is opened and left.
-            step([&] { app.platform.fs.openReader(path); });
+            step([&] { app.platform.fs.openForReading(path); });
             return;
         }
         // Only the rows this program session can look up are kept: the company's module keys, and
@@ -156,7 +156,7 @@ void ReadCSVFile(App& app, const std::string& name) {
         step([&] {
             catalogue.clear();
             keep = SIZE_MAX;
-            const auto reader = app.platform.fs.openReader(path);
+            const auto reader = app.platform.fs.openForReading(path);
             const CatalogueRead read = LoadCatalogue(*reader, catalogue, wanted);
             if (read.bad == 0) return;
             keep = read.rowsBeforeFirstBad;

@@ -54,7 +54,7 @@ struct CatalogueRead {
 // code page 1252 when it is not; bad lines are counted, not loaded. Only rows whose key (in
 // ModuleCatalogue::OrderKey form) `wanted` accepts are kept (all when it is empty), and only the first
 // row of each key.
-CatalogueRead LoadCatalogue(platform::FileReader& reader, ModuleCatalogue& catalogue,
+CatalogueRead LoadCatalogue(platform::InputFile& reader, ModuleCatalogue& catalogue,
                             const std::function<bool(const std::string&)>& wanted);
 // The description of the failure of a catalogue with bad lines: the first one, and how many there are.
 std::string BadCatalogueText(const CatalogueRead& read, const std::string& path);
