@@ -15,7 +15,10 @@
 #include "qt/support/modal_qt.h"
 
 // The resource initialiser must be called from the global namespace.
-static void initNimbrelResources() { Q_INIT_RESOURCE(nimbrel); }
+static void initNimbrelResources() {
+    Q_INIT_RESOURCE(nimbrel);
+    Q_INIT_RESOURCE(pictures);
+}
 
 namespace nimbrel {
 

@@ -11,6 +11,7 @@
 
 #include "platform/linux/backends.h"
 #include "platform/linux/curl_handles.h"
+#include "platform/linux/curl_init.h"
 
 namespace platform {
 
@@ -154,8 +155,7 @@ MailFailure classify(CURLcode code, std::string_view text) {
 
 CurlMail::CurlMail(long connectTimeoutMs, long totalTimeoutMs)
     : connectTimeoutMs_(connectTimeoutMs), totalTimeoutMs_(totalTimeoutMs) {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    lx::initCurl();
 }
 
 bool CurlMail::available() {
@@ -184,6 +184,7 @@ MailResult CurlMail::send(const MailServer& server, const MailMessage& message, 
         std::fclose(f);
     }
 
+    lx::loadTlsConfiguration();  // smtps, or STARTTLS wherever the server offers it
     std::unique_ptr<CURLM, MultiDeleter> multi{curl_multi_init()};
     std::unique_ptr<CURL, EasyDeleter> easyHandle{curl_easy_init()};
     CURL* easy = easyHandle.get();
