@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
         return QByteArray(b, 4);
     };
     QByteArray bytes("NBPIXEL1", 8);
-    bytes += u32(quint32(image.width())) + u32(quint32(image.height())) + u32(image.hasAlphaChannel() ? 1 : 0);
+    bytes +=
+        u32(quint32(image.width())) + u32(quint32(image.height())) + u32(image.hasAlphaChannel() ? 1 : 0);
     for (int y = 0; y < image.height(); ++y)
         bytes.append(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4);
     return out.write(bytes) == bytes.size() && out.flush() ? 0 : 1;

@@ -53,7 +53,9 @@ private:
     std::unique_ptr<QIcon> loaded_;
 };
 
-quint32 le32(const uchar* p) { return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24; }
+quint32 le32(const uchar* p) {
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
 
 // The picture of a "NBPIXEL1" resource, over the program's own bytes; a null image when the resource
 // is missing, compressed or malformed.

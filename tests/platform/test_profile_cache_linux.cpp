@@ -1,7 +1,7 @@
 // The settings read through the cache: the file is parsed once while it stays the same, and every
 // change to it, by this program or by any other writer, shows at the next read.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -18,7 +18,8 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
 }
 
 bool proxyInEnvironment() {
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+    for (const char* name :
+         {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
         const char* v = std::getenv(name);
         if (v && *v) return true;
     }
@@ -43,9 +44,9 @@ void loadTlsConfiguration() {
     std::call_once(once, [] {
         // The flags of OpenSSL's own start-up: the default section, a missing file is no error, and a
         // faulty one is passed over as OpenSSL would pass it over.
-        CONF_modules_load_file(nullptr, nullptr,
-                               CONF_MFLAGS_DEFAULT_SECTION | CONF_MFLAGS_IGNORE_MISSING_FILE |
-                                   CONF_MFLAGS_IGNORE_RETURN_CODES);
+        CONF_modules_load_file(
+            nullptr, nullptr,
+            CONF_MFLAGS_DEFAULT_SECTION | CONF_MFLAGS_IGNORE_MISSING_FILE | CONF_MFLAGS_IGNORE_RETURN_CODES);
     });
 }
 
