@@ -144,7 +144,8 @@ void QtUi::setEmailEnabled(bool enabled) {
 }
 
 void QtUi::repaint() {
-    if (main_ && main_->isVisible()) main_->repaint();
+    // What changed since the window was last drawn is drawn now; the rest is on the screen already.
+    if (main_ && main_->isVisible()) QCoreApplication::sendPostedEvents(main_.get(), QEvent::UpdateRequest);
 }
 
 void QtUi::pumpEvents() { QCoreApplication::processEvents(); }
