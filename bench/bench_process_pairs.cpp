@@ -8,9 +8,10 @@
 //   nimbrel-report against bench/floor_report (the same reads, two loopback GETs at once, two fsync'd
 //     saves), wall and CPU, against a local server and one that answers each request after 100 ms;
 //     and the report's peak memory against its goal. NIMBREL_REPORT names the report (default: beside
-//     this benchmark's folder), NIMBREL_REPORT_ALT a second one (a build with the other libcurl), run
-//     beside the first. Each says which libcurl it loads.
-//   nimbrel (AutoClose=1, SplashScreen=0, offscreen) against bench/floor_qt_window, start to exit.
+//     this benchmark's folder), NIMBREL_REPORT_ALT further ones separated by ':' (a build with the other
+//     libcurl, an earlier version), run beside the first. Each says which libcurl it loads.
+//   nimbrel (AutoClose=1, SplashScreen=0, offscreen) against bench/floor_qt_window, start to exit;
+//     NIMBREL_DESKTOP_ALT another desktop program beside it.
 //   nimbrel-report.exe under Wine against bench/floor_wine_hello.exe, where NIMBREL_WINE_REPORT names
 //     the .exe and wine is there (a private prefix unless WINEPREFIX is set).
 // The programs run from copies in temporary program folders on tmpfs (/dev/shm) where it is there
@@ -317,8 +318,14 @@ int main(int argc, char** argv) {
         Case* floorSlow = add("floor_report, 100 ms server", floorReport, urls(slow));
         std::vector<std::pair<std::string, fs::path>> reports{
             {"", envOr("NIMBREL_REPORT", (build / "nimbrel-report").string())}};
-        if (const char* alt = std::getenv("NIMBREL_REPORT_ALT"); alt && *alt)
-            reports.push_back({" (alt)", alt});
+        // Further reports to run beside the first, separated by ':' (builds with another libcurl, an
+        // earlier version).
+        std::string alts = envOr("NIMBREL_REPORT_ALT", "");
+        for (int n = 1; !alts.empty(); ++n) {
+            const size_t colon = alts.find(':');
+            reports.push_back({" (alt " + std::to_string(n) + ")", alts.substr(0, colon)});
+            alts = colon == std::string::npos ? "" : alts.substr(colon + 1);
+        }
         for (const auto& [suffix, program] : reports) {
             if (!fs::is_regular_file(program))
                 throw std::runtime_error("no nimbrel-report at " + program.string());
@@ -344,6 +351,13 @@ int main(int argc, char** argv) {
             Case* q = add("floor_qt_window, offscreen", bareQt, {{"QT_QPA_PLATFORM", "offscreen"}});
             pairs.push_back(
                 {"desktop start to exit / bare Qt window, wall", d, q, &Sample::wallMs, 1.5, "ms"});
+            pairs.push_back({"desktop start to exit / bare Qt window, CPU", d, q, &Sample::cpuMs, 1.5, "ms"});
+            // Another desktop program beside it (an earlier version), against the same floor.
+            if (const char* alt = std::getenv("NIMBREL_DESKTOP_ALT"); alt && *alt) {
+                Case* a = add("nimbrel (alt), AutoClose, offscreen", alt, env);
+                a->writeFile("Nimbrel.ini", "[General]\r\nSplashScreen=0\r\nAutoClose=1\r\n");
+                pairs.push_back({"desktop (alt) / bare Qt window, wall", a, q, &Sample::wallMs, 1.5, "ms"});
+            }
         } else {
             std::printf("desktop pair: not run (%s or %s missing)\n", desktop.c_str(), bareQt.c_str());
         }
