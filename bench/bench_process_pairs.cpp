@@ -294,6 +294,7 @@ void printPair(const Pair& p) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // progress shows as it comes, also into a file
     const int runs = std::max(1, std::atoi(argc > 1 ? argv[1] : envOr("NIMBREL_BENCH_RUNS", "40").c_str()));
     const fs::path here = selfFolder();
     const fs::path build = here.parent_path();
@@ -372,8 +373,10 @@ int main(int argc, char** argv) {
             setenv("WINEPREFIX", winePrefix.c_str(), 1);
             setenv("WINEDEBUG", "-all", 1);
             // A server that stays for the whole run (after the one wineboot leaves has gone).
-            if (std::system("wineboot -i >/dev/null 2>&1; wineserver -w; wineserver -p >/dev/null 2>&1; "
-                            "wine cmd /c exit >/dev/null 2>&1") != 0)
+            // (A server that is persistent already is left as it is.)
+            if (std::system(
+                    "wineboot -i >/dev/null 2>&1; timeout 10 wineserver -w; wineserver -p >/dev/null 2>&1; "
+                    "wine cmd /c exit >/dev/null 2>&1") != 0)
                 throw std::runtime_error("wine does not start in " + winePrefix);
             Case* w = add("nimbrel-report.exe under Wine", wineReport, urls(loopback), {"wine"});
             Case* h = add("floor_wine_hello.exe under Wine", wineFloor, {}, {"wine"});
