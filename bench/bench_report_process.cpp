@@ -9,10 +9,8 @@
 // folder) and run there with its output discarded. NIMBREL_BENCH_RUNS sets the number of runs (default 50;
 // the silent case makes a tenth of them, each waits for the deadline).
 //
-// Floor/* and ReportProcess/Loopback, /Server100ms run the report and bench/floor_report (a static program
-// doing the same reads, two loopback GETs at once and two fsync'd saves) against the local server and
-// against one that answers each request after 100 ms; the summary gives report / floor, and the slow
-// run against one request's 100 ms.
+// The report against its floor program (bench/floor_report), the desktop start against a bare Qt window
+// and the report under Wine are measured side by side, interleaved, by bench_process_pairs.
 //
 // EarlierLogs runs the same report with an empty Logs folder, with 10,000 and with 100,000 earlier logs in
 // it (a .log and an .rtf each), in turn (interleaved), and prints the medians, the ratios with their goals
@@ -279,21 +277,6 @@ void reportRuns(benchmark::State& state, const ProgramFolder& folder, std::map<s
     state.counters["child_cpu_ms"] = last.cpuSeconds * 1000;
 }
 
-// The ratios of the cases measured side by side, from the medians of this run.
-void printSummary() {
-    auto m = [](const std::string& name) { return median(samples()[name]); };
-    auto ratio = [&](const char* what, const std::string& a, const std::string& b) {
-        if (samples()[a].empty() || samples()[b].empty()) return;
-        std::printf("%-58s %8.2f ms / %8.2f ms = %5.2f\n", what, m(a), m(b), m(a) / m(b));
-    };
-    std::printf("\nSide by side (medians of this run):\n");
-    ratio("report against the floor, loopback", "ReportProcess/Loopback", "Floor/Loopback");
-    ratio("report against the floor, 100 ms server", "ReportProcess/Server100ms", "Floor/Server100ms");
-    if (!samples()["ReportProcess/Server100ms"].empty())
-        std::printf("%-58s %8.2f ms / %8.2f ms = %5.2f\n", "report with a 100 ms server against one request",
-                    m("ReportProcess/Server100ms"), 100.0, m("ReportProcess/Server100ms") / 100.0);
-}
-
 // The peak resident memory of one run, from /usr/bin/time: a child started from here would also count
 // the pages of this process it shares until it loads its program.
 long peakKbOfRun(const std::string& exe, const std::map<std::string, std::string>& env,
@@ -407,57 +390,6 @@ int main(int argc, char** argv) {
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
 
-        // The desktop program, when it was built beside the report: start to exit of one run with AutoClose,
-        // without the splash, on the offscreen platform.
-        const fs::path desktop = fs::path(program).parent_path() / "nimbrel";
-        std::unique_ptr<ProgramFolder> desktopFolder;
-        if (fs::is_regular_file(desktop)) {
-            desktopFolder = std::make_unique<ProgramFolder>(desktop.string());
-            std::FILE* ini = std::fopen(desktopFolder->file("Nimbrel.ini").c_str(), "wb");
-            if (!ini) die("Nimbrel.ini");
-            std::fputs("[General]\r\nSplashScreen=0\r\nAutoClose=1\r\n", ini);
-            std::fclose(ini);
-            benchmark::RegisterBenchmark("DesktopProcess/AutoCloseOffscreen",
-                                         [&](benchmark::State& s) {
-                                             reportRuns(s, *desktopFolder,
-                                                        {{"NIMBREL_VENDOR_URL", server.url()},
-                                                         {"NIMBREL_CHECKIP_URL", checkIp},
-                                                         {"QT_QPA_PLATFORM", "offscreen"}});
-                                         })
-                ->Iterations(1)
-                ->Repetitions(runs)
-                ->ReportAggregatesOnly(true)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
-        }
-
-        // The report against the floor program, on loopback and with a server that answers each request
-        // after 100 ms; all four side by side in this run.
-        ScriptedServer slow(100);
-        const fs::path floorProgram =
-            fs::path(defaultProgram(argv[0])).parent_path() / "bench" / "floor_report";
-        std::vector<std::unique_ptr<ProgramFolder>> floorFolders;
-        auto sideBySide = [&](const std::string& name, const std::string& exe, const ScriptedServer& srv) {
-            floorFolders.push_back(std::make_unique<ProgramFolder>(exe));
-            ProgramFolder& f = *floorFolders.back();
-            const std::map<std::string, std::string> env{{"NIMBREL_VENDOR_URL", srv.url()},
-                                                         {"NIMBREL_CHECKIP_URL", srv.url() + "/"},
-                                                         {"XDG_STATE_HOME", f.state()}};
-            runOnce(f.exe(), env);
-            benchmark::RegisterBenchmark(
-                name.c_str(), [&f, env, name](benchmark::State& st) { reportRuns(st, f, env, name); })
-                ->Iterations(1)
-                ->Repetitions(runs)
-                ->ReportAggregatesOnly(true)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
-        };
-        if (fs::is_regular_file(floorProgram)) {
-            sideBySide("Floor/Loopback", floorProgram.string(), server);
-            sideBySide("ReportProcess/Loopback", program, server);
-            sideBySide("Floor/Server100ms", floorProgram.string(), slow);
-            sideBySide("ReportProcess/Server100ms", program, slow);
-        }
 
         // One run first, so the settings file exists and the runs measured are ordinary starts.
         const Run warm = runOnce(folder.exe(), {{"NIMBREL_VENDOR_URL", server.url()},
@@ -466,7 +398,6 @@ int main(int argc, char** argv) {
         if (warm.status != 0)
             std::fprintf(stderr, "bench_report_process: the first run ended with status %d\n", warm.status);
         benchmark::RunSpecifiedBenchmarks();
-        printSummary();
         if (envOr("NIMBREL_BENCH_EARLIER_LOGS", "1") != "0") measureEarlierLogs(program, server.url(), runs);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_report_process: %s\n", e.what());

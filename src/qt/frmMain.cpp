@@ -48,7 +48,7 @@ frmMain::frmMain(App& app, MainPresenter& controller, QWidget* parent)
     ensureGuiResources();
     setObjectName("frmMain");
     setWindowTitle(QString::fromStdString(App::productName()));
-    setWindowIcon(QIcon(":/nimbrel/nimbrel.png"));
+    setWindowIcon(programIcon());
     // The layout fixes the window's size; a maximise button would only fight it.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -191,7 +191,7 @@ void frmMain::buildClientArea() {
 
     picture1_ = new QLabel(client);
     picture1_->setObjectName("Picture1");
-    const QPixmap banner(":/nimbrel/banner.png");
+    const QPixmap banner = bannerPixmap();
     picture1_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     picture1_->setLineWidth(2);
     picture1_->setAlignment(Qt::AlignCenter);

@@ -26,7 +26,7 @@ frmSplash::frmSplash(App& app, QWidget* parent) : QDialog(parent), presenter_(ap
 
     image_ = new QLabel(this);
     image_->setObjectName("imgBanner");
-    image_->setPixmap(QPixmap(":/nimbrel/banner.png"));
+    image_->setPixmap(bannerPixmap());
     image_->hide();
 
     lblVersion_ = new QLabel("Version", this);

@@ -1,6 +1,8 @@
 #pragma once
 // The Ui port on Qt Widgets: the main window's status, progress, pane and title; message boxes; the
 // busy pointer, screenshots and the event pump; and the start-up windows.
+#include <QIcon>
+#include <QPixmap>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -65,5 +67,9 @@ private:
 
 // Makes the built-in pictures available (they live in a static library).
 void ensureGuiResources();
+// The program's icon for its windows, its picture decoded only when first drawn (qt_ui_pictures.cpp).
+QIcon programIcon();
+// The banner of the splash window and of the main window's busy picture (qt_ui_pictures.cpp).
+QPixmap bannerPixmap();
 
 }  // namespace nimbrel

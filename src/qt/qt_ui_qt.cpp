@@ -15,7 +15,10 @@
 #include "qt/support/modal_qt.h"
 
 // The resource initialiser must be called from the global namespace.
-static void initNimbrelResources() { Q_INIT_RESOURCE(nimbrel); }
+static void initNimbrelResources() {
+    Q_INIT_RESOURCE(nimbrel);
+    Q_INIT_RESOURCE(pictures);
+}
 
 namespace nimbrel {
 
@@ -141,7 +144,8 @@ void QtUi::setEmailEnabled(bool enabled) {
 }
 
 void QtUi::repaint() {
-    if (main_ && main_->isVisible()) main_->repaint();
+    // What changed since the window was last drawn is drawn now; the rest is on the screen already.
+    if (main_ && main_->isVisible()) QCoreApplication::sendPostedEvents(main_.get(), QEvent::UpdateRequest);
 }
 
 void QtUi::pumpEvents() { QCoreApplication::processEvents(); }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/linux/profile_cache.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -206,6 +207,8 @@ public:
     Platform& get() { return platform_; }
 
     LinuxProfile profile;
+    // What the services read the settings through: the file is parsed again only once it changed.
+    CachedProfile cachedProfile{profile};
     LinuxRegistry registry;
     LinuxFileSystem fs;
     LinuxSystemInfo system;

@@ -13,6 +13,7 @@
 
 #include "platform/linux/backends.h"
 #include "platform/linux/curl_handles.h"
+#include "platform/linux/curl_init.h"
 #include "platform/linux/text_util.h"
 
 namespace platform {
@@ -179,6 +180,7 @@ HttpStreamResult CurlHttp::stream(const std::string& url, const HttpStreamReques
     std::unique_ptr<CURL, EasyDeleter> handle{curl_easy_init()};
     CURL* easy = handle.get();
     if (!multi || !easy) return failed(CURLE_FAILED_INIT, "The HTTP library could not be initialised.");
+    lx::loadTlsConfiguration();  // a download may be redirected to HTTPS at any step
 
     Stream s;
     s.easy = easy;

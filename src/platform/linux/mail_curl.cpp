@@ -26,6 +26,7 @@
 #include "platform/linux/backends.h"
 #include "platform/linux/curl_handles.h"
 #include "platform/linux/netrc.h"
+#include "platform/linux/curl_init.h"
 
 namespace platform {
 
@@ -239,8 +240,7 @@ MailFailure classify(CURLcode code, std::string_view text) {
 
 CurlMail::CurlMail(long connectTimeoutMs, long totalTimeoutMs)
     : connectTimeoutMs_(connectTimeoutMs), totalTimeoutMs_(totalTimeoutMs) {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    lx::initCurl();
 }
 
 bool CurlMail::available() {
@@ -273,6 +273,7 @@ MailResult CurlMail::send(const MailServer& server, const MailMessage& message, 
         std::fclose(f);
     }
 
+    lx::loadTlsConfiguration();  // smtps, or STARTTLS wherever the server offers it
     // Before the handle: libcurl closes its sockets through it, to the handle's cleanup.
     Transfer transfer;
     std::unique_ptr<CURL, EasyDeleter> easyHandle{curl_easy_init()};
