@@ -390,7 +390,6 @@ int main(int argc, char** argv) {
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
 
-
         // One run first, so the settings file exists and the runs measured are ordinary starts.
         const Run warm = runOnce(folder.exe(), {{"NIMBREL_VENDOR_URL", server.url()},
                                                 {"NIMBREL_CHECKIP_URL", checkIp},

@@ -25,8 +25,8 @@
 
 #include "platform/linux/backends.h"
 #include "platform/linux/curl_handles.h"
-#include "platform/linux/netrc.h"
 #include "platform/linux/curl_init.h"
+#include "platform/linux/netrc.h"
 
 namespace platform {
 
