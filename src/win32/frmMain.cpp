@@ -196,6 +196,7 @@ void frmMain::loadPicture() {
     const int extraWidth = twipsToPixels(margins.window.width, dpi_) + frame;
     const int extraHeight = twipsToPixels(margins.window.height, dpi_) + frame;
     const SIZE size = fittingPictureSize(natural, dpi_, workAreaOf(hwnd_), extraWidth, extraHeight);
+    fit_ = natural.cx > 0 ? std::min(1.0, size.cx / (natural.cx * dpi_ / 96.0)) : 1.0;
     if (original && (size.cx != natural.cx || size.cy != natural.cy)) {
         const int w = size.cx, h = size.cy;
         HDC screen = GetDC(nullptr);
@@ -240,6 +241,11 @@ void frmMain::applyLayout() {
     SetWindowPos(txtOutput_, nullptr, twipsToPixels(l.pane.left, dpi_), twipsToPixels(l.pane.top, dpi_),
                  twipsToPixels(l.pane.width, dpi_), twipsToPixels(l.pane.height, dpi_),
                  SWP_NOZORDER | SWP_NOACTIVATE);
+    // The pane's text shrinks with the window where the design does not fit.
+    if (fit_ < 0.999)
+        SendMessageW(txtOutput_, EM_SETZOOM, WPARAM(int(fit_ * 1000 + 0.5)), 1000);
+    else
+        SendMessageW(txtOutput_, EM_SETZOOM, 0, 0);
     // The status bar's height is the design's; it places itself at the bottom.
     SendMessageW(statusBar_, SB_SETMINHEIGHT, twipsToPixels(kStatusBarHeight, dpi_), 0);
     SendMessageW(statusBar_, WM_SIZE, 0, 0);

@@ -86,6 +86,9 @@ private:
     int dpi_ = 96;
     bool layingOut_ = false;
     std::wstring changes_;
+    // The banner's scale against its design size at the window's DPI: below 1 where the work area is too
+    // small for the design, and then the pane's text shrinks with it.
+    double fit_ = 1.0;
     std::unique_ptr<OutputPane> pane_;
     std::unique_ptr<NotifyIcon> notifyIcon_;
 };

@@ -93,7 +93,12 @@ void OutputPane::fitRowTabs(const std::wstring& piece, const TextFormat& format,
     }
     const std::wstring label = line_ + piece.substr(0, tab);
     line_ += piece;
-    const int dpi = dpiOf(edit_);
+    // The control measures its text at the screen's DPI times its zoom.
+    int dpi = dpiOf(edit_);
+    WPARAM num = 0;
+    LPARAM den = 0;
+    if (SendMessageW(edit_, EM_GETZOOM, WPARAM(&num), LPARAM(&den)) && num > 0 && den > 0)
+        dpi = std::max(1, int(dpi * double(num) / double(den) + 0.5));
     lineTabs_ =
         RowTabStops(labelEnd(label, format, indentTwips, 96), labelEnd(label, format, indentTwips, dpi));
     setCurrentIndent(indentTwips);

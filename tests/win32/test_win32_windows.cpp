@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <richedit.h>
 
 #include <algorithm>
 #include <cctype>
@@ -924,8 +925,17 @@ TEST_F(Win32Windows, TheMainWindowFitsTheWorkAreaAndTheColonsStandInOneColumn) {
     ASSERT_GT(colons.size(), 30u);
     for (const auto& [label, x] : colons)
         EXPECT_EQ(x, colons.front().second) << narrow(label) << " at " << dpiOf(main().hwnd()) << " DPI";
-    // The column is at two inches (the fourth half-inch stop), at any DPI.
-    EXPECT_NEAR(colons.front().second, 2 * dpiOf(main().hwnd()), 4);
+    // The column is at two inches (the fourth half-inch stop), at any DPI; where the window had to shrink,
+    // the pane's text shrinks with it.
+    WPARAM num = 0;
+    LPARAM den = 0;
+    SendMessageW(main().txtOutput(), EM_GETZOOM, WPARAM(&num), LPARAM(&den));
+    const double zoom = num && den ? double(num) / double(den) : 1.0;
+    EXPECT_NEAR(colons.front().second, 2 * dpiOf(main().hwnd()) * zoom, 4);
+    // The rule lines fit the pane: nothing of the log is wrapped onto a line of its own.
+    const std::wstring text = main().pane().text();
+    const LRESULT lines = SendMessageW(main().txtOutput(), EM_GETLINECOUNT, 0, 0);
+    EXPECT_EQ(size_t(lines), size_t(std::count(text.begin(), text.end(), L'\n')) + 1);
 }
 
 TEST(OutputPaneTabs, ARowReachesTheStopItsLabelReachesAt96Dpi) {
