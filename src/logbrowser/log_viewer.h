@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/toolbar_keys.h"
+
 namespace platform {
 class InputFile;
 }
@@ -32,7 +34,10 @@ public:
 
 // What the two viewers' windows share: one "Close" button, the size in twips, the status text.
 struct LogViewerLayout {
-    static constexpr std::array<const char*, 1> kToolbarKeys{"Close"};
+    // Enter or Escape closes.
+    static constexpr std::array<ToolbarButton, 1> kToolbarButtons{
+        {{"Close", "Close", {kEnterKey, kEscapeKey}}}};
+    static constexpr std::array<const char*, 1> kToolbarKeys = KeysOf(kToolbarButtons);
     static constexpr int kWidth = 12000, kHeight = 7500;
     static constexpr const char* kStatus = "Ready";
     // The text's fixed-pitch font.

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/toolbar_keys.h"
+
 namespace nimbrel {
 
 class App;
@@ -37,7 +39,14 @@ struct LogRow {
 class LogsList {
 public:
     static constexpr const char* kCaption = "Logs";
-    static constexpr std::array<const char*, 5> kToolbarKeys{"Open", "Current", "Compare", "Clear", "Close"};
+    // The toolbar's buttons, left to right, with their keys: Enter opens the chosen log, Delete asks to
+    // clear, Escape closes, the others take Alt and their caption's letter.
+    static constexpr std::array<ToolbarButton, 5> kToolbarButtons{{{"Open", "Open", {kEnterKey}},
+                                                                   AltButton("Current", "C&urrent"),
+                                                                   AltButton("Compare", "Co&mpare"),
+                                                                   {"Clear", "Clear", {kDeleteKey}},
+                                                                   {"Close", "Close", {kEscapeKey}}}};
+    static constexpr std::array<const char*, 5> kToolbarKeys = KeysOf(kToolbarButtons);
     // The grid's size in twips; the Filename column takes what the other three leave.
     static constexpr int kGridWidth = 12000, kGridHeight = 5200;
     static constexpr int kColumns = 4;

@@ -60,7 +60,7 @@ frmOptions::frmOptions(App& app, QWidget* parent) : QDialog(parent), presenter_(
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    Toolbar = makeKeyedToolbar(this, OptionsPresenter::kToolbarKeys,
+    Toolbar = makeKeyedToolbar(this, OptionsPresenter::kToolbarButtons,
                                [this](const QString& key) { Toolbar_ButtonClick(key); });
     root->addWidget(Toolbar);
 

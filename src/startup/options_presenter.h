@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "core/toolbar_keys.h"
 
 namespace nimbrel {
 
@@ -31,8 +32,11 @@ public:
 
 class OptionsPresenter {
 public:
-    // The toolbar's buttons, left to right: each key is its caption and names its picture.
-    static constexpr std::array<const char*, 2> kToolbarKeys{"Save", "Close"};
+    // The toolbar's buttons, left to right, with their keys. The check boxes hold the caption letters,
+    // so Save and Close take the keys of a dialog: Ctrl+S or Enter saves, Escape closes.
+    static constexpr std::array<ToolbarButton, 2> kToolbarButtons{
+        {{"Save", "Save", {CtrlKey('S'), kEnterKey}}, {"Close", "Close", {kEscapeKey}}}};
+    static constexpr std::array<const char*, 2> kToolbarKeys = KeysOf(kToolbarButtons);
 
     OptionsPresenter(App& app, OptionsView& view) : app_(app), view_(view) {}
 

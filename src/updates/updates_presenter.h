@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/toolbar_keys.h"
 #include "platform/http.h"
 #include "updates/update_feed.h"
 
@@ -54,7 +55,9 @@ uint64_t contentLength(const std::string& value);
 class UpdatesPresenter {
 public:
     static constexpr const char* kCaption = "Update Check";
-    static constexpr std::array<const char*, 2> kToolbarKeys{"Download", "Close"};
+    static constexpr std::array<ToolbarButton, 2> kToolbarButtons{
+        {AltButton("Download", "&Download"), {"Close", "Close", {kEscapeKey}}}};
+    static constexpr std::array<const char*, 2> kToolbarKeys = KeysOf(kToolbarButtons);
     static constexpr const char* kInstalledLabel = "&Installed Version:";
     static constexpr const char* kAvailableLabel = "Available Version:";
     // The window's size and the status bar's second panel (the progress bar's), in pixels at 96 DPI.

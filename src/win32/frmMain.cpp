@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <richedit.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/app.h"
@@ -26,6 +27,7 @@
 namespace nimbrel::win32 {
 
 namespace {
+constexpr const wchar_t* kShortcutGap = L"  ";
 constexpr int kPaneId = 10, kProgressId = 11, kPictureId = 12, kStatusId = 13;
 
 void registerClass(WNDPROC proc) {
@@ -106,6 +108,10 @@ frmMain::frmMain(App& app, MainPresenter& controller) : app_(app), controller_(c
     notifyIcon_ = std::make_unique<NotifyIcon>(hwnd_, smallIcon_);
     notifyIcon_->Activate = [this] { notifyIcon_->Restore(true); };
     notifyIcon_->ContextMenu = [this] { showSystemMenu(); };
+    // A click and the balloon's own events ask nothing of the main window.
+    notifyIcon_->Click = [] {};
+    notifyIcon_->BalloonClick = [] {};
+    notifyIcon_->BalloonDismissed = [] {};
     pane_ = std::make_unique<OutputPane>(txtOutput_, app_.run.log);
     setMainAccelerators(hwnd_, accelerators_);
     applyLayout();
@@ -139,7 +145,9 @@ void frmMain::buildMenus() {
             }
             std::wstring caption = widen(i.caption);
             const std::string keys = ShortcutText(i.shortcut);
-            if (!keys.empty()) caption += L"\t" + widen(keys);
+            // The shortcut column starts just after the menu's widest caption; with the widest caption's
+            // own shortcut ("Refresh", F5) a menu would draw the two as one word without the spaces.
+            if (!keys.empty()) caption += L"\t" + std::wstring(kShortcutGap) + widen(keys);
             AppendMenuW(menu, MF_STRING, UINT_PTR(i.command), caption.c_str());
             if (WORD vk = virtualKeyOf(i.shortcut)) accelerators.push_back({FVIRTKEY, vk, WORD(i.command)});
         }
@@ -177,12 +185,20 @@ void frmMain::createChildren() {
 
 void frmMain::loadPicture() {
     if (banner_) DeleteObject(banner_);
-    // The banner is drawn for 96 DPI; larger screens get it scaled as the rest of the window.
+    // The banner is drawn for 96 DPI: larger screens get it scaled as the rest of the window, and less
+    // where the window would not fit the work area, the layout's margins included.
     SIZE natural{};
     HBITMAP original = loadPngBitmap(IDR_BANNER_PNG, &natural);
     banner_ = original;
-    if (original && dpi_ != 96) {
-        const int w = scaled(natural.cx, dpi_), h = scaled(natural.cy, dpi_);
+    const int frame = 2 * GetSystemMetrics(SM_CXEDGE);
+    // The layout makes the window (its frame included) the picture box and the margins wide and high.
+    const MainLayout margins = LayoutMainWindow(0, 0, 0, 0);
+    const int extraWidth = twipsToPixels(margins.window.width, dpi_) + frame;
+    const int extraHeight = twipsToPixels(margins.window.height, dpi_) + frame;
+    const SIZE size = fittingPictureSize(natural, dpi_, workAreaOf(hwnd_), extraWidth, extraHeight);
+    fit_ = natural.cx > 0 ? std::min(1.0, size.cx / (natural.cx * dpi_ / 96.0)) : 1.0;
+    if (original && (size.cx != natural.cx || size.cy != natural.cy)) {
+        const int w = size.cx, h = size.cy;
         HDC screen = GetDC(nullptr);
         HDC from = CreateCompatibleDC(screen), to = CreateCompatibleDC(screen);
         HBITMAP big = CreateCompatibleBitmap(screen, w, h);
@@ -199,7 +215,6 @@ void frmMain::loadPicture() {
     }
     SendMessageW(picture1_, STM_SETIMAGE, IMAGE_BITMAP, LPARAM(banner_));
     const SIZE s = bitmapSize(banner_);
-    const int frame = 2 * GetSystemMetrics(SM_CXEDGE);
     SetWindowPos(picture1_, nullptr, 0, 0, s.cx + frame, s.cy + frame,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -207,11 +222,8 @@ void frmMain::loadPicture() {
 void frmMain::applyLayout() {
     if (layingOut_ || IsIconic(hwnd_)) return;
     layingOut_ = true;
-    dpi_ = dpiOf(hwnd_);
-    MONITORINFO mi{};
-    mi.cbSize = sizeof mi;
-    GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &mi);
-    const RECT screen = mi.rcMonitor;
+    // Centred in the work area, so that the task bar never covers the window.
+    const RECT screen = workAreaOf(hwnd_);
     RECT pic{};
     GetWindowRect(picture1_, &pic);
     const MainLayout l = LayoutMainWindow(
@@ -229,9 +241,15 @@ void frmMain::applyLayout() {
     SetWindowPos(txtOutput_, nullptr, twipsToPixels(l.pane.left, dpi_), twipsToPixels(l.pane.top, dpi_),
                  twipsToPixels(l.pane.width, dpi_), twipsToPixels(l.pane.height, dpi_),
                  SWP_NOZORDER | SWP_NOACTIVATE);
+    // The pane's text shrinks with the window where the design does not fit.
+    if (fit_ < 0.999)
+        SendMessageW(txtOutput_, EM_SETZOOM, WPARAM(int(fit_ * 1000 + 0.5)), 1000);
+    else
+        SendMessageW(txtOutput_, EM_SETZOOM, 0, 0);
     // The status bar's height is the design's; it places itself at the bottom.
     SendMessageW(statusBar_, SB_SETMINHEIGHT, twipsToPixels(kStatusBarHeight, dpi_), 0);
     SendMessageW(statusBar_, WM_SIZE, 0, 0);
+    placeStatusPanels();
     layingOut_ = false;
 }
 
@@ -240,6 +258,43 @@ void frmMain::setStatus(const std::wstring& text) {
 }
 
 std::wstring frmMain::status() const { return statusText(statusBar_); }
+
+void frmMain::setChangesStatus(const std::wstring& text) {
+    changes_ = text;
+    placeStatusPanels();
+}
+
+std::wstring frmMain::changesStatus() const {
+    if (SendMessageW(statusBar_, SB_GETPARTS, 0, 0) < 2) return {};
+    const LRESULT n = SendMessageW(statusBar_, SB_GETTEXTLENGTHW, 1, 0);
+    std::wstring text(size_t(LOWORD(n)) + 1, L'\0');
+    SendMessageW(statusBar_, SB_GETTEXTW, 1, LPARAM(text.data()));
+    text.resize(LOWORD(n));
+    return text;
+}
+
+void frmMain::placeStatusPanels() {
+    // The first panel takes what the second, sized to its text, leaves.
+    const std::wstring status = this->status();
+    if (changes_.empty()) {
+        int whole = -1;
+        SendMessageW(statusBar_, SB_SETPARTS, 1, LPARAM(&whole));
+    } else {
+        RECT bar{};
+        GetClientRect(statusBar_, &bar);
+        HDC dc = GetDC(statusBar_);
+        HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageW(statusBar_, WM_GETFONT, 0, 0)));
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, changes_.c_str(), int(changes_.size()), &extent);
+        SelectObject(dc, old);
+        ReleaseDC(statusBar_, dc);
+        const int second = extent.cx + scaled(16, dpi_) + GetSystemMetrics(SM_CXVSCROLL);
+        int parts[2] = {std::max(int(bar.right) - second, int(bar.right) / 2), -1};
+        SendMessageW(statusBar_, SB_SETPARTS, 2, LPARAM(parts));
+        SendMessageW(statusBar_, SB_SETTEXTW, 1, LPARAM(changes_.c_str()));
+    }
+    SendMessageW(statusBar_, SB_SETTEXTW, 0, LPARAM(status.c_str()));
+}
 
 void frmMain::setProgress(int value) { SendMessageW(progressBar_, PBM_SETPOS, WPARAM(value), 0); }
 void frmMain::setProgressVisible(bool visible) { ShowWindow(progressBar_, visible ? SW_SHOWNA : SW_HIDE); }
@@ -358,16 +413,17 @@ LRESULT frmMain::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             break;
         case WM_DPICHANGED:
+            // Moved to a monitor of another DPI: the picture and everything laid out from it follow.
             dpi_ = HIWORD(wParam);
+            if (auto* suggested = reinterpret_cast<const RECT*>(lParam))
+                SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             loadPicture();
             applyLayout();
             return 0;
         case WM_DISPLAYCHANGE:
             applyLayout();
             break;
-        case NotifyIcon::kCallbackMessage:
-            notifyIcon_->onCallback(lParam);
-            return 0;
         case WM_DESTROY:
             // The program ends with its main window.
             PostQuitMessage(0);

@@ -42,6 +42,9 @@ public:
 
     void setStatus(const std::wstring& text);
     std::wstring status() const;
+    // The second panel: how many rows changed since the log before; empty hides the panel.
+    void setChangesStatus(const std::wstring& text);
+    std::wstring changesStatus() const;
     void setProgress(int value);
     void setProgressVisible(bool visible);
     void setOutputVisible(bool visible);
@@ -65,6 +68,7 @@ private:
     void loadPicture();
     void openHelp(int context);
     void showSystemMenu();
+    void placeStatusPanels();
 
     App& app_;
     MainPresenter& controller_;
@@ -81,6 +85,10 @@ private:
     HFONT statusFont_ = nullptr;
     int dpi_ = 96;
     bool layingOut_ = false;
+    std::wstring changes_;
+    // The banner's scale against its design size at the window's DPI: below 1 where the work area is too
+    // small for the design, and then the pane's text shrinks with it.
+    double fit_ = 1.0;
     std::unique_ptr<OutputPane> pane_;
     std::unique_ptr<NotifyIcon> notifyIcon_;
 };

@@ -57,6 +57,9 @@ int Win32Ui::run() {
 void Win32Ui::setStatus(std::string_view text) {
     if (mainOpen()) main_->setStatus(widen(text));
 }
+void Win32Ui::setChangesStatus(std::string_view text) {
+    if (mainOpen()) main_->setChangesStatus(widen(text));
+}
 void Win32Ui::setProgress(int value) {
     if (mainOpen()) main_->setProgress(value);
 }

@@ -39,6 +39,7 @@ public:
     int run();
 
     void setStatus(std::string_view text) override;
+    void setChangesStatus(std::string_view text) override;
     void setProgress(int value) override;
     void setProgressVisible(bool visible) override;
     void setOutputVisible(bool visible) override;

@@ -1,6 +1,7 @@
 // The Options window against the real settings file: loading, the e-mail rule, saving all seven values,
 // Close without saving, and failures going to the error reporter.
 #include <QAction>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -167,6 +168,24 @@ private slots:
         QVERIFY(text.find("DisableACCPAC=1") < text.find("[General]"));
         QVERIFY(text.find("AutoSend=1") > text.find("[General]"));
         QVERIFY(f.boxes.empty());
+    }
+
+    void ctrlSSavesAndEscapeClosesFromTheKeyboard() {
+        GuiFixture f;
+        f.prime();
+        frmOptions w(f.app);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* save = w.findChild<QAction*>("ToolbarSave");
+        // The keys and the tool tip are the presenter's.
+        QVERIFY(save->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_S)));
+        QCOMPARE(save->toolTip(), QString("Save (Ctrl+S, Enter)"));
+        w.txtEmail->setText("keys@example.test");
+        QTest::keyClick(w.txtEmail, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(w.status(), QString("Options saved!"));
+        QCOMPARE(stored(f, "EmailTo"), std::string("keys@example.test"));
+        QTest::keyClick(w.txtEmail, Qt::Key_Escape);
+        QTRY_VERIFY(!w.isVisible());
     }
 
     void saveThenLoadRoundTrips() {
