@@ -5,6 +5,7 @@
 
 #include "core/app.h"
 #include "mainwindow/main_layout.h"
+#include "mainwindow/main_menus.h"
 
 namespace nimbrel {
 
@@ -18,6 +19,9 @@ public:
     void mnuRefresh_Click();
     // The Email menu command.
     void mnuEmail_Click();
+    // A menu command (the menu bar's, or the System menu's): which window it shows and under which
+    // name it is traced, the status around the update window, the help file's check.
+    void Command(MainCommand command, MainCommandView& view);
 
     // "frmMain.txtOutput_KeyDown" / "frmMain.txtOutput_KeyUp": the pane's keyboard rule; true when the
     // key is swallowed.
@@ -29,11 +33,7 @@ public:
     static constexpr int kFaqContext = 1234;
     // The help file beside the program, named after the product.
     std::string helpFilePath() const;
-    // Where a help context opens: the help file and the anchor in it (empty for the contents).
-    struct HelpTarget {
-        std::string path;
-        std::string fragment;
-    };
+    // Where a help context opens in the HTML page.
     HelpTarget helpTarget(int context) const;
     // The Windows program's help: the compiled help file beside the program, and the page of a help
     // context in it (empty for the contents).
@@ -50,6 +50,9 @@ public:
     App& app() { return app_; }
 
 private:
+    void ShowModal(MainCommandView& view, MainWindowKind window, const char* procedure);
+    void OpenHelp(MainCommandView& view, int context);
+
     App& app_;
     PaneKeyboard keyboard_;
 };

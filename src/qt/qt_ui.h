@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "core/pending_title.h"
 #include "core/ui.h"
 
 namespace nimbrel {
@@ -62,7 +63,7 @@ private:
     std::unique_ptr<frmMain> main_;
     std::function<int(const MessageBox&)> boxHandler_;
     bool busy_ = false;
-    std::optional<std::string> pendingTitle_;  // a title set before the main window exists
+    PendingTitle pendingTitle_;
 };
 
 // Makes the built-in pictures available (they live in a static library).

@@ -120,14 +120,14 @@ void QtUi::focusOutput() {
 
 std::string QtUi::title() {
     if (main_) return main_->windowTitle().toStdString();
-    return pendingTitle_ ? *pendingTitle_ : App::productName();
+    return pendingTitle_.text();
 }
 
 void QtUi::setTitle(const std::string& title) {
     if (main_) {
         main_->setWindowTitle(q(title));
     } else {
-        pendingTitle_ = title;
+        pendingTitle_.set(title);
     }
 }
 
@@ -205,7 +205,7 @@ void QtUi::showMainWindow() {
     if (!app_ || !controller_) return;
     if (!main_) {
         main_ = std::make_unique<frmMain>(*app_, *controller_);
-        if (pendingTitle_) main_->setWindowTitle(q(*pendingTitle_));
+        pendingTitle_.giveTo([&](const std::string& title) { main_->setWindowTitle(q(title)); });
     }
     main_->show();
     // Ask for the keyboard: its first activation starts the run, also where no window manager hands it.

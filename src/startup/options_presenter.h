@@ -2,6 +2,7 @@
 // What the Options window decides: which setting each control shows, the load and the save, the rule
 // that AutoSend waits on e-mail, and the status texts. The window shows and forwards.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,8 +19,7 @@ class OptionsView {
 public:
     virtual ~OptionsView() = default;
     virtual void setToolbarImages() = 0;
-    // A flag's check box: 0 unchecked, 1 checked, 2 greyed; throws for any other value, as the
-    // control does.
+    // A flag's check box: 0 unchecked, 1 checked, 2 greyed (the presenter passes no other value).
     virtual void setFlag(Setting setting, int value) = 0;
     virtual int flag(Setting setting) = 0;
     virtual void setEmailTo(const std::string& text) = 0;
@@ -39,6 +39,12 @@ public:
     static constexpr std::array<const char*, 2> kToolbarKeys = KeysOf(kToolbarButtons);
 
     OptionsPresenter(App& app, OptionsView& view) : app_(app), view_(view) {}
+
+    // The classic run-time error of a value a check box cannot take.
+    static constexpr int32_t kInvalidPropertyValue = 380;
+    // A flag's value as its check box takes it: 0, 1 or 2; any other raises "Invalid property value",
+    // as the control does.
+    static int CheckBoxValue(int value);
 
     // The check boxes in the window's order: the ACCPAC frame, then the General frame.
     static const std::vector<Setting>& FlagsInWindowOrder();

@@ -181,7 +181,7 @@ bool UpdatesPresenter::CheckUpdate(int feedId) {
     return proc.run<bool>([&](Step& step) {
         // A feed that cannot be fetched, is not a successful answer, is too big or does not parse is
         // one and the same feed error; nothing is raised.
-        CappedBody feed{{}, kMaxFeedBytes};
+        CappedBody feed{{}, updates::kMaxFeedBytes};
         platform::HttpStreamRequest r = request();
         r.totalTimeoutMs = limits.feedDeadlineMs;
         r.data = [&](const char* d, size_t n) { return feed.take(d, n); };

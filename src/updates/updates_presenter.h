@@ -62,8 +62,7 @@ public:
     static constexpr const char* kAvailableLabel = "Available Version:";
     // The window's size and the status bar's second panel (the progress bar's), in pixels at 96 DPI.
     static constexpr int kWidth = 560, kHeight = 440, kProgressPanelWidth = 180;
-    // Largest feed and change log accepted; both are small texts.
-    static constexpr size_t kMaxFeedBytes = 1 << 20;
+    // Largest change log accepted: a small text. The feed's cap is the feed reader's.
     static constexpr size_t kMaxChangeLogBytes = 4 << 20;
     // The installer is received in pieces of this size, one progress step each.
     static constexpr uint64_t kChunkSize = 1024;

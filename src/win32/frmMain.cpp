@@ -10,7 +10,6 @@
 #include <string>
 
 #include "core/app.h"
-#include "core/procedure.h"
 #include "mainwindow/main_layout.h"
 #include "mainwindow/main_menus.h"
 #include "mainwindow/main_presenter.h"
@@ -76,16 +75,11 @@ WORD virtualKeyOf(MenuShortcut s) {
     return 0;
 }
 
-// A menu command that shows one of the program's windows modally, traced under its own name.
+// One of the program's windows, shown modally.
 template <class Window>
-void openModal(App& app, HWND owner, const char* procedure) {
-    Procedure proc{app, procedure};
-    proc.run([&](Step& step) {
-        step([&] {
-            Window window(app, owner);
-            window.showModal();
-        });
-    });
+void showWindow(App& app, HWND owner) {
+    Window window(app, owner);
+    window.showModal();
 }
 }  // namespace
 
@@ -312,16 +306,31 @@ void frmMain::setEmailEnabled(bool enabled) {
     EnableMenuItem(menuBar_, UINT(MainCommand::Email), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 
-void frmMain::openHelp(int context) {
-    // The compiled help in the HTML Help viewer, at the contents or at the context's page.
-    const std::string path = controller_.compiledHelpFilePath();
-    const DWORD attributes = GetFileAttributesW(widen(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        setStatus(widen(MainPresenter::HelpNotFoundStatus(path)));
-        return;
+void frmMain::showModalWindow(MainWindowKind window) {
+    switch (window) {
+        case MainWindowKind::Options:
+            return showWindow<frmOptions>(app_, hwnd_);
+        case MainWindowKind::Logs:
+            return showWindow<frmLogs>(app_, hwnd_);
+        case MainWindowKind::About:
+            return showWindow<frmAbout>(app_, hwnd_);
+        case MainWindowKind::Updates:
+            return showWindow<frmUpdates>(app_, hwnd_);
     }
-    platform::win::htmlHelp(path, MainPresenter::CompiledHelpTopic(context));
 }
+
+void frmMain::setStatusText(const std::string& text) { setStatus(widen(text)); }
+
+// The compiled help in the HTML Help viewer, at the contents or at the context's page.
+void frmMain::openHelpTarget(const HelpTarget& target) {
+    platform::win::htmlHelp(target.path, target.fragment);
+}
+
+void frmMain::openAddress(const std::string& url) { platform::win::shellOpen(url); }
+
+void frmMain::closeMainWindow() { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
+
+void frmMain::restoreFromTray() { notifyIcon_->Restore(true); }
 
 void frmMain::showSystemMenu() {
     notifyIcon_->SetForeground(hwnd_);
@@ -331,52 +340,7 @@ void frmMain::showSystemMenu() {
     PostMessageW(hwnd_, WM_NULL, 0, 0);
 }
 
-void frmMain::command(MainCommand c) {
-    switch (c) {
-        case MainCommand::Refresh:
-            controller_.mnuRefresh_Click();
-            break;
-        case MainCommand::Email:
-            controller_.mnuEmail_Click();
-            break;
-        case MainCommand::Options:
-            openModal<frmOptions>(app_, hwnd_, "frmMain.mnuOptions_Click");
-            break;
-        case MainCommand::About:
-            openModal<frmAbout>(app_, hwnd_, "frmMain.mnuAbout_Click");
-            break;
-        case MainCommand::Logs:
-            openModal<frmLogs>(app_, hwnd_, "frmMain.mnuLogs_Click");
-            break;
-        case MainCommand::Updates:
-            setStatus(widen(MainPresenter::kCheckingUpdatesStatus));
-            openModal<frmUpdates>(app_, hwnd_, "frmMain.mnuUpdates_Click");
-            setStatus(widen(MainPresenter::kReadyStatus));
-            break;
-        case MainCommand::Close:
-        case MainCommand::SysClose: {
-            Procedure proc{app_, "frmMain.mnuClose_Click"};
-            proc.run([&](Step& step) { step([&] { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }); });
-            break;
-        }
-        case MainCommand::Contents:
-            openHelp(0);
-            break;
-        case MainCommand::FAQs:
-            openHelp(MainPresenter::kFaqContext);
-            break;
-        case MainCommand::Support: {
-            Procedure proc{app_, "frmMain.mnuSupport_Click"};
-            proc.run([&](Step& step) { step([&] { platform::win::shellOpen(app_.config.vendorUrl); }); });
-            break;
-        }
-        case MainCommand::SysRestore:
-            notifyIcon_->Restore(true);
-            break;
-        case MainCommand::None:
-            break;
-    }
-}
+void frmMain::command(MainCommand c) { controller_.Command(c, *this); }
 
 LRESULT CALLBACK frmMain::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) {

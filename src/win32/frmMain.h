@@ -8,10 +8,11 @@
 #include <memory>
 #include <string>
 
+#include "mainwindow/main_menus.h"
+
 namespace nimbrel {
 class App;
 class MainPresenter;
-enum class MainCommand;
 }  // namespace nimbrel
 
 namespace nimbrel::win32 {
@@ -19,7 +20,7 @@ namespace nimbrel::win32 {
 class OutputPane;
 class NotifyIcon;
 
-class frmMain {
+class frmMain : private MainCommandView {
 public:
     static constexpr const wchar_t* kClassName = L"NimbrelMain";
     // Posted to itself on activation: the run starts once the activation has been handled.
@@ -66,9 +67,17 @@ private:
     void createChildren();
     void buildMenus();
     void loadPicture();
-    void openHelp(int context);
     void showSystemMenu();
     void placeStatusPanels();
+
+    // What the presenter's menu commands ask of the window.
+    void showModalWindow(MainWindowKind window) override;
+    void setStatusText(const std::string& text) override;
+    bool opensCompiledHelp() const override { return true; }
+    void openHelpTarget(const HelpTarget& target) override;
+    void openAddress(const std::string& url) override;
+    void closeMainWindow() override;
+    void restoreFromTray() override;
 
     App& app_;
     MainPresenter& controller_;

@@ -6,14 +6,11 @@
 #include <commctrl.h>
 
 #include "core/app.h"
-#include "platform/failure.h"
 #include "win32/window_support.h"
 
 namespace nimbrel::win32 {
 
 namespace {
-// The classic run-time error for a value a control cannot take.
-constexpr int32_t kInvalidPropertyValue = 380;
 constexpr int kFirstControlId = 400;
 }  // namespace
 
@@ -134,7 +131,6 @@ void frmOptions::setToolbarImages() {
 }
 
 void frmOptions::setFlag(Setting setting, int value) {
-    if (value < 0 || value > 2) platform::raise(kInvalidPropertyValue, "Invalid property value");
     SendMessageW(checkBox(setting), BM_SETCHECK,
                  value == 1   ? BST_CHECKED
                  : value == 2 ? BST_INDETERMINATE

@@ -1,16 +1,10 @@
 #include "win32/frmSplash.h"
 
 #include "core/app.h"
-#include "platform/failure.h"
 #include "win32/resources.h"
 #include "win32/window_support.h"
 
 namespace nimbrel::win32 {
-
-namespace {
-// The classic run-time error for a file that holds no picture.
-constexpr int32_t kInvalidPicture = 481;
-}  // namespace
 
 frmSplash::frmSplash(App& app, HWND owner) : presenter_(app, *this) {
     create(L"NimbrelSplash", widen(App::productName()).c_str(), WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
@@ -50,15 +44,16 @@ RECT frmSplash::versionRect() const {
     return {at(place.left), at(place.top), at(place.left + place.width), at(place.top + place.height)};
 }
 
-void frmSplash::loadPicture(const std::string& path) {
+bool frmSplash::loadPicture(const std::string& path) {
     // The system's decoder goes by the file's content, as the classic one does.
     SIZE size{};
     HBITMAP picture = loadPictureFile(widen(path), &size);
-    if (!picture) platform::raise(kInvalidPicture, "Invalid picture");
+    if (!picture) return false;
     if (picture_) DeleteObject(picture_);
     picture_ = picture;
     pictureSize_ = size;
     fit();
+    return true;
 }
 
 void frmSplash::showPicture() {

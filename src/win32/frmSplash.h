@@ -27,7 +27,7 @@ public:
     bool timerRunning() const { return timerRunning_; }
 
     // SplashView
-    void loadPicture(const std::string& path) override;
+    bool loadPicture(const std::string& path) override;
     void showPicture() override;
     void fitToPicture() override;
     void setVersionText(const std::string& text) override;

@@ -78,14 +78,14 @@ void Win32Ui::focusOutput() {
 
 std::string Win32Ui::title() {
     if (mainOpen()) return narrow(windowText(main_->hwnd()));
-    return pendingTitle_ ? *pendingTitle_ : App::productName();
+    return pendingTitle_.text();
 }
 
 void Win32Ui::setTitle(const std::string& title) {
     if (mainOpen()) {
         SetWindowTextW(main_->hwnd(), widen(title).c_str());
     } else {
-        pendingTitle_ = title;
+        pendingTitle_.set(title);
     }
 }
 
@@ -147,7 +147,8 @@ void Win32Ui::showMainWindow() {
     if (!app_ || !controller_) return;
     if (!mainOpen()) {
         main_ = std::make_unique<frmMain>(*app_, *controller_);
-        if (pendingTitle_) SetWindowTextW(main_->hwnd(), widen(*pendingTitle_).c_str());
+        pendingTitle_.giveTo(
+            [&](const std::string& title) { SetWindowTextW(main_->hwnd(), widen(title).c_str()); });
     }
     ShowWindow(main_->hwnd(), SW_SHOW);
     // Ask for the keyboard: the first activation starts the run.

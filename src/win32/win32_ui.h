@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "core/pending_title.h"
 #include "core/ui.h"
 
 namespace nimbrel {
@@ -68,7 +69,7 @@ private:
     std::unique_ptr<frmMain> main_;
     std::function<int(const MessageBox&)> boxHandler_;
     std::function<void()> splashHandler_;
-    std::optional<std::string> pendingTitle_;  // a title set before the main window exists
+    PendingTitle pendingTitle_;
 };
 
 // What the program needs before its first window: the common controls and the RichEdit classes.

@@ -41,7 +41,7 @@ std::string contents(const std::string& path) {
 // document that begins with '<'. The real reader has tests of its own.
 struct FakeFeedReader : updates::UpdateFeedReader {
     mutable std::vector<std::string> documents;
-    updates::FeedReading read(std::string_view doc) const override {
+    updates::FeedReading parse(std::string_view doc) const override {
         documents.emplace_back(doc);
         updates::FeedReading r;
         r.parsed = !doc.empty() && doc.front() == '<';
@@ -119,6 +119,16 @@ std::vector<HttpServer::Route> vendor(const std::string& feed, std::vector<HttpS
 }
 
 }  // namespace
+
+TEST(UpdateFeedReader, ADocumentOverTheCapNeverReachesTheParser) {
+    FakeFeedReader reader;
+    const auto refused = reader.read("<" + std::string(updates::kMaxFeedBytes, 'x'));
+    EXPECT_FALSE(refused.parsed);
+    EXPECT_EQ(refused.error, updates::kFeedTooBig);
+    EXPECT_TRUE(reader.documents.empty());
+    EXPECT_TRUE(reader.read("<" + std::string(updates::kMaxFeedBytes - 1, 'x')).parsed);  // at the cap
+    EXPECT_EQ(reader.documents.size(), 1u);
+}
 
 TEST(UpdatesAddresses, AreThePathsOfTheVendorsServerLowerCased) {
     EXPECT_EQ(updates::feedAddress("https://www.Brindleworks.example/", 28),
@@ -273,7 +283,7 @@ class UpdatesFeedErrors : public testing::TestWithParam<FeedErrorCase> {};
 
 TEST_P(UpdatesFeedErrors, GiveTheErrorState) {
     const FeedErrorCase& c = GetParam();
-    const std::string body = c.tooBig ? "<" + std::string(UpdatesPresenter::kMaxFeedBytes, 'x') : c.body;
+    const std::string body = c.tooBig ? "<" + std::string(updates::kMaxFeedBytes, 'x') : c.body;
     HttpServer server({{.path = kFeedPath, .status = c.status, .body = body}});
     Updates u(server.baseUrl());
     u.presenter->Form_Load();
