@@ -16,9 +16,9 @@
 #include "platform/windows/backends.h"
 #include "win32/frmAbout.h"
 #include "win32/frmLogs.h"
+#include "win32/frmNotifyIcon.h"
 #include "win32/frmOptions.h"
 #include "win32/frmUpdates.h"
-#include "win32/notify_icon_win32.h"
 #include "win32/output_pane_win32.h"
 #include "win32/resources.h"
 #include "win32/window_support.h"
@@ -99,7 +99,7 @@ frmMain::frmMain(App& app, MainPresenter& controller) : app_(app), controller_(c
     SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, LPARAM(smallIcon_));
     dpi_ = dpiOf(hwnd_);
     createChildren();
-    notifyIcon_ = std::make_unique<NotifyIcon>(hwnd_, smallIcon_);
+    notifyIcon_ = std::make_unique<frmNotifyIcon>(hwnd_, smallIcon_);
     notifyIcon_->Activate = [this] { notifyIcon_->Restore(true); };
     notifyIcon_->ContextMenu = [this] { showSystemMenu(); };
     // A click and the balloon's own events ask nothing of the main window.

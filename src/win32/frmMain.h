@@ -18,7 +18,7 @@ class MainPresenter;
 namespace nimbrel::win32 {
 
 class OutputPane;
-class NotifyIcon;
+class frmNotifyIcon;
 
 class frmMain : private MainCommandView {
 public:
@@ -38,7 +38,7 @@ public:
     HWND statusBar() const { return statusBar_; }
     HMENU menuBar() const { return menuBar_; }
     HMENU systemMenu() const { return mnuSys_; }
-    NotifyIcon& notifyIcon() const { return *notifyIcon_; }
+    frmNotifyIcon& notifyIcon() const { return *notifyIcon_; }
     OutputPane& pane() const { return *pane_; }
 
     void setStatus(const std::wstring& text);
@@ -99,7 +99,7 @@ private:
     // small for the design, and then the pane's text shrinks with it.
     double fit_ = 1.0;
     std::unique_ptr<OutputPane> pane_;
-    std::unique_ptr<NotifyIcon> notifyIcon_;
+    std::unique_ptr<frmNotifyIcon> notifyIcon_;
 };
 
 }  // namespace nimbrel::win32

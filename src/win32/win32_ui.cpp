@@ -9,8 +9,8 @@
 #include "platform/failure.h"
 #include "platform/windows/backends.h"
 #include "win32/frmMain.h"
+#include "win32/frmNotifyIcon.h"
 #include "win32/frmSplash.h"
-#include "win32/notify_icon_win32.h"
 #include "win32/window_support.h"
 
 namespace nimbrel::win32 {

@@ -36,11 +36,11 @@
 #include "win32/frmLogDetails.h"
 #include "win32/frmLogs.h"
 #include "win32/frmMain.h"
+#include "win32/frmNotifyIcon.h"
 #include "win32/frmOptions.h"
 #include "win32/frmSession.h"
 #include "win32/frmSplash.h"
 #include "win32/frmUpdates.h"
-#include "win32/notify_icon_win32.h"
 #include "win32/output_pane_win32.h"
 #include "win32/win32_ui.h"
 #include "win32/window_support.h"
@@ -1092,23 +1092,25 @@ protected:
         tray.reset();
         if (IsWindow(owner)) DestroyWindow(owner);
     }
-    void make(uint32_t shell = NotifyIcon::PackVersion(6, 0, 0),
-              uint32_t controls = NotifyIcon::PackVersion(6, 10, 0)) {
-        NotifyIcon::System system;
+    void make(uint32_t shell = frmNotifyIcon::PackVersion(6, 0, 0),
+              uint32_t controls = frmNotifyIcon::PackVersion(6, 10, 0)) {
+        frmNotifyIcon::System system;
         system.shellVersion = [shell] { return shell; };
         system.commonControlsVersion = [controls] { return controls; };
         system.trayCall = [this](DWORD message, NOTIFYICONDATAW& record) {
             calls.push_back({message, record});
             return true;
         };
-        tray = std::make_unique<NotifyIcon>(owner, icon, system);
+        tray = std::make_unique<frmNotifyIcon>(owner, icon, system);
         tray->Activate = [this] { events += "Activate "; };
         tray->BalloonClick = [this] { events += "BalloonClick "; };
         tray->BalloonDismissed = [this] { events += "BalloonDismissed "; };
         tray->Click = [this] { events += "Click "; };
         tray->ContextMenu = [this] { events += "ContextMenu "; };
     }
-    void notify(UINT code) { SendMessageW(owner, NotifyIcon::kCallbackMessage, WPARAM(owner), LPARAM(code)); }
+    void notify(UINT code) {
+        SendMessageW(owner, frmNotifyIcon::kCallbackMessage, WPARAM(owner), LPARAM(code));
+    }
 
     struct Call {
         DWORD message;
@@ -1116,7 +1118,7 @@ protected:
     };
     HWND owner = nullptr;
     HICON icon = nullptr, user = nullptr;
-    std::unique_ptr<NotifyIcon> tray;
+    std::unique_ptr<frmNotifyIcon> tray;
     std::vector<Call> calls;
     std::string events;
 };
@@ -1154,12 +1156,12 @@ TEST_F(TrayIcon, TheRecordFollowsTheShellsVersion) {
     tray->Show();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].message, DWORD(NIM_ADD));
-    EXPECT_EQ(calls[0].record.cbSize, NotifyIcon::kRecordV2);
+    EXPECT_EQ(calls[0].record.cbSize, frmNotifyIcon::kRecordV2);
     // The records of the 32-bit shell: 936 bytes wide, 88 the old ANSI one (pointers make them larger
     // in a 64-bit program).
     if (sizeof(void*) == 4) {
-        EXPECT_EQ(NotifyIcon::kRecordV2, 936u);
-        EXPECT_EQ(NotifyIcon::kRecordV1, 88u);
+        EXPECT_EQ(frmNotifyIcon::kRecordV2, 936u);
+        EXPECT_EQ(frmNotifyIcon::kRecordV1, 88u);
     }
     EXPECT_EQ(calls[0].record.uFlags, 23u);
     EXPECT_EQ(calls[0].record.uCallbackMessage, 0x9FFFu);
@@ -1169,12 +1171,12 @@ TEST_F(TrayIcon, TheRecordFollowsTheShellsVersion) {
     // Before shell 5.0: the ANSI record, 63 characters of tip and no balloons.
     tray.reset();
     calls.clear();
-    make(NotifyIcon::PackVersion(4, 72, 0));
+    make(frmNotifyIcon::PackVersion(4, 72, 0));
     tray->setToolTip(tip);
     EXPECT_EQ(tray->toolTip().size(), 63u);
     tray->Show();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].record.cbSize, NotifyIcon::kRecordV1);
+    EXPECT_EQ(calls[0].record.cbSize, frmNotifyIcon::kRecordV1);
     EXPECT_EQ(calls[0].record.uFlags, 7u);
     EXPECT_FALSE(tray->BalloonShow(L"Title", L"Text"));
     EXPECT_EQ(calls.size(), 1u);
@@ -1182,15 +1184,15 @@ TEST_F(TrayIcon, TheRecordFollowsTheShellsVersion) {
 
 TEST_F(TrayIcon, ABalloonWithTheUserIconShowsItInThatCallOnly) {
     make();
-    EXPECT_TRUE(tray->BalloonShow(L"Title", L"Not shown yet", NotifyIcon::User, user));
+    EXPECT_TRUE(tray->BalloonShow(L"Title", L"Not shown yet", frmNotifyIcon::User, user));
     EXPECT_TRUE(calls.empty());  // nothing is displayed while the icon is not shown
     tray->Show();
-    EXPECT_TRUE(tray->BalloonShow(std::wstring(70, L't'), L"The log was sent", NotifyIcon::User, user));
+    EXPECT_TRUE(tray->BalloonShow(std::wstring(70, L't'), L"The log was sent", frmNotifyIcon::User, user));
     ASSERT_EQ(calls.size(), 2u);
     const NOTIFYICONDATAW& balloon = calls[1].record;
     EXPECT_EQ(calls[1].message, DWORD(NIM_MODIFY));
     EXPECT_EQ(balloon.hIcon, user);
-    EXPECT_EQ(balloon.dwInfoFlags, DWORD(NotifyIcon::User));
+    EXPECT_EQ(balloon.dwInfoFlags, DWORD(frmNotifyIcon::User));
     EXPECT_EQ(std::wstring(balloon.szInfoTitle), std::wstring(63, L't'));
     EXPECT_EQ(std::wstring(balloon.szInfo), L"The log was sent");
     // The tray keeps its own picture, and the record no balloon text.
@@ -1202,7 +1204,7 @@ TEST_F(TrayIcon, ABalloonWithTheUserIconShowsItInThatCallOnly) {
 }
 
 TEST_F(TrayIcon, AnOldCommonControlsLibraryIsAnErrorOfShow) {
-    make(NotifyIcon::PackVersion(6, 0, 0), NotifyIcon::PackVersion(4, 71, 0));
+    make(frmNotifyIcon::PackVersion(6, 0, 0), frmNotifyIcon::PackVersion(4, 71, 0));
     try {
         tray->Show();
         FAIL() << "Show went on";
@@ -1212,10 +1214,10 @@ TEST_F(TrayIcon, AnOldCommonControlsLibraryIsAnErrorOfShow) {
     }
     EXPECT_FALSE(tray->shown());
     EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(NotifyIcon::PackVersion(4, 72, 0), 69468160u);
-    EXPECT_EQ(NotifyIcon::PackVersion(5, 0, 0), 83886080u);
+    EXPECT_EQ(frmNotifyIcon::PackVersion(4, 72, 0), 69468160u);
+    EXPECT_EQ(frmNotifyIcon::PackVersion(5, 0, 0), 83886080u);
     // The system's own library is new enough.
-    EXPECT_GE(NotifyIcon::LibraryVersion(L"comctl32.dll"), NotifyIcon::PackVersion(4, 72, 0));
+    EXPECT_GE(frmNotifyIcon::LibraryVersion(L"comctl32.dll"), frmNotifyIcon::PackVersion(4, 72, 0));
 }
 
 TEST_F(TrayIcon, TheIconGoesWithItsWindowAndRestoreBringsTheWindowBack) {
@@ -1242,15 +1244,15 @@ TEST_F(TrayIcon, TheIconGoesWithItsWindowAndRestoreBringsTheWindowBack) {
 
 TEST_F(Win32Windows, TheMainWindowHiddenInTheTrayComesBackWithTheIconsActivate) {
     startAndRun();
-    NotifyIcon& tray = main().notifyIcon();
+    frmNotifyIcon& tray = main().notifyIcon();
     for (UINT code : {UINT(WM_LBUTTONDBLCLK), UINT(NIN_SELECT), UINT(NIN_KEYSELECT)}) {
         tray.MinimizeToTray(main().hwnd());
         ASSERT_FALSE(IsWindowVisible(main().hwnd()));
         // A click or the balloon's events leave it in the tray.
         for (UINT other : {UINT(WM_LBUTTONUP), UINT(NIN_BALLOONUSERCLICK), UINT(NIN_BALLOONTIMEOUT)})
-            SendMessageW(main().hwnd(), NotifyIcon::kCallbackMessage, 0, LPARAM(other));
+            SendMessageW(main().hwnd(), frmNotifyIcon::kCallbackMessage, 0, LPARAM(other));
         EXPECT_FALSE(IsWindowVisible(main().hwnd()));
-        SendMessageW(main().hwnd(), NotifyIcon::kCallbackMessage, 0, LPARAM(code));
+        SendMessageW(main().hwnd(), frmNotifyIcon::kCallbackMessage, 0, LPARAM(code));
         EXPECT_TRUE(IsWindowVisible(main().hwnd())) << code;
         EXPECT_FALSE(tray.shown()) << code;
     }

@@ -1,3 +1,5 @@
+#include "qt/qt_ui.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QMessageBox>
@@ -11,7 +13,6 @@
 #include "qt/frmMain.h"
 #include "qt/frmNotifyIcon.h"
 #include "qt/frmSplash.h"
-#include "qt/qt_ui.h"
 #include "qt/support/modal_qt.h"
 
 // The resource initialiser must be called from the global namespace.

@@ -14,7 +14,7 @@
 
 namespace nimbrel::win32 {
 
-class NotifyIcon {
+class frmNotifyIcon {
 public:
     // The message the tray sends to the owner window.
     static constexpr UINT kCallbackMessage = 0x9FFF;
@@ -41,11 +41,11 @@ public:
         std::function<bool(DWORD, NOTIFYICONDATAW&)> trayCall = CallShell;
     };
 
-    NotifyIcon(HWND owner, HICON icon) : NotifyIcon(owner, icon, System{}) {}
-    NotifyIcon(HWND owner, HICON icon, System system);
-    ~NotifyIcon();
-    NotifyIcon(const NotifyIcon&) = delete;
-    NotifyIcon& operator=(const NotifyIcon&) = delete;
+    frmNotifyIcon(HWND owner, HICON icon) : frmNotifyIcon(owner, icon, System{}) {}
+    frmNotifyIcon(HWND owner, HICON icon, System system);
+    ~frmNotifyIcon();
+    frmNotifyIcon(const frmNotifyIcon&) = delete;
+    frmNotifyIcon& operator=(const frmNotifyIcon&) = delete;
 
     void setIcon(HICON icon);
     // Stored cut to what the record holds: 127 characters (63 with the version-1 record).

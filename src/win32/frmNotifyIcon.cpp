@@ -1,4 +1,4 @@
-#include "win32/notify_icon_win32.h"
+#include "win32/frmNotifyIcon.h"
 
 #include <commctrl.h>
 #include <shlwapi.h>
@@ -20,7 +20,7 @@ void copyCut(wchar_t* field, size_t fieldSize, const std::wstring& text) {
 }
 }  // namespace
 
-uint32_t NotifyIcon::LibraryVersion(const wchar_t* dll) {
+uint32_t frmNotifyIcon::LibraryVersion(const wchar_t* dll) {
     HMODULE module = LoadLibraryW(dll);
     if (!module) return 0;
     uint32_t packed = 0;
@@ -34,7 +34,7 @@ uint32_t NotifyIcon::LibraryVersion(const wchar_t* dll) {
     return packed;
 }
 
-bool NotifyIcon::CallShell(DWORD message, NOTIFYICONDATAW& record) {
+bool frmNotifyIcon::CallShell(DWORD message, NOTIFYICONDATAW& record) {
     if (record.cbSize != kRecordV1) return Shell_NotifyIconW(message, &record) != FALSE;
     // The old shell takes the ANSI record, its tip in the ANSI code page.
     NOTIFYICONDATAA a{};
@@ -49,7 +49,7 @@ bool NotifyIcon::CallShell(DWORD message, NOTIFYICONDATAW& record) {
     return Shell_NotifyIconA(message, &a) != FALSE;
 }
 
-NotifyIcon::NotifyIcon(HWND owner, HICON icon, System system)
+frmNotifyIcon::frmNotifyIcon(HWND owner, HICON icon, System system)
     : owner_(owner), icon_(icon), system_(std::move(system)) {
     const bool wide = system_.shellVersion() >= PackVersion(5, 0, 0);
     record_.cbSize = wide ? kRecordV2 : kRecordV1;
@@ -60,17 +60,17 @@ NotifyIcon::NotifyIcon(HWND owner, HICON icon, System system)
     record_.hIcon = icon_;
 }
 
-NotifyIcon::~NotifyIcon() { Hide(); }
+frmNotifyIcon::~frmNotifyIcon() { Hide(); }
 
-bool NotifyIcon::tray(DWORD message) { return system_.trayCall(message, record_); }
+bool frmNotifyIcon::tray(DWORD message) { return system_.trayCall(message, record_); }
 
-void NotifyIcon::setIcon(HICON icon) {
+void frmNotifyIcon::setIcon(HICON icon) {
     icon_ = icon;
     record_.hIcon = icon;
     if (shown_) tray(NIM_MODIFY);
 }
 
-void NotifyIcon::setToolTip(const std::wstring& text) {
+void frmNotifyIcon::setToolTip(const std::wstring& text) {
     tip_ = text.substr(0, recordSize() == kRecordV2 ? kTipV2 : kTipV1);
     if (shown_) {
         copyCut(record_.szTip, ARRAYSIZE(record_.szTip), tip_);
@@ -78,7 +78,7 @@ void NotifyIcon::setToolTip(const std::wstring& text) {
     }
 }
 
-void NotifyIcon::Show() {
+void frmNotifyIcon::Show() {
     if (system_.commonControlsVersion() < PackVersion(4, 72, 0))
         platform::raise(kOldCommonControls, kOldCommonControlsText);
     if (!subclassed_)
@@ -90,19 +90,20 @@ void NotifyIcon::Show() {
     shown_ = true;
 }
 
-void NotifyIcon::unsubclass() {
+void frmNotifyIcon::unsubclass() {
     if (subclassed_) RemoveWindowSubclass(owner_, SubclassProc, kSubclassId);
     subclassed_ = false;
 }
 
-void NotifyIcon::Hide() {
+void frmNotifyIcon::Hide() {
     if (!shown_) return;
     tray(NIM_DELETE);
     unsubclass();
     shown_ = false;
 }
 
-bool NotifyIcon::BalloonShow(const std::wstring& title, const std::wstring& text, int icon, HICON userIcon) {
+bool frmNotifyIcon::BalloonShow(const std::wstring& title, const std::wstring& text, int icon,
+                                HICON userIcon) {
     if (recordSize() != kRecordV2) return false;
     if (!shown_) return true;
     copyCut(record_.szInfoTitle, ARRAYSIZE(record_.szInfoTitle), title.substr(0, 63));
@@ -116,19 +117,19 @@ bool NotifyIcon::BalloonShow(const std::wstring& title, const std::wstring& text
     return true;
 }
 
-void NotifyIcon::BalloonHide() {
+void frmNotifyIcon::BalloonHide() {
     if (recordSize() != kRecordV2 || !shown_) return;
     record_.szInfo[0] = L'\0';
     tray(NIM_MODIFY);
 }
 
-void NotifyIcon::MinimizeToTray(HWND window) {
+void frmNotifyIcon::MinimizeToTray(HWND window) {
     remembered_ = window;
     Show();
     if (window) ShowWindow(window, SW_HIDE);
 }
 
-void NotifyIcon::Restore(bool hideIcon) {
+void frmNotifyIcon::Restore(bool hideIcon) {
     if (!remembered_) return;
     HWND window = remembered_;
     if (hideIcon) Hide();
@@ -138,11 +139,11 @@ void NotifyIcon::Restore(bool hideIcon) {
     remembered_ = nullptr;
 }
 
-void NotifyIcon::SetForeground(HWND window) {
+void frmNotifyIcon::SetForeground(HWND window) {
     if (window) SetForegroundWindow(window);
 }
 
-void NotifyIcon::onCallback(LPARAM lParam) {
+void frmNotifyIcon::onCallback(LPARAM lParam) {
     auto raise = [](const std::function<void()>& event) {
         if (event) event();
     };
@@ -170,9 +171,9 @@ void NotifyIcon::onCallback(LPARAM lParam) {
     }
 }
 
-LRESULT CALLBACK NotifyIcon::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                          DWORD_PTR data) {
-    auto* self = reinterpret_cast<NotifyIcon*>(data);
+LRESULT CALLBACK frmNotifyIcon::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                             DWORD_PTR data) {
+    auto* self = reinterpret_cast<frmNotifyIcon*>(data);
     if (msg == kCallbackMessage) {
         self->onCallback(lParam);
         return 0;
