@@ -29,21 +29,6 @@ namespace {
 constexpr const wchar_t* kShortcutGap = L"  ";
 constexpr int kPaneId = 10, kProgressId = 11, kPictureId = 12, kStatusId = 13;
 
-void registerClass(WNDPROC proc) {
-    static bool registered = false;
-    if (registered) return;
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = proc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = HBRUSH(COLOR_BTNFACE + 1);
-    wc.lpszClassName = frmMain::kClassName;
-    wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(IDI_NIMBREL));
-    RegisterClassExW(&wc);
-    registered = true;
-}
-
 PaneKey paneKey(WPARAM vk) {
     switch (vk) {
         case VK_CONTROL:
@@ -84,20 +69,19 @@ void showWindow(App& app, HWND owner) {
 }  // namespace
 
 frmMain::frmMain(App& app, MainPresenter& controller) : app_(app), controller_(controller) {
-    registerClass(WndProc);
     HINSTANCE instance = GetModuleHandleW(nullptr);
     icon_ = HICON(LoadImageW(instance, MAKEINTRESOURCEW(IDI_NIMBREL), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
                              GetSystemMetrics(SM_CYICON), 0));
     smallIcon_ = HICON(LoadImageW(instance, MAKEINTRESOURCEW(IDI_NIMBREL), IMAGE_ICON,
                                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
     buildMenus();
-    // The layout fixes the window's size: no sizing border, no maximise button.
-    hwnd_ = CreateWindowExW(0, kClassName, widen(App::productName()).c_str(),
-                            WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
-                            CW_USEDEFAULT, CW_USEDEFAULT, 640, 480, nullptr, menuBar_, instance, this);
+    // The layout fixes the window's size (applyLayout): no sizing border, no maximise button.
+    create(kClassName, widen(App::productName()).c_str(),
+           WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, 0, nullptr, 640, 480,
+           menuBar_);
     SendMessageW(hwnd_, WM_SETICON, ICON_BIG, LPARAM(icon_));
     SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, LPARAM(smallIcon_));
-    dpi_ = dpiOf(hwnd_);
+    setDpi(dpiOf(hwnd_));
     createChildren();
     notifyIcon_ = std::make_unique<frmNotifyIcon>(hwnd_, smallIcon_);
     notifyIcon_->Activate = [this] { notifyIcon_->Restore(true); };
@@ -115,6 +99,7 @@ frmMain::~frmMain() {
     pane_.reset();
     notifyIcon_.reset();
     setMainAccelerators(nullptr, nullptr);
+    // Before the menus, fonts and icons it uses go.
     if (hwnd_ && IsWindow(hwnd_)) {
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
         DestroyWindow(hwnd_);
@@ -342,20 +327,7 @@ void frmMain::showSystemMenu() {
 
 void frmMain::command(MainCommand c) { controller_.Command(c, *this); }
 
-LRESULT CALLBACK frmMain::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) {
-        auto* created = reinterpret_cast<frmMain*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        created->hwnd_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, LONG_PTR(created));
-    }
-    auto* self = reinterpret_cast<frmMain*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    // Messages before WM_NCCREATE, and after the window has let go of its object.
-    if (!self || msg == WM_NCCREATE) return DefWindowProcW(hwnd, msg, wParam, lParam);
-    return self->handle(msg, wParam, lParam);
-}
-
-LRESULT frmMain::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
-    HWND hwnd = hwnd_;
+LRESULT frmMain::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_COMMAND:
             if (HIWORD(wParam) == 0 || HIWORD(wParam) == 1) {  // menu or accelerator
@@ -370,15 +342,10 @@ LRESULT frmMain::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             // After the activation has been handled: a run started here may show boxes and pump.
             controller_.Form_Activate();
             return 0;
-        case WM_SETCURSOR:
-            if (g_busyPointer) {
-                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-                return TRUE;
-            }
-            break;
         case WM_DPICHANGED:
-            // Moved to a monitor of another DPI: the picture and everything laid out from it follow.
-            dpi_ = HIWORD(wParam);
+            // Moved to a monitor of another DPI: the picture and everything laid out from it follow (not
+            // the proportional rescaling of the other windows).
+            setDpi(HIWORD(wParam));
             if (auto* suggested = reinterpret_cast<const RECT*>(lParam))
                 SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, 0, 0,
                              SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -392,14 +359,11 @@ LRESULT frmMain::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             // The program ends with its main window.
             PostQuitMessage(0);
             break;
-        case WM_NCDESTROY:
-            SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-            hwnd_ = nullptr;
-            break;
         default:
             break;
     }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
+    // The busy pointer, as over the other windows.
+    return WindowBase::handle(hwnd, msg, wParam, lParam);
 }
 
 LRESULT CALLBACK frmMain::PaneProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "mainwindow/main_menus.h"
+#include "win32/window_base.h"
 
 namespace nimbrel {
 class App;
@@ -20,7 +21,7 @@ namespace nimbrel::win32 {
 class OutputPane;
 class frmNotifyIcon;
 
-class frmMain : private MainCommandView {
+class frmMain : public WindowBase, private MainCommandView {
 public:
     static constexpr const wchar_t* kClassName = L"NimbrelMain";
     // Posted to itself on activation: the run starts once the activation has been handled.
@@ -31,7 +32,6 @@ public:
     frmMain(const frmMain&) = delete;
     frmMain& operator=(const frmMain&) = delete;
 
-    HWND hwnd() const { return hwnd_; }
     HWND txtOutput() const { return txtOutput_; }
     HWND progressBar() const { return progressBar_; }
     HWND picture1() const { return picture1_; }
@@ -60,10 +60,12 @@ public:
     void command(MainCommand command);
 
 private:
-    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK PaneProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                      DWORD_PTR self);
-    LRESULT handle(UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+    // The main window is laid out at its screen's DPI: where its design does not fit the work area, the
+    // picture shrinks (fit_) and the rest is laid out from it, rather than the layout's DPI.
+    void setDpi(int dpi) { dpi_ = screenDpi_ = layoutDpi_ = dpi; }
     void createChildren();
     void buildMenus();
     void loadPicture();
@@ -81,7 +83,6 @@ private:
 
     App& app_;
     MainPresenter& controller_;
-    HWND hwnd_ = nullptr;
     HWND txtOutput_ = nullptr;
     HWND progressBar_ = nullptr;
     HWND picture1_ = nullptr;

@@ -36,7 +36,7 @@ void WindowBase::followDpi(int newScreenDpi, const RECT* suggested) {
 }
 
 HWND WindowBase::create(const wchar_t* className, const wchar_t* title, DWORD style, DWORD exStyle,
-                        HWND owner, int clientWidth, int clientHeight) {
+                        HWND owner, int clientWidth, int clientHeight, HMENU menu) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
@@ -52,9 +52,9 @@ HWND WindowBase::create(const wchar_t* className, const wchar_t* title, DWORD st
         RegisterClassExW(&wc);
     }
     RECT r{0, 0, clientWidth, clientHeight};
-    AdjustWindowRectEx(&r, style, FALSE, exStyle);
+    AdjustWindowRectEx(&r, style, menu != nullptr, exStyle);
     CreateWindowExW(exStyle, className, title, style, CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left,
-                    r.bottom - r.top, owner, nullptr, instance, this);
+                    r.bottom - r.top, owner, menu, instance, this);
     return hwnd_;
 }
 

@@ -14,9 +14,9 @@ public:
     HWND hwnd() const { return hwnd_; }
 
 protected:
-    // Creates the window; width and height are those of the client area.
+    // Creates the window; width and height are those of the client area (below the menu bar, if any).
     HWND create(const wchar_t* className, const wchar_t* title, DWORD style, DWORD exStyle, HWND owner,
-                int clientWidth, int clientHeight);
+                int clientWidth, int clientHeight, HMENU menu = nullptr);
     virtual LRESULT handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     // The DPI the window was laid out for, given the screen's (less where its design did not fit the
     // work area, fittingDpi), and its client area at 96 DPI. Returns the DPI to lay it out for.
