@@ -80,27 +80,30 @@ void WriteMemoryDetails(Section section, const CMemoryStatus* memory) {
     auto bytes = [&](std::optional<uint64_t> v) {
         return memory ? memory->FormatBytes(v.value_or(0)) : CMemoryStatus::FormatBytes(0, ".", ",");
     };
-    auto total = [&](int k) { return memory ? memory->Total(k) : std::optional<uint64_t>(0); };
-    auto avail = [&](int k) { return memory ? memory->Available(k) : std::optional<uint64_t>(0); };
+    auto total = [&](MemoryType k) { return memory ? memory->Total(k) : std::optional<uint64_t>(0); };
+    auto avail = [&](MemoryType k) { return memory ? memory->Available(k) : std::optional<uint64_t>(0); };
     step([&] { ui.setStatus("Getting Memory Details ..."); });
     step([&] { Banner(log, "Memory Details"); });
     step([&] {
         log.append("Physical Memory\r\n");
         log.setIndent(400);
-        log.append(Row("Total Memory", 2, bytes(total(0))) + Row("Available Memory", 2, bytes(avail(0))) +
+        log.append(Row("Total Memory", 2, bytes(total(MemoryType::Physical))) +
+                   Row("Available Memory", 2, bytes(avail(MemoryType::Physical))) +
                    Row("Memory Load", 2, std::to_string(memory ? memory->Load() : 0) + "%"));
         log.setIndent(200);
     });
     step([&] {
         log.append("Virtual Memory\r\n");
         log.setIndent(400);
-        log.append(Row("Total Memory", 2, bytes(total(2))) + Row("Available Memory", 2, bytes(avail(2))));
+        log.append(Row("Total Memory", 2, bytes(total(MemoryType::Virtual))) +
+                   Row("Available Memory", 2, bytes(avail(MemoryType::Virtual))));
         log.setIndent(200);
     });
     step([&] {
         log.append("Pagefile Memory\r\n");
         log.setIndent(400);
-        log.append(Row("Total Memory", 2, bytes(total(1))) + Row("Available Memory", 2, bytes(avail(1))));
+        log.append(Row("Total Memory", 2, bytes(total(MemoryType::PageFile))) +
+                   Row("Available Memory", 2, bytes(avail(MemoryType::PageFile))));
         log.setIndent(0);
     });
     step([&] { ui.pumpEvents(); });
