@@ -55,7 +55,7 @@ std::string Introduction(int hour) {
 
 std::string Recipient(App& app) {
     const std::string to = app.setting(Setting::EmailTo);
-    return to.empty() ? "Brindle Works <" + app.config.supportAddress + ">" : to;
+    return to.empty() ? modINI::DefaultValue(app, Setting::EmailTo) : to;
 }
 
 platform::MailServer MailServerSettings(App& app) {

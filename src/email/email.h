@@ -16,7 +16,7 @@ void SendEmail(App& app, const std::string& attachmentBase, const std::string& i
 std::string Greeting(int hour);
 // The introduction of a message sent from the menu, for that hour.
 std::string Introduction(int hour);
-// The recipient: EmailTo when set, else the vendor's support address with its display name.
+// The recipient: EmailTo when set, else the setting's default (the vendor's support address).
 std::string Recipient(App& app);
 // The mail server of the settings file's optional Mail section, with its defaults.
 platform::MailServer MailServerSettings(App& app);

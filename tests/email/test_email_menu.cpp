@@ -140,6 +140,15 @@ TEST(EmailMenu, EmailToAndFromSettingsAreUsed) {
     EXPECT_EQ(messages[0].from, "Front Desk <desk@example.test>");
 }
 
+TEST(EmailMenu, AnEmailToEmptiedAfterTheStartGoesToTheSupportAddress) {
+    SmtpServer server;
+    Mailer m(server.url());
+    m.saved();
+    ASSERT_TRUE(modINI::Write(m.app, Setting::EmailTo, ""));
+    EXPECT_EQ(modOutlook::Recipient(m.app), "Brindle Works <support@brindleworks.example>");
+    EXPECT_EQ(modOutlook::Recipient(m.app), modINI::DefaultValue(m.app, Setting::EmailTo));
+}
+
 TEST(EmailMenu, NoSendsNothingAndLeavesTheStatusBar) {
     SmtpServer server;
     Mailer m(server.url());
