@@ -58,6 +58,8 @@ std::string Recipient(App& app) {
     return to.empty() ? modINI::DefaultValue(app, Setting::EmailTo) : to;
 }
 
+bool AutoSendOn(App& app) { return isOne(app.setting(Setting::AutoSend)); }
+
 platform::MailServer MailServerSettings(App& app) {
     // The optional Mail section is not one of the seven: nobody writes it but the administrator.
     auto mail = [&](std::string_view key) {
@@ -91,7 +93,7 @@ void EmailMenu(App& app) {
     }
     const std::string base =
         app.join(app.facts.logsFolder, std::string(App::kProductCode) + "-" + app.run.logStamp);
-    if (app.setting(Setting::AutoSend) == "1") {
+    if (AutoSendOn(app)) {
         SendEmail(app, base, "");
         return;
     }

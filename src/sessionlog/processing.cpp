@@ -92,7 +92,7 @@ void Processing(App& app) {
             // Beside "Ready", in a panel of its own: how this run differs from the one before it.
             step([&] { ShowChangesSinceLastLog(app); });
             step([&] {
-                if (app.setting(Setting::AutoSend) == "1") modOutlook::EmailMenu(app);
+                if (modOutlook::AutoSendOn(app)) modOutlook::EmailMenu(app);
             });
             step([&] {
                 app.run.processingDone = true;

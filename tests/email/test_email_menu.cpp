@@ -190,6 +190,15 @@ TEST(EmailMenu, RunWithAutoSendMailsTheFilesItSaved) {
     EXPECT_TRUE(m.ui.boxes.empty());
 }
 
+TEST(EmailMenu, AutoSendIsOnForOneAlone) {
+    const std::pair<const char*, bool> cases[] = {{"1", true},    {"0", false},    {"", false},
+                                                  {"yes", false}, {"true", false}, {"01", false}};
+    for (auto [value, on] : cases) {
+        Mailer m("", std::string("AutoSend=") + value + "\r\n");
+        EXPECT_EQ(modOutlook::AutoSendOn(m.app), on) << '"' << value << '"';
+    }
+}
+
 TEST(EmailMenu, RunSendsOnlyWhenAutoSendIsOne) {
     for (const char* value : {"yes", "true", "0"}) {
         SmtpServer server;
