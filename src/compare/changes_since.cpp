@@ -5,6 +5,7 @@
 #include "compare/log_compare.h"
 #include "compare/log_reader.h"
 #include "core/app.h"
+#include "core/log_files.h"
 #include "core/procedure.h"
 #include "core/text.h"
 
@@ -12,14 +13,12 @@ namespace nimbrel {
 
 std::string PreviousSavedLog(App& app) {
     const std::string own =
-        app.run.logStamp.empty()
-            ? std::string()
-            : LowerAscii(std::string(App::kProductCode) + "-" + app.run.logStamp + ".log");
+        app.run.logStamp.empty() ? std::string() : LowerAscii(SavedLogBaseName(app.run.logStamp) + ".log");
     std::string best, bestKey;
     for (const auto& f : app.platform.fs.list(app.facts.logsFolder)) {
-        if (f.isDirectory || f.name.size() < 4 || f.name.compare(0, 2, App::kProductCode) != 0) continue;
+        if (f.isDirectory || !IsSavedLogName(f.name)) continue;
         const std::string key = LowerAscii(f.name);
-        if (key.compare(key.size() - 4, 4, ".log") != 0 || key == own) continue;
+        if (key == own) continue;
         // The stamp in the name orders the logs, as the logs list does.
         if (best.empty() || key > bestKey) {
             best = f.fullPath;

@@ -1,6 +1,7 @@
 #include "email/email.h"
 
 #include "core/app.h"
+#include "core/log_files.h"
 #include "core/procedure.h"
 
 namespace nimbrel::modOutlook {
@@ -91,8 +92,7 @@ void EmailMenu(App& app) {
         app.ui.messageBox(MessageBox{"Email disabled!", "Warning", Buttons::OK, Icon::Exclamation, 1});
         return;
     }
-    const std::string base =
-        app.join(app.facts.logsFolder, std::string(App::kProductCode) + "-" + app.run.logStamp);
+    const std::string base = SavedLogBasePath(app, app.run.logStamp);
     if (AutoSendOn(app)) {
         SendEmail(app, base, "");
         return;

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "core/app.h"
+#include "core/log_files.h"
 #include "core/procedure.h"
 #include "core/text.h"
 
@@ -22,11 +23,6 @@ platform::LocalTime localTimeOf(int64_t unixSeconds) {
 
 }  // namespace
 
-bool LogsList::isSavedLog(std::string_view name) {
-    return name.size() >= 4 && name.substr(0, 2) == App::kProductCode &&
-           LowerAscii(name.substr(name.size() - 4)) == ".log";
-}
-
 std::string LogsList::sizeText(uint64_t bytes) { return std::to_string((bytes + 1023) / 1024) + " kb"; }
 
 void LogsList::fill() {
@@ -34,7 +30,7 @@ void LogsList::fill() {
     select(-1);
     int n = 1;
     for (const auto& f : app_.platform.fs.list(app_.facts.logsFolder)) {
-        if (f.isDirectory || !isSavedLog(f.name)) continue;
+        if (f.isDirectory || !IsSavedLogName(f.name)) continue;
         rows_.push_back(LogRow{std::to_string(n++),
                                app_.platform.locale.formatDateTime(localTimeOf(f.createdUnixSeconds)),
                                f.fullPath, sizeText(f.size)});
@@ -127,12 +123,12 @@ void LogsList::ClearLogs() {
         });
         if (answer != answer::kYes) return;
         bool any = false;
-        step([&] { any = !fs.find(app_.join(folder, LowerAscii(App::kProductCode) + "*.log")).empty(); });
+        step([&] { any = !fs.find(app_.join(folder, SavedLogPattern())).empty(); });
         if (any) {
             std::vector<platform::FileInfo> files;
             step([&] { files = fs.list(folder); });
             for (const auto& f : files) {
-                if (f.isDirectory || f.name.compare(0, 2, App::kProductCode) != 0) continue;
+                if (f.isDirectory || !IsProgramLogsFile(f.name)) continue;
                 // Each file is its own statement: one that cannot go is reported, the others still go.
                 step([&] {
                     // Read-only files are left alone, as the Windows delete leaves them.

@@ -1,6 +1,7 @@
 #include "sessionlog/sections.h"
 
 #include "core/app.h"
+#include "core/log_files.h"
 #include "core/procedure.h"
 #include "core/registry_readers.h"
 #include "core/settings.h"
@@ -238,7 +239,7 @@ void SaveLog(App& app, Step& step) {
     step([&] {
         const platform::LocalTime now = app.platform.clock.now();
         app.run.logStamp = Yyyymmdd(now) + "-" + Hhnnss(now);
-        base = app.join(folder, std::string(App::kProductCode) + "-" + app.run.logStamp);
+        base = SavedLogBasePath(app, app.run.logStamp);
     });
     bool logWritten = false, rtfWritten = false;
     step([&] {
