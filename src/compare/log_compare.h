@@ -33,7 +33,5 @@ LogComparison CompareSavedLogs(const SavedLog& older, const SavedLog& newer, boo
 
 // "section / label: old → new"; an absent row shows as "(none)", an empty value as "(empty)".
 std::string DifferenceLine(const RowDifference& d);
-// "3 changes since the last log", "1 change ...", "No changes ...".
-std::string ChangesSinceText(size_t count);
 
 }  // namespace nimbrel

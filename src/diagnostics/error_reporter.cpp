@@ -6,7 +6,7 @@
 #include "core/procedure.h"
 #include "core/text.h"
 #include "diagnostics/file_helpers.h"
-#include "diagnostics/machine_facts.h"
+#include "core/machine_facts.h"
 
 namespace nimbrel::modErrorHandler {
 

@@ -1,6 +1,5 @@
 #include "sessionlog/processing.h"
 
-#include "compare/changes_since.h"
 #include "core/app.h"
 #include "core/procedure.h"
 #include "core/text.h"
@@ -8,6 +7,7 @@
 #include "sessionlog/accpac/accpac_login.h"
 #include "sessionlog/accpac/accpac_sections.h"
 #include "sessionlog/accpac/custom.h"
+#include "sessionlog/changes_since.h"
 #include "sessionlog/connection.h"
 #include "sessionlog/sections.h"
 

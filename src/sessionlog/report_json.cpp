@@ -1,4 +1,4 @@
-#include "compare/report_json.h"
+#include "sessionlog/report_json.h"
 
 #include <cstdio>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "diagnostics/machine_facts.h"
+#include "core/machine_facts.h"
 
 #include "core/app.h"
 

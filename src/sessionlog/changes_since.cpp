@@ -1,4 +1,4 @@
-#include "compare/changes_since.h"
+#include "sessionlog/changes_since.h"
 
 #include <cctype>
 
@@ -26,6 +26,11 @@ std::string PreviousSavedLog(App& app) {
         }
     }
     return best;
+}
+
+std::string ChangesSinceText(size_t count) {
+    if (count == 0) return "No changes since the last log";
+    return std::to_string(count) + (count == 1 ? " change" : " changes") + " since the last log";
 }
 
 std::optional<size_t> ChangesSinceLastLog(App& app) {
