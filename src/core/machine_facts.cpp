@@ -1,6 +1,7 @@
 #include "core/machine_facts.h"
 
 #include "core/app.h"
+#include "platform/platform.h"
 
 namespace nimbrel {
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/locale.h"
+
 namespace nimbrel {
 
 CMemoryStatus::CMemoryStatus(platform::MemoryStatusSource& source, platform::Locale& locale)

@@ -4,8 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/locale.h"
 #include "platform/memory.h"
+
+namespace platform {
+class Locale;
+}
 
 namespace nimbrel {
 

@@ -3,10 +3,11 @@
 #include <string>
 
 #include "core/app.h"
+#include "core/machine_facts.h"
 #include "core/procedure.h"
 #include "core/text.h"
 #include "diagnostics/file_helpers.h"
-#include "core/machine_facts.h"
+#include "platform/platform.h"
 
 namespace nimbrel::modErrorHandler {
 

@@ -3,6 +3,7 @@
 #include "core/app.h"
 #include "core/log_files.h"
 #include "core/procedure.h"
+#include "platform/platform.h"
 
 namespace nimbrel::modOutlook {
 

@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "core/app.h"
+#include "core/product.h"
 #include "platform/failure.h"
 #include "qt/frmMain.h"
 #include "qt/frmNotifyIcon.h"
@@ -117,7 +117,7 @@ void QtUi::focusOutput() {
 
 std::string QtUi::title() {
     if (main_) return main_->windowTitle().toStdString();
-    return pendingTitle_ ? *pendingTitle_ : App::productName();
+    return pendingTitle_ ? *pendingTitle_ : Product::productName();
 }
 
 void QtUi::setTitle(const std::string& title) {

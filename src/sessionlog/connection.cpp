@@ -4,6 +4,7 @@
 #include "core/machine_facts.h"
 #include "core/procedure.h"
 #include "core/text.h"
+#include "platform/platform.h"
 #include "sessionlog/sections.h"
 
 namespace nimbrel {

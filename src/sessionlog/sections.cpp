@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "diagnostics/file_helpers.h"
+#include "platform/platform.h"
 
 namespace nimbrel {
 

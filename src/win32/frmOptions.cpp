@@ -5,7 +5,6 @@
 
 #include <commctrl.h>
 
-#include "core/app.h"
 #include "platform/failure.h"
 #include "win32/window_support.h"
 

@@ -1,6 +1,6 @@
 #include "win32/frmSplash.h"
 
-#include "core/app.h"
+#include "core/product.h"
 #include "platform/failure.h"
 #include "win32/resources.h"
 #include "win32/window_support.h"
@@ -13,8 +13,8 @@ constexpr int32_t kInvalidPicture = 481;
 }  // namespace
 
 frmSplash::frmSplash(App& app, HWND owner) : presenter_(app, *this) {
-    create(L"NimbrelSplash", widen(App::productName()).c_str(), WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
-           owner, 100, 100);
+    create(L"NimbrelSplash", widen(Product::productName()).c_str(), WS_POPUP,
+           WS_EX_TOOLWINDOW | WS_EX_TOPMOST, owner, 100, 100);
     dpi_ = dpiOf(hwnd_);
     picture_ = loadPngBitmap(IDR_BANNER_PNG, &pictureSize_);
     font_ = makeFont(L"Arial Black", 12, true, dpi_, FW_BLACK);

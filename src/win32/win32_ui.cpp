@@ -5,7 +5,7 @@
 
 #include <commctrl.h>
 
-#include "core/app.h"
+#include "core/product.h"
 #include "platform/failure.h"
 #include "platform/windows/backends.h"
 #include "win32/frmMain.h"
@@ -75,7 +75,7 @@ void Win32Ui::focusOutput() {
 
 std::string Win32Ui::title() {
     if (mainOpen()) return narrow(windowText(main_->hwnd()));
-    return pendingTitle_ ? *pendingTitle_ : App::productName();
+    return pendingTitle_ ? *pendingTitle_ : Product::productName();
 }
 
 void Win32Ui::setTitle(const std::string& title) {
