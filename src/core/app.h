@@ -28,6 +28,8 @@ namespace nimbrel {
 class ErrorSink;
 class Ui;
 
+// The product's facts stay reachable as App::productName() and so on where an App is at hand; a file that
+// needs only them includes "core/product.h".
 class App : public Product {
 public:
     App(platform::Platform& platform, Ui& ui, ErrorSink& errors, AppConfig config);
