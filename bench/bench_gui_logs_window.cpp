@@ -1,5 +1,6 @@
-// The Logs window opening on a folder of 10,000 saved logs (listing, sorting and showing the grid), and a
-// 10 MB log opening in the log viewer.
+// The Logs window opening on a folder of 100, 10,000 and 100,000 saved logs (listing, sorting and showing
+// the grid, then a jump to the last row), and a 10 MB log opening in the log viewer. The opening's goal:
+// at most 500 ms on 100,000 logs (printed, with MISS when missed).
 // Runs on Qt's offscreen platform; the folder is built once.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 
 #include "core/app.h"
@@ -48,17 +50,42 @@ struct World {
     ~World() { std::filesystem::remove_all(folder); }
 };
 
+struct Opening {
+    double openMs, lastRowMs;
+    size_t runs;
+};
+std::map<int, Opening>& summary() {
+    static std::map<int, Opening> m;
+    return m;
+}
+
 void BM_LogsWindowOpens(benchmark::State& state) {
-    World world(static_cast<int>(state.range(0)));
+    const int logs = static_cast<int>(state.range(0));
+    World world(logs);
+    std::vector<double> openMs, lastRowMs;
     for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
         nimbrel::frmLogs window(*world.app);
         window.show();
         QApplication::processEvents();  // laid out and painted once
+        openMs.push_back(t.nsecsElapsed() / 1e6);
+        // The user jumps to the oldest log: the rows shown there are read then.
+        t.restart();
+        window.grdLogs->scrollToBottom();
+        QApplication::processEvents();
+        lastRowMs.push_back(t.nsecsElapsed() / 1e6);
         benchmark::DoNotOptimize(window.grdLogs->model()->rowCount());
     }
-    state.counters["logs"] = static_cast<double>(state.range(0));
+    std::sort(openMs.begin(), openMs.end());
+    std::sort(lastRowMs.begin(), lastRowMs.end());
+    const double open = openMs[openMs.size() / 2], last = lastRowMs[lastRowMs.size() / 2];
+    state.counters["logs"] = static_cast<double>(logs);
+    state.counters["open_ms"] = open;
+    state.counters["to_last_row_ms"] = last;
+    summary()[logs] = {open, last, openMs.size()};
 }
-BENCHMARK(BM_LogsWindowOpens)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogsWindowOpens)->Arg(100)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // A 10 MB log in the log viewer: the time until the whole text is in, and the longest stretch in which
 // the window served no event (the "freeze" a user would feel).
@@ -97,6 +124,12 @@ int main(int argc, char** argv) {
     QApplication qt(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    for (const auto& [logs, o] : summary())
+        std::printf(
+            "Logs window on %d logs (%d files): opens in %.1f ms, to the last row %.1f ms (median of "
+            "%zu)%s\n",
+            logs, 2 * logs, o.openMs, o.lastRowMs, o.runs,
+            logs == 100000 ? (o.openMs <= 500 ? " (goal <= 500 ms: met)" : " (goal <= 500 ms: MISS)") : "");
     benchmark::Shutdown();
     return 0;
 }

@@ -9,14 +9,13 @@
 // folder) and run there with its output discarded. NIMBREL_BENCH_RUNS sets the number of runs (default 50;
 // the silent case makes a tenth of them, each waits for the deadline).
 //
-// Floor/* and ReportProcess/Loopback, /Server100ms run the report and bench/floor_report (a static program
-// doing the same reads, two loopback GETs at once and two fsync'd saves) against the local server and
-// against one that answers each request after 100 ms; the summary gives report / floor, and the slow
-// run against one request's 100 ms.
+// The report against its floor program (bench/floor_report), the desktop start against a bare Qt window
+// and the report under Wine are measured side by side, interleaved, by bench_process_pairs.
 //
-// ReportProcess/EarlierLogs:0 and :10000 run the same report with an empty Logs folder and with 10,000
-// earlier logs in it, one after the other in this run; the summary at the end gives their ratio, which
-// should stay near 1 (a run must not get slower as the folder fills).
+// EarlierLogs runs the same report with an empty Logs folder, with 10,000 and with 100,000 earlier logs in
+// it (a .log and an .rtf each), in turn (interleaved), and prints the medians, the ratios with their goals
+// (at most 1.05 and 1.25: a run must not get slower as the folder fills) and MISS where one is missed,
+// and the peak memory of each (from /usr/bin/time, which counts the child alone).
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -278,21 +277,70 @@ void reportRuns(benchmark::State& state, const ProgramFolder& folder, std::map<s
     state.counters["child_cpu_ms"] = last.cpuSeconds * 1000;
 }
 
-// The ratios of the cases measured side by side, from the medians of this run.
-void printSummary() {
-    auto m = [](const std::string& name) { return median(samples()[name]); };
-    auto ratio = [&](const char* what, const std::string& a, const std::string& b) {
-        if (samples()[a].empty() || samples()[b].empty()) return;
-        std::printf("%-58s %8.2f ms / %8.2f ms = %5.2f\n", what, m(a), m(b), m(a) / m(b));
+// The peak resident memory of one run, from /usr/bin/time: a child started from here would also count
+// the pages of this process it shares until it loads its program.
+long peakKbOfRun(const std::string& exe, const std::map<std::string, std::string>& env,
+                 const std::string& out) {
+    std::string command;
+    for (const auto& [k, v] : env) command += k + "='" + v + "' ";
+    command += "/usr/bin/time -f %M -o '" + out + "' '" + exe + "' >/dev/null 2>&1 </dev/null";
+    if (std::system(command.c_str()) != 0) return 0;
+    long kb = 0;
+    if (std::FILE* f = std::fopen(out.c_str(), "r")) {
+        char line[64];
+        while (std::fgets(line, sizeof line, f))
+            if (line[0] >= '0' && line[0] <= '9') kb = std::atol(line);
+        std::fclose(f);
+    }
+    return kb;
+}
+
+// The same run with an empty Logs folder and with 10,000 and 100,000 earlier logs, in turn.
+void measureEarlierLogs(const std::string& program, const std::string& vendorUrl, int runs) {
+    struct Case {
+        int logs;
+        double goal;  // at most this many times the empty folder's median; 0: the baseline
+        std::unique_ptr<ProgramFolder> folder;
+        std::vector<double> ms;
+        std::vector<double> peakKb;
     };
-    std::printf("\nSide by side (medians of this run):\n");
-    ratio("10,000 earlier logs against an empty Logs folder", "ReportProcess/EarlierLogs:10000",
-          "ReportProcess/EarlierLogs:0");
-    ratio("report against the floor, loopback", "ReportProcess/Loopback", "Floor/Loopback");
-    ratio("report against the floor, 100 ms server", "ReportProcess/Server100ms", "Floor/Server100ms");
-    if (!samples()["ReportProcess/Server100ms"].empty())
-        std::printf("%-58s %8.2f ms / %8.2f ms = %5.2f\n", "report with a 100 ms server against one request",
-                    m("ReportProcess/Server100ms"), 100.0, m("ReportProcess/Server100ms") / 100.0);
+    std::vector<Case> cases;
+    for (const auto& [logs, goal] : {std::pair{0, 0.0}, std::pair{10000, 1.05}, std::pair{100000, 1.25}}) {
+        cases.push_back(Case{logs, goal, std::make_unique<ProgramFolder>(program), {}, {}});
+        cases.back().folder->seedLogs(2 * logs);
+    }
+    auto envOf = [&](const ProgramFolder& f) {
+        return std::map<std::string, std::string>{{"NIMBREL_VENDOR_URL", vendorUrl},
+                                                  {"NIMBREL_CHECKIP_URL", vendorUrl + "/"},
+                                                  {"XDG_STATE_HOME", f.state()}};
+    };
+    for (auto& c : cases) runOnce(c.folder->exe(), envOf(*c.folder));  // the settings file written once
+    for (int i = 0; i < runs; ++i) {
+        for (auto& c : cases) {
+            c.folder->clearLogs();
+            const Run r = runOnce(c.folder->exe(), envOf(*c.folder));
+            if (r.status == 0) c.ms.push_back(r.seconds * 1000);
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        for (auto& c : cases) {
+            c.folder->clearLogs();
+            c.peakKb.push_back(static_cast<double>(
+                peakKbOfRun(c.folder->exe(), envOf(*c.folder), c.folder->file("peak.txt"))));
+        }
+    }
+    std::printf("\nEarlier logs in the Logs folder (medians of %d interleaved runs; peak memory of 3):\n",
+                runs);
+    const double base = median(cases.front().ms);
+    for (const auto& c : cases) {
+        const double m = median(c.ms);
+        std::printf("  %6d earlier logs (%6d files): %8.2f ms, peak %6.0f kB", c.logs, 2 * c.logs, m,
+                    median(c.peakKb));
+        if (c.goal > 0)
+            std::printf(", %5.2fx the empty folder (goal <= %.2fx)%s", m / base, c.goal,
+                        m / base <= c.goal ? "" : "  MISS");
+        std::printf("\n");
+    }
 }
 
 std::string defaultProgram(const char* self) {
@@ -342,81 +390,6 @@ int main(int argc, char** argv) {
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
 
-        // The desktop program, when it was built beside the report: start to exit of one run with AutoClose,
-        // without the splash, on the offscreen platform.
-        const fs::path desktop = fs::path(program).parent_path() / "nimbrel";
-        std::unique_ptr<ProgramFolder> desktopFolder;
-        if (fs::is_regular_file(desktop)) {
-            desktopFolder = std::make_unique<ProgramFolder>(desktop.string());
-            std::FILE* ini = std::fopen(desktopFolder->file("Nimbrel.ini").c_str(), "wb");
-            if (!ini) die("Nimbrel.ini");
-            std::fputs("[General]\r\nSplashScreen=0\r\nAutoClose=1\r\n", ini);
-            std::fclose(ini);
-            benchmark::RegisterBenchmark("DesktopProcess/AutoCloseOffscreen",
-                                         [&](benchmark::State& s) {
-                                             reportRuns(s, *desktopFolder,
-                                                        {{"NIMBREL_VENDOR_URL", server.url()},
-                                                         {"NIMBREL_CHECKIP_URL", checkIp},
-                                                         {"QT_QPA_PLATFORM", "offscreen"}});
-                                         })
-                ->Iterations(1)
-                ->Repetitions(runs)
-                ->ReportAggregatesOnly(true)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
-        }
-
-        // The same run with an empty Logs folder and with 10,000 earlier logs.
-        std::vector<std::unique_ptr<ProgramFolder>> logFolders;
-        for (const int earlier : {0, 10000}) {
-            logFolders.push_back(std::make_unique<ProgramFolder>(program));
-            ProgramFolder& f = *logFolders.back();
-            f.seedLogs(earlier);
-            runOnce(f.exe(), {{"NIMBREL_VENDOR_URL", server.url()},
-                              {"NIMBREL_CHECKIP_URL", checkIp},
-                              {"XDG_STATE_HOME", f.state()}});
-            const std::string name = "ReportProcess/EarlierLogs:" + std::to_string(earlier);
-            benchmark::RegisterBenchmark(
-                name.c_str(),
-                [&f, &server, checkIp, name](benchmark::State& s) {
-                    reportRuns(s, f, {{"NIMBREL_VENDOR_URL", server.url()}, {"NIMBREL_CHECKIP_URL", checkIp}},
-                               name);
-                })
-                ->Iterations(1)
-                ->Repetitions(runs)
-                ->ReportAggregatesOnly(true)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
-        }
-
-        // The report against the floor program, on loopback and with a server that answers each request
-        // after 100 ms; all four side by side in this run.
-        ScriptedServer slow(100);
-        const fs::path floorProgram =
-            fs::path(defaultProgram(argv[0])).parent_path() / "bench" / "floor_report";
-        std::vector<std::unique_ptr<ProgramFolder>> floorFolders;
-        auto sideBySide = [&](const std::string& name, const std::string& exe, const ScriptedServer& srv) {
-            floorFolders.push_back(std::make_unique<ProgramFolder>(exe));
-            ProgramFolder& f = *floorFolders.back();
-            const std::map<std::string, std::string> env{{"NIMBREL_VENDOR_URL", srv.url()},
-                                                         {"NIMBREL_CHECKIP_URL", srv.url() + "/"},
-                                                         {"XDG_STATE_HOME", f.state()}};
-            runOnce(f.exe(), env);
-            benchmark::RegisterBenchmark(
-                name.c_str(), [&f, env, name](benchmark::State& st) { reportRuns(st, f, env, name); })
-                ->Iterations(1)
-                ->Repetitions(runs)
-                ->ReportAggregatesOnly(true)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
-        };
-        if (fs::is_regular_file(floorProgram)) {
-            sideBySide("Floor/Loopback", floorProgram.string(), server);
-            sideBySide("ReportProcess/Loopback", program, server);
-            sideBySide("Floor/Server100ms", floorProgram.string(), slow);
-            sideBySide("ReportProcess/Server100ms", program, slow);
-        }
-
         // One run first, so the settings file exists and the runs measured are ordinary starts.
         const Run warm = runOnce(folder.exe(), {{"NIMBREL_VENDOR_URL", server.url()},
                                                 {"NIMBREL_CHECKIP_URL", checkIp},
@@ -424,7 +397,7 @@ int main(int argc, char** argv) {
         if (warm.status != 0)
             std::fprintf(stderr, "bench_report_process: the first run ended with status %d\n", warm.status);
         benchmark::RunSpecifiedBenchmarks();
-        printSummary();
+        if (envOr("NIMBREL_BENCH_EARLIER_LOGS", "1") != "0") measureEarlierLogs(program, server.url(), runs);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_report_process: %s\n", e.what());
         return 1;

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -97,7 +98,15 @@ int main(int, char** argv) {
             if (g.sent < g.request.size()) {
                 const ssize_t n =
                     send(g.fd, g.request.data() + g.sent, g.request.size() - g.sent, MSG_NOSIGNAL);
-                if (n > 0) g.sent += static_cast<size_t>(n);
+                if (n > 0) {
+                    g.sent += static_cast<size_t>(n);
+                    continue;
+                }
+                if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+                // Refused or reset: this GET is over, as the report's would be.
+                g.done = true;
+                close(g.fd);
+                --active;
                 continue;
             }
             char buf[16384];

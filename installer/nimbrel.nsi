@@ -1,57 +1,149 @@
-; The Windows installer: nimbrel.exe, nimbrel-report.exe and the help file into a folder the user
-; chooses and can write (the settings file and the Logs folder live beside the program), a Start-menu
-; entry, and an uninstaller that leaves the Logs folder and the settings file.
-;   makensis -DVERSION=2026.1.0.4 -DFILES=<folder with the three files> -DOUT=<setup.exe> nimbrel.nsi
+; The Windows installer: one setup for both architectures. It puts the 64-bit nimbrel.exe and
+; nimbrel-report.exe on 64-bit Windows and the 32-bit ones elsewhere, with the compiled help file, into a
+; folder the user chooses and can write (the settings file and the Logs folder live beside the program),
+; adds a Start-menu entry and the Add/Remove Programs entry, and writes an uninstaller that leaves the
+; Logs folder and the settings file. An earlier install is upgraded in its own folder, its Nimbrel.ini
+; and Logs untouched.
+;   makensis -DVERSION=2026.1.0.4 -DFILES64=<folder> -DFILES32=<folder> -DHELP=<folder with Nimbrel.chm>
+;            -DOUT=<setup.exe> [-DSIGN=<command that signs the file it is given>] nimbrel.nsi
+; Give the folders as absolute paths: makensis works in the script's folder, where the pictures are.
+; installer/make-dist runs it; SIGN signs the uninstaller before it is packed into the installer.
 Unicode true
+ManifestDPIAware true
+!include MUI2.nsh
+!include x64.nsh
+!include FileFunc.nsh
+!include LogicLib.nsh
+!include Sections.nsh
+
 !ifndef VERSION
   !error "VERSION is not defined"
 !endif
-!ifndef FILES
-  !error "FILES is not defined"
+!ifndef FILES64
+  !error "FILES64 is not defined"
+!endif
+!ifndef FILES32
+  !error "FILES32 is not defined"
+!endif
+!ifndef HELP
+  !error "HELP is not defined"
 !endif
 !ifndef OUT
   !define OUT "nb-setup-${VERSION}.exe"
+!endif
+!ifndef PUBLISHER
+  !define PUBLISHER "Brindle Works"
+!endif
+!ifndef COPYRIGHT
+  !define COPYRIGHT "Copyright (C) 2026 Brindle Works. All rights reserved."
 !endif
 
 !define PRODUCT "Nimbrel"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 
-Name "${PRODUCT} ${VERSION}"
+Name "${PRODUCT}"
+Caption "${PRODUCT} ${VERSION} Setup"
+UninstallCaption "${PRODUCT} ${VERSION} Uninstall"
+BrandingText "${PRODUCT} ${VERSION}"
 OutFile "${OUT}"
 SetCompressor /SOLID lzma
 ; Per user: no administrator is needed, and the folder offered is one the user can write.
 RequestExecutionLevel user
 InstallDir "$LOCALAPPDATA\${PRODUCT}"
+; An upgrade goes where the earlier install is.
+InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 ShowInstDetails show
+ShowUninstDetails show
+
+!ifdef SIGN
+  !uninstfinalize '"${SIGN}" "%1"'
+!endif
 
 VIProductVersion "${VERSION}"
+VIFileVersion "${VERSION}"
 VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
-VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT} setup"
+VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT} Setup"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
-VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) 2026 Brindle Works. All rights reserved."
+VIAddVersionKey /LANG=1033 "LegalCopyright" "${COPYRIGHT}"
 
-Page directory
-Page instfiles
-UninstPage uninstConfirm
-UninstPage instfiles
+!define MUI_ICON "../resources/win32/nimbrel.ico"
+!define MUI_UNICON "../resources/win32/nimbrel.ico"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "welcome.bmp"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "welcome.bmp"
+!define MUI_HEADERIMAGE
+!define MUI_HEADERIMAGE_RIGHT
+!define MUI_HEADERIMAGE_BITMAP "header.bmp"
+!define MUI_HEADERIMAGE_UNBITMAP "header.bmp"
+!define MUI_ABORTWARNING
+!define MUI_WELCOMEPAGE_TEXT "Setup will install ${PRODUCT} ${VERSION}, the diagnostics tool for ACCPAC workstations, for you alone: no administrator is needed.$\r$\n$\r$\nAn earlier ${PRODUCT} is upgraded in its own folder; its settings (Nimbrel.ini) and saved logs stay.$\r$\n$\r$\nClick Next to continue."
+!define MUI_FINISHPAGE_RUN "$INSTDIR\nimbrel.exe"
+!define MUI_FINISHPAGE_RUN_TEXT "Start Nimbrel"
 
-Section "Program"
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
+
+; Adds the size in bytes of one installed file to $0.
+!macro AddFileSize NAME
+  ${GetSize} "$INSTDIR" "/M=${NAME} /S=0B /G=0" $1 $2 $3
+  IntOp $0 $0 + $1
+!macroend
+
+; The two architectures' programs, each a hidden section of its own: .onInit keeps the one this Windows
+; runs, so that the folder page's "Space required" counts only what is installed.
+Section "-Programs64" SEC_PROGRAMS64
+  SetOutPath "$INSTDIR"
+  File "${FILES64}/nimbrel.exe"
+  File "${FILES64}/nimbrel-report.exe"
+SectionEnd
+
+Section "-Programs32" SEC_PROGRAMS32
+  SetOutPath "$INSTDIR"
+  File "${FILES32}/nimbrel.exe"
+  File "${FILES32}/nimbrel-report.exe"
+SectionEnd
+
+Function .onInit
+  ${If} ${RunningX64}
+    !insertmacro UnselectSection ${SEC_PROGRAMS32}
+  ${Else}
+    !insertmacro UnselectSection ${SEC_PROGRAMS64}
+  ${EndIf}
+FunctionEnd
+
+Section "-Program"
   SetShellVarContext current
   SetOutPath "$INSTDIR"
-  File "${FILES}\nimbrel.exe"
-  File "${FILES}\nimbrel-report.exe"
-  File "${FILES}\Nimbrel.html"
+  File "${HELP}/Nimbrel.chm"
+  ; The help page of earlier versions; the program opens the compiled help now.
+  Delete "$INSTDIR\Nimbrel.html"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
   CreateDirectory "$SMPROGRAMS\${PRODUCT}"
   CreateShortcut "$SMPROGRAMS\${PRODUCT}\${PRODUCT}.lnk" "$INSTDIR\nimbrel.exe"
   CreateShortcut "$SMPROGRAMS\${PRODUCT}\Uninstall ${PRODUCT}.lnk" "$INSTDIR\Uninstall.exe"
+
+  ; What Add/Remove Programs shows: the program's files, in KiB, not the user's logs.
+  StrCpy $0 0
+  !insertmacro AddFileSize "nimbrel.exe"
+  !insertmacro AddFileSize "nimbrel-report.exe"
+  !insertmacro AddFileSize "Nimbrel.chm"
+  !insertmacro AddFileSize "Uninstall.exe"
+  IntOp $0 $0 + 1023
+  IntOp $0 $0 / 1024
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "Brindle Works"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\nimbrel.exe"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\nimbrel.exe,0"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
+  WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
@@ -60,6 +152,7 @@ Section "Uninstall"
   SetShellVarContext current
   Delete "$INSTDIR\nimbrel.exe"
   Delete "$INSTDIR\nimbrel-report.exe"
+  Delete "$INSTDIR\Nimbrel.chm"
   Delete "$INSTDIR\Nimbrel.html"
   Delete "$INSTDIR\Uninstall.exe"
   Delete "$SMPROGRAMS\${PRODUCT}\${PRODUCT}.lnk"

@@ -15,7 +15,7 @@
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     nimbrel::ensureGuiResources();
-    QApplication::setWindowIcon(QIcon(":/nimbrel/nimbrel.png"));
+    QApplication::setWindowIcon(nimbrel::programIcon());
 
     // Qt has taken its own options out of the arguments by now.
     const QStringList arguments = QCoreApplication::arguments();

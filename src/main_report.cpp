@@ -178,6 +178,8 @@ int main(int argc, char** argv) {
             std::fwrite(doc.data(), 1, doc.size(), stdout);
         } else {
             try {
+                // A name such as /dev/stdout is written through: what was printed goes first.
+                std::fflush(stdout);
                 host.fs.writeFileAtomic(jsonFile, doc);
             } catch (const platform::Failure& f) {
                 std::fprintf(stderr, "nimbrel-report: the JSON report was not written: %s\n",

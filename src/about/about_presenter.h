@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/toolbar_keys.h"
+
 namespace nimbrel {
 
 class App;
@@ -24,8 +26,10 @@ public:
 
 class AboutPresenter {
 public:
-    // The toolbar's buttons, left to right: each key is its caption and names its picture.
-    static constexpr std::array<const char*, 2> kToolbarKeys{"Close", "Website"};
+    // The toolbar's buttons, left to right, with their keys: Enter or Escape closes.
+    static constexpr std::array<ToolbarButton, 2> kToolbarButtons{
+        {{"Close", "Close", {kEnterKey, kEscapeKey}}, AltButton("Website", "&Website")}};
+    static constexpr std::array<const char*, 2> kToolbarKeys = KeysOf(kToolbarButtons);
 
     AboutPresenter(App& app, AboutView& view) : app_(app), view_(view) {}
 

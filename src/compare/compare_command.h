@@ -22,7 +22,18 @@ struct LoadedLog {
     SavedLog log;
     std::string problem;  // empty when the log can be compared
 };
+// The file read as a stream; it stops at the first line that shows the file is no log.
 LoadedLog LoadSavedLog(platform::FileSystem& fs, const std::string& path);
+
+// Two saved log files compared: the newer held, the older met as it is read, so memory grows with the
+// newer log and the differences, not with the older file.
+struct FileComparison {
+    bool compared = false;
+    std::string olderProblem, newerProblem;  // why a file could not be compared (read, or no log)
+    LogComparison comparison;
+};
+FileComparison CompareLogFiles(platform::FileSystem& fs, const std::string& olderPath,
+                               const std::string& newerPath, bool includeVolatile);
 
 CompareCommandResult RunCompareCommand(platform::FileSystem& fs, const std::string& olderPath,
                                        const std::string& newerPath, bool includeVolatile);

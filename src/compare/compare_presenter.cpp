@@ -14,15 +14,7 @@ std::string fileName(const std::string& path) {
 std::string shown(const std::string& v) { return v.empty() ? "(empty)" : v; }
 }  // namespace
 
-void ComparePresenter::Form_Load() {
-    problem_.clear();
-    const LoadedLog older = LoadSavedLog(app_.platform.fs, olderPath_);
-    const LoadedLog newer = LoadSavedLog(app_.platform.fs, newerPath_);
-    problem_ = !older.problem.empty() ? older.problem : newer.problem;
-    older_ = older.log;
-    newer_ = newer.log;
-    compare();
-}
+void ComparePresenter::Form_Load() { compare(); }
 
 void ComparePresenter::setShowAll(bool on) {
     if (on == showAll_) return;
@@ -33,8 +25,13 @@ void ComparePresenter::setShowAll(bool on) {
 void ComparePresenter::compare() {
     groups_.clear();
     count_ = leftOut_ = 0;
+    // The files are read again each time: the logs are not held between comparisons.
+    const FileComparison f = CompareLogFiles(app_.platform.fs, olderPath_, newerPath_, showAll_);
+    problem_ = !f.olderProblem.empty() ? f.olderProblem : f.newerProblem;
     if (!problem_.empty()) return;
-    const LogComparison c = CompareSavedLogs(older_, newer_, showAll_);
+    const LogComparison& c = f.comparison;
+    olderComplete_ = c.olderComplete;
+    newerComplete_ = c.newerComplete;
     count_ = c.differences.size();
     leftOut_ = c.volatileLeftOut;
     for (const auto& d : c.differences) {
@@ -57,8 +54,8 @@ std::string ComparePresenter::summary() const {
     if (!showAll_ && leftOut_ > 0)
         s += " (" + std::to_string(leftOut_) + (leftOut_ == 1 ? " row that changes" : " rows that change") +
              " on every run left out)";
-    if (!older_.complete) s += ". The older log is incomplete: it was cut off";
-    if (!newer_.complete) s += ". The newer log is incomplete: it was cut off";
+    if (!olderComplete_) s += ". The older log is incomplete: it was cut off";
+    if (!newerComplete_) s += ". The newer log is incomplete: it was cut off";
     return s + ".";
 }
 

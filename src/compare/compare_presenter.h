@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compare/log_compare.h"
+#include "core/toolbar_keys.h"
 
 namespace nimbrel {
 
@@ -28,7 +29,10 @@ public:
     static constexpr const char* kCaption = "Compare Logs";
     static constexpr const char* kColumns[3] = {"Row", "Older log", "Newer log"};
     static constexpr const char* kShowAllText = "Include rows that change on every run";
-    static constexpr std::array<const char*, 1> kToolbarKeys{"Close"};
+    // Enter or Escape closes, as in the log viewers.
+    static constexpr std::array<ToolbarButton, 1> kToolbarButtons{
+        {{"Close", "Close", {kEnterKey, kEscapeKey}}}};
+    static constexpr std::array<const char*, 1> kToolbarKeys = KeysOf(kToolbarButtons);
     // In twips: the Row and Older columns (Newer takes the rest), and the list's least size.
     static constexpr int kRowWidth = 3800, kOlderWidth = 3600, kListWidth = 11500, kListHeight = 4800;
     // The side that no longer (or not yet) has the row is shown greyed.
@@ -59,7 +63,7 @@ private:
     void compare();
     App& app_;
     std::string olderPath_, newerPath_;
-    SavedLog older_, newer_;
+    bool olderComplete_ = true, newerComplete_ = true;
     std::string problem_;
     bool showAll_ = false;
     std::vector<CompareGroup> groups_;

@@ -24,12 +24,12 @@ constexpr std::string_view kCount = " (Count: ";
 constexpr std::string_view kFooter = "This Session Log was created by ";
 constexpr std::string_view kVersion = ": Version: ";
 
-// One line of a section: its kind and pieces.
-ReportRow parseRow(std::string_view line) {
-    ReportRow row;
+// One line of a section: its kind and pieces (views into the line).
+RowView parseRow(std::string_view line) {
+    RowView row;
     if (line.size() >= 8 && line.substr(0, 4) == "*** " && line.substr(line.size() - 4) == " ***") {
         row.kind = RowKind::Notice;
-        row.value = std::string(line.substr(4, line.size() - 8));
+        row.value = line.substr(4, line.size() - 8);
         return row;
     }
     const auto tab = line.find('\t');
@@ -39,15 +39,15 @@ ReportRow parseRow(std::string_view line) {
         while (at < line.size() && line[at] == '\t') ++at;
         if (line.substr(at, 2) == ": " || line.substr(at) == ":") {
             row.kind = RowKind::Detail;
-            row.label = std::string(line.substr(0, tab));
-            row.value = at + 2 <= line.size() ? std::string(line.substr(at + 2)) : std::string();
+            row.label = line.substr(0, tab);
+            row.value = at + 2 <= line.size() ? line.substr(at + 2) : std::string_view();
             return row;
         }
         const std::string_view number = line.substr(0, tab);
         if (number.size() >= 2 && number.back() == '.' && allDigits(number.substr(0, number.size() - 1))) {
             row.kind = RowKind::Numbered;
-            row.label = std::string(number);
-            row.value = std::string(line.substr(tab + 1));
+            row.label = number;
+            row.value = line.substr(tab + 1);
             return row;
         }
     }
@@ -55,24 +55,55 @@ ReportRow parseRow(std::string_view line) {
     const auto colon = line.find(": ");
     if (colon != std::string_view::npos && colon > 0 && line.find('\t') == std::string_view::npos) {
         row.kind = RowKind::Detail;
-        row.label = std::string(line.substr(0, colon));
-        row.value = std::string(line.substr(colon + 2));
+        row.label = line.substr(0, colon);
+        row.value = line.substr(colon + 2);
         return row;
     }
     row.kind = RowKind::Text;
-    row.value = std::string(line);
+    row.value = line;
     return row;
 }
 
+// Builds the whole SavedLog.
+class Builder : public SavedLogSink {
+public:
+    explicit Builder(SavedLog& log) : log_(log) {}
+    void opening(std::string_view product, std::string_view version) override {
+        log_.product = std::string(product);
+        log_.version = std::string(version);
+    }
+    void section(std::string_view title) override {
+        log_.sections.push_back(ReportSection{std::string(title), {}});
+    }
+    void row(bool header, const RowView& r) override {
+        ReportRow row{r.kind, std::string(r.group), std::string(r.label), std::string(r.value)};
+        if (header) {
+            if (!headerMade_) {
+                // Rows outside every banner gather in one section, the first one.
+                log_.sections.insert(log_.sections.begin(), ReportSection{SavedLog::kHeaderSection, {}});
+                headerMade_ = true;
+            }
+            log_.sections.front().rows.push_back(std::move(row));
+        } else {
+            log_.sections.back().rows.push_back(std::move(row));
+        }
+    }
+
+private:
+    SavedLog& log_;
+    bool headerMade_ = false;
+};
+
 }  // namespace
 
-std::string ReportSection::name() const {
+std::string_view SectionNameOf(std::string_view title) {
     const auto at = title.rfind(kCount);
-    if (at == std::string::npos || title.back() != ')') return title;
-    if (!allDigits(std::string_view(title).substr(at + kCount.size(), title.size() - at - kCount.size() - 1)))
-        return title;
+    if (at == std::string_view::npos || title.empty() || title.back() != ')') return title;
+    if (!allDigits(title.substr(at + kCount.size(), title.size() - at - kCount.size() - 1))) return title;
     return title.substr(0, at);
 }
+
+std::string ReportSection::name() const { return std::string(SectionNameOf(title)); }
 
 long long ReportSection::count() const {
     const std::string n = name();
@@ -98,28 +129,24 @@ const ReportRow* SavedLog::find(std::string_view section, std::string_view label
     return nullptr;
 }
 
-SavedLog ReadSavedLog(std::string_view text) {
-    SavedLog log;
-    // A UTF-8 byte order mark, as an editor may add when the file was saved again.
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    int header = -1;          // index of the header section, once it has a row
-    int current = -1;         // the banner section the next rows belong to, -1 outside every banner
+LogScan ScanSavedLog(LogLines& lines, SavedLogSink& sink) {
+    LogScan scan;
+    bool inBanner = false;    // the rows go to the latest banner's section
     std::string group;        // the heading in force in the current section
     bool footerSeen = false;  // the footer's prose line was read
     bool started = false;     // the opening rule and title line were read
     size_t lineNo = 0;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const auto lf = text.find('\n', pos);
-        const bool whole = lf != std::string_view::npos;
-        std::string_view line = text.substr(pos, whole ? lf - pos : std::string_view::npos);
-        pos = whole ? lf + 1 : text.size();
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string_view line;
+    bool whole = false;
+    while (lines.next(line, whole)) {
         ++lineNo;
+        // A UTF-8 byte order mark, as an editor may add when the file was saved again.
+        if (lineNo == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
         if (!started) {
-            // The opening: a full rule, then "<product> Session Log<TABs>: Version: <version>".
+            // The opening: a full rule, then "<product> Session Log<TABs>: Version: <version>". The
+            // first line that differs shows the file is no log, and nothing more of it is read.
             if (lineNo == 1) {
-                if (!isRule(line, '=')) return log;
+                if (!isRule(line, '=')) return scan;
                 continue;
             }
             const auto tab = line.find('\t');
@@ -127,24 +154,23 @@ SavedLog ReadSavedLog(std::string_view text) {
             constexpr std::string_view kTitle = " Session Log";
             if (tab == std::string_view::npos || title.size() <= kTitle.size() ||
                 title.substr(title.size() - kTitle.size()) != kTitle)
-                return log;
+                return scan;
             size_t at = tab;
             while (at < line.size() && line[at] == '\t') ++at;
-            if (line.substr(at, kVersion.size()) != kVersion) return log;
-            log.isLog = true;
-            log.product = std::string(title.substr(0, title.size() - kTitle.size()));
-            log.version = std::string(line.substr(at + kVersion.size()));
+            if (line.substr(at, kVersion.size()) != kVersion) return scan;
+            scan.isLog = true;
+            sink.opening(title.substr(0, title.size() - kTitle.size()), line.substr(at + kVersion.size()));
             started = true;
         }
         if (isRule(line, '=')) {
             // The closing rule after the footer: the log is whole.
-            if (footerSeen && (whole || line.size() >= 80)) log.complete = true;
-            current = -1;
+            if (footerSeen && (whole || line.size() >= 80)) scan.complete = true;
+            inBanner = false;
             group.clear();
             continue;
         }
         if (isRule(line, '-')) {
-            current = -1;
+            inBanner = false;
             group.clear();
             continue;
         }
@@ -152,34 +178,39 @@ SavedLog ReadSavedLog(std::string_view text) {
         if (!whole) break;
         if (line.empty()) continue;
         if (line.size() > 6 && line.substr(0, 3) == "== " && line.substr(line.size() - 3) == " ==") {
-            log.sections.push_back(ReportSection{std::string(line.substr(3, line.size() - 6)), {}});
-            current = static_cast<int>(log.sections.size()) - 1;
+            sink.section(line.substr(3, line.size() - 6));
+            inBanner = true;
             group.clear();
             continue;
         }
-        ReportRow row = parseRow(line);
-        if (current < 0 && row.kind == RowKind::Text && line.substr(0, kFooter.size()) == kFooter)
+        RowView row = parseRow(line);
+        if (!inBanner && row.kind == RowKind::Text && line.substr(0, kFooter.size()) == kFooter)
             footerSeen = true;
-        int target = current;
-        if (target < 0) {
-            if (header < 0) {
-                log.sections.insert(log.sections.begin(), ReportSection{SavedLog::kHeaderSection, {}});
-                header = 0;
-                // Every banner section moved one place on.
-                if (current >= 0) ++current;
-            }
-            target = header;
-        }
-        if (row.kind == RowKind::Text && current >= 0) {
+        if (row.kind == RowKind::Text && inBanner) {
             // A heading: the rows under it take its name.
             row.kind = RowKind::Heading;
-            group = row.value;
+            group = std::string(row.value);
+            row.value = group;
         } else if (row.kind != RowKind::Notice) {
-            row.group = current >= 0 ? group : std::string();
+            row.group = inBanner ? std::string_view(group) : std::string_view();
         }
-        log.sections[static_cast<size_t>(target)].rows.push_back(std::move(row));
+        sink.row(!inBanner, row);
     }
     // A file that ends right after its footer line, without the closing rule, is cut off too.
+    return scan;
+}
+
+SavedLog ReadSavedLog(std::string_view text) {
+    TextLines lines(text);
+    return ReadSavedLog(lines);
+}
+
+SavedLog ReadSavedLog(LogLines& lines) {
+    SavedLog log;
+    Builder builder(log);
+    const LogScan scan = ScanSavedLog(lines, builder);
+    log.isLog = scan.isLog;
+    log.complete = scan.complete;
     return log;
 }
 

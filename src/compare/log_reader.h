@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "compare/log_lines.h"
+
 namespace nimbrel {
 
 enum class RowKind {
@@ -33,6 +35,9 @@ struct ReportSection {
     long long count() const;
 };
 
+// A section's title without a trailing " (Count: N)".
+std::string_view SectionNameOf(std::string_view title);
+
 struct SavedLog {
     // Rows outside every "== title ==" banner (the header's version, date and timers, the footer)
     // gather in one section of this title, the first one.
@@ -52,5 +57,34 @@ struct SavedLog {
 
 // CR LF and LF line ends alike. Never fails: a text that is not a log gives isLog false.
 SavedLog ReadSavedLog(std::string_view text);
+
+// One row as the reader meets it; the views last until the next row.
+struct RowView {
+    RowKind kind = RowKind::Detail;
+    std::string_view group, label, value;
+};
+
+// What a log holds, told as it is read.
+class SavedLogSink {
+public:
+    virtual ~SavedLogSink() = default;
+    // The title line: "<product> Session Log<TABs>: Version: <version>".
+    virtual void opening(std::string_view product, std::string_view version) = 0;
+    // A "== title ==" banner: the rows after it belong to a new section.
+    virtual void section(std::string_view title) = 0;
+    // A row of the header section (outside every banner, header true) or of the latest banner's.
+    virtual void row(bool header, const RowView& row) = 0;
+};
+
+struct LogScan {
+    bool isLog = false;     // as SavedLog::isLog
+    bool complete = false;  // as SavedLog::complete
+};
+
+// Reads the lines as ReadSavedLog does, telling the sink; stops at the first line that shows the text
+// is no log. Throws what the lines throw (a file that cannot be read).
+LogScan ScanSavedLog(LogLines& lines, SavedLogSink& sink);
+// The whole SavedLog from lines.
+SavedLog ReadSavedLog(LogLines& lines);
 
 }  // namespace nimbrel

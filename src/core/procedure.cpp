@@ -52,5 +52,36 @@ int reportAndAnswer(App& app, std::string_view procedure, const platform::Failur
     throw ProgramEnded{};
 }
 
+int trap(App& app, std::string_view procedure, const platform::Failure& failure, Repeats& repeats) {
+    if (repeats.active && repeats.line == failure.line() && repeats.number == failure.number()) {
+        ++repeats.count;
+        repeats.last = failure;
+        return answer::kIgnore;
+    }
+    flushRepeats(app, procedure, repeats);
+    const int answer = reportAndAnswer(app, procedure, failure);
+    if (answer == answer::kIgnore) {
+        repeats.active = true;
+        repeats.line = failure.line();
+        repeats.number = failure.number();
+        repeats.count = 0;
+    }
+    return answer;
+}
+
+void flushRepeats(App& app, std::string_view procedure, Repeats& repeats) noexcept {
+    const long long count = repeats.count;
+    const bool pending = repeats.active && count > 0;
+    repeats.active = false;
+    repeats.count = 0;
+    // A program that is ending writes nothing more.
+    if (!pending || app.ending) return;
+    try {
+        app.errors.ReportRepeats(app, procedure, repeats.last, count, answer::kIgnore);
+    } catch (...) {
+        // The reporter keeps its own failures; nothing may leave a frame's way out.
+    }
+}
+
 }  // namespace detail
 }  // namespace nimbrel

@@ -40,6 +40,10 @@ public:
                             const platform::Failure& failure) = 0;
     // The "Error Encountered" box before the program ends.
     virtual void ShowFatalError(App& app, const std::string& description) = 0;
+    // Records, without asking, that the failure last reported repeated `repeats` more times in a row
+    // and each repeat was answered as the report was (`answer`).
+    virtual void ReportRepeats(App& app, std::string_view procedure, const platform::Failure& last,
+                               long long repeats, int answer) = 0;
 };
 
 namespace detail {
@@ -52,11 +56,30 @@ platform::Failure toFailure(std::source_location where);
 // Reports the failure and returns the answer. Ends the program for answers other than
 // Abort, Retry and Ignore.
 int reportAndAnswer(App& app, std::string_view procedure, const platform::Failure& failure);
+
+// A failure answered Ignore that keeps coming back from the same statement with the same error
+// number (a loop over the items of a list that is not what it says) is asked and recorded once; the
+// repeats are counted and told in one further record when the run of them ends (another failure, or
+// the end of the procedure). Retry is never collapsed: each Retry is the user's own choice.
+struct Repeats {
+    bool active = false;
+    int32_t line = 0;
+    int32_t number = 0;
+    long long count = 0;  // repeats after the reported one
+    platform::Failure last{0, ""};
+};
+// The trap of one statement: reports a new failure, or counts a repeat and answers Ignore for it.
+int trap(App& app, std::string_view procedure, const platform::Failure& failure, Repeats& repeats);
+// Writes the record of the repeats counted so far, if any, and forgets them. Never throws.
+void flushRepeats(App& app, std::string_view procedure, Repeats& repeats) noexcept;
 }  // namespace detail
 
 class Step {
 public:
     Step(App& app, std::string_view procedure) : app_(app), procedure_(procedure) {}
+    ~Step() { detail::flushRepeats(app_, procedure_, repeats_); }
+    Step(const Step&) = delete;
+    Step& operator=(const Step&) = delete;
 
     // Runs one statement under the frame's error trap.
     template <class F>
@@ -71,7 +94,7 @@ public:
             } catch (const detail::ProgramEnded&) {
                 throw;
             } catch (...) {
-                answer = detail::reportAndAnswer(app_, procedure_, detail::toFailure(where));
+                answer = detail::trap(app_, procedure_, detail::toFailure(where), repeats_);
             }
             if (answer == answer::kRetry) continue;  // the same statement again
             if (answer == answer::kIgnore) return;   // on with the next statement
@@ -82,6 +105,7 @@ public:
 private:
     App& app_;
     std::string procedure_;
+    detail::Repeats repeats_;
 };
 
 class Procedure {

@@ -32,8 +32,45 @@ std::string Mmddyyyy(const platform::LocalTime& t) {
 std::string Row(std::string_view label, int tabs, std::string_view value) {
     std::string r;
     r.reserve(label.size() + tabs + value.size() + 4);
-    r.append(label).append(static_cast<size_t>(tabs), '\t').append(": ").append(value).append("\r\n");
+    r.append(label)
+        .append(static_cast<size_t>(tabs), '\t')
+        .append(": ")
+        .append(VisibleControls(value))
+        .append("\r\n");
     return r;
+}
+
+namespace {
+bool isC1Lead(std::string_view v, size_t i) {
+    return static_cast<unsigned char>(v[i]) == 0xC2 && i + 1 < v.size() &&
+           static_cast<unsigned char>(v[i + 1]) >= 0x80 && static_cast<unsigned char>(v[i + 1]) <= 0x9F;
+}
+bool isControl(std::string_view v, size_t i) {
+    const auto c = static_cast<unsigned char>(v[i]);
+    return (c < 0x20 && c != '\t') || c == 0x7F || isC1Lead(v, i);
+}
+}  // namespace
+
+std::string VisibleControls(std::string_view value) {
+    size_t i = 0;
+    while (i < value.size() && !isControl(value, i)) ++i;
+    if (i == value.size()) return std::string(value);
+    std::string out(value.substr(0, i));
+    for (; i < value.size(); ++i) {
+        const auto c = static_cast<unsigned char>(value[i]);
+        if (isC1Lead(value, i)) {
+            out += "M-^";
+            out += static_cast<char>((static_cast<unsigned char>(value[++i]) - 0x80) + 0x40);
+        } else if (c == 0x7F) {
+            out += "^?";
+        } else if (c < 0x20 && c != '\t') {
+            out += '^';
+            out += static_cast<char>(c + 0x40);
+        } else {
+            out += value[i];
+        }
+    }
+    return out;
 }
 
 long long LeadingNumber(std::string_view text) {

@@ -17,8 +17,16 @@ std::string Yyyymmdd(const platform::LocalTime& t);
 std::string Hhnnss(const platform::LocalTime& t);
 std::string Mmddyyyy(const platform::LocalTime& t);
 
-// A detail row: label, TABs, ": ", value, CR LF.
+// A detail row: label, TABs, ": ", value (VisibleControls), CR LF.
 std::string Row(std::string_view label, int tabs, std::string_view value);
+
+// A value from outside (a file name, a session value, a server's answer, a setting) as the Session Log
+// may hold it: every control character but TAB in the caret form that `cat -v` shows (LF "^J", CR
+// "^M", ESC "^[", DEL "^?", and a C1 control such as U+0085 "M-^E"). A raw line end would split a row
+// in two, in the .log, the .rtf and the pane alike; the caret form is plain ASCII in all three, and it
+// tells a support person reading the log which character the value held, where a replacement mark
+// would not. Values without control characters are returned as they are.
+std::string VisibleControls(std::string_view value);
 
 // The leading decimal number of a text ("123abc" gives 123); 0 when it has none.
 long long LeadingNumber(std::string_view text);

@@ -147,7 +147,7 @@ ReportFacts gatherFacts(App& app, const platform::LocalTime& now) {
 }  // namespace
 
 int ReportError(App& app, std::string_view procedure, std::string_view extra, Buttons buttons,
-                const platform::Failure& failure) {
+                const platform::Failure& failure, ScreenshotTally* tally) {
     const platform::LocalTime now = app.platform.clock.now();
     ReportFacts f = gatherFacts(app, now);
     f.trace = app.stack.StackTrace();
@@ -156,7 +156,46 @@ int ReportError(App& app, std::string_view procedure, std::string_view extra, Bu
     f.number = std::to_string(failure.number());
     f.description = failure.description();
     f.extra = std::string(extra);
-    return WriteErrorLog(app, Summary(f), ErrorRecord(f), now, true, buttons, f);
+    return WriteErrorLog(app, Summary(f), ErrorRecord(f), now, true, buttons, f, tally);
+}
+
+std::string RepeatsText(long long repeats, int answer) {
+    return "Repeated:          " + std::to_string(repeats) + (repeats == 1 ? " more time" : " more times") +
+           " in a row after the record before this one, each answered " + AnswerName(answer) +
+           " without asking; the description above is the last one's";
+}
+
+void ReportRepeats(App& app, std::string_view procedure, const platform::Failure& last, long long repeats,
+                   int answer) {
+    const platform::LocalTime now = app.platform.clock.now();
+    ReportFacts f = gatherFacts(app, now);
+    f.trace = app.stack.StackTrace();
+    f.procedure = App::productName() + "." + std::string(procedure);
+    f.line = std::to_string(last.line());
+    f.number = std::to_string(last.number());
+    f.description = last.description();
+    f.extra = RepeatsText(repeats, answer);
+    WriteErrorLog(app, Summary(f), ErrorRecord(f), now, false, Buttons::AbortRetryIgnore, f);
+}
+
+std::string ScreenshotSkipped(App& app, const std::string& procedure, const std::string& screenshot,
+                              const platform::LocalTime& time, ScreenshotTally* tally) {
+    const std::string label = "Screenshot:        not saved: ";
+    if (tally) {
+        const int taken = tally->taken[Yyyymmdd(time) + " " + procedure];
+        if (taken >= kScreenshotsPerProcedure)
+            return label + "the first " + std::to_string(kScreenshotsPerProcedure) +
+                   " of this procedure today were kept";
+    }
+    // Today's screenshots of this computer, by name: the stem up to the date, then the time.
+    const std::string pattern =
+        screenshot.substr(0, screenshot.size() - std::string("hhnnss.bmp").size()) + "*.bmp";
+    int today = 0;
+    for (const auto& entry : app.platform.fs.find(pattern))
+        if (!(entry.attributes & platform::attr::kDirectory)) ++today;
+    if (today >= kScreenshotsPerDay)
+        return label + "the folder holds today's " + std::to_string(kScreenshotsPerDay) + " already";
+    return {};
 }
 
 namespace {
@@ -184,7 +223,8 @@ int writeFallback(App& app, const ReportFacts& facts, const platform::Failure& i
 }  // namespace
 
 int WriteErrorLog(App& app, const std::string& summary, const std::string& recordIn,
-                  const platform::LocalTime& time, bool ask, Buttons buttons, const ReportFacts& facts) {
+                  const platform::LocalTime& time, bool ask, Buttons buttons, const ReportFacts& facts,
+                  ScreenshotTally* tally) {
     Freeze freeze(app);
     int answerCode = answer::kNone;
     std::string record = recordIn;
@@ -207,9 +247,18 @@ int WriteErrorLog(App& app, const std::string& summary, const std::string& recor
             if (!name.empty()) record += "\r\nstrReponse:          " + name;
         }
 
+        std::string skipped;
+        if (ask) {
+            quietly([&] { skipped = ScreenshotSkipped(app, facts.procedure, screenshot, time, tally); });
+            if (!skipped.empty()) record += "\r\n" + skipped;
+        }
+
         const std::string text = FileExists(app, errorLog) ? "\r\n" + kDashes125 + "\r\n" + record : record;
         app.platform.fs.appendText(errorLog, text + "\r\n");
-        SaveScreenshot(app, screenshot);
+        if (ask && skipped.empty()) {
+            SaveScreenshot(app, screenshot);
+            if (tally) ++tally->taken[Yyyymmdd(time) + " " + facts.procedure];
+        }
         SetBusyPointer(app, false);
         return answerCode;
     } catch (const platform::Failure& e) {
@@ -267,7 +316,12 @@ void ShowFatalError(App& app, const std::string& description) {
 
 int Reporter::ReportError(App& app, std::string_view procedure, std::string_view extra, Buttons buttons,
                           const platform::Failure& failure) {
-    return modErrorHandler::ReportError(app, procedure, extra, buttons, failure);
+    return modErrorHandler::ReportError(app, procedure, extra, buttons, failure, &screenshots_);
+}
+
+void Reporter::ReportRepeats(App& app, std::string_view procedure, const platform::Failure& last,
+                             long long repeats, int answer) {
+    modErrorHandler::ReportRepeats(app, procedure, last, repeats, answer);
 }
 
 void Reporter::ShowFatalError(App& app, const std::string& description) {

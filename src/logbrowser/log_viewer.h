@@ -2,8 +2,16 @@
 // The two log viewers' decisions: frmLogDetails shows one saved log file, frmSession the current Session
 // Log. Both are read-only and close through their one "Close" button.
 #include <array>
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "core/toolbar_keys.h"
+
+namespace platform {
+class InputFile;
+}
 
 namespace nimbrel {
 
@@ -14,14 +22,22 @@ public:
     virtual ~LogViewerView() = default;
     // The file label (frmLogDetails only).
     virtual void setFile(const std::string& path) = 0;
-    // The whole text, valid UTF-8, replacing what was shown.
+    // The whole text, valid UTF-8, replacing what was shown (or, for a view that takes pieces, the
+    // first piece of it).
     virtual void setText(std::string text) = 0;
+    // A view that takes a long file in pieces: setText gets the first, appendText the ones after it.
+    virtual bool takesPieces() const { return false; }
+    // The next piece, valid UTF-8, after what was shown.
+    virtual void appendText(std::string piece) { (void)piece; }
     virtual void closeWindow() = 0;
 };
 
 // What the two viewers' windows share: one "Close" button, the size in twips, the status text.
 struct LogViewerLayout {
-    static constexpr std::array<const char*, 1> kToolbarKeys{"Close"};
+    // Enter or Escape closes.
+    static constexpr std::array<ToolbarButton, 1> kToolbarButtons{
+        {{"Close", "Close", {kEnterKey, kEscapeKey}}}};
+    static constexpr std::array<const char*, 1> kToolbarKeys = KeysOf(kToolbarButtons);
     static constexpr int kWidth = 12000, kHeight = 7500;
     static constexpr const char* kStatus = "Ready";
     // The text's fixed-pitch font.
@@ -29,22 +45,51 @@ struct LogViewerLayout {
     static constexpr int kFontPoints = 10;
 };
 
+// A file's bytes turned into UTF-8 piece by piece as TextAsUtf8 turns the whole file: UTF-8 when all of
+// it is valid UTF-8, the Windows code page 1252 otherwise.
+class PieceDecoder {
+public:
+    // codePage: the whole file is read as the code page.
+    explicit PieceDecoder(bool codePage = false) : codePage_(codePage) {}
+    // The piece's text; last: the end of the file. restart: the file turned out not to be UTF-8 after
+    // text that reads otherwise in the code page was given out; it must be read again from its start
+    // (the decoder then reads it as the code page).
+    std::string decode(std::string_view bytes, bool last, bool& restart);
+
+private:
+    bool codePage_ = false;   // the rest is read as code page 1252
+    bool asciiSoFar_ = true;  // what was given out reads the same either way
+    std::string carry_;       // a UTF-8 sequence cut by the piece's end
+};
+
 class LogDetails {
 public:
     static constexpr const char* kCaption = "Log Details";
-    LogDetails(App& app, LogViewerView& view) : app_(app), view_(view) {}
+    // What the first screen costs to read, and each piece after it.
+    static constexpr size_t kFirstPieceBytes = 64 * 1024, kPieceBytes = 1024 * 1024;
+    LogDetails(App& app, LogViewerView& view);
+    ~LogDetails();
     // "frmLogDetails.Form_Load": the label and the text of app.selectedLogPath.
     void Form_Load();
-    // "frmLogDetails.ReadLog": the whole file into the view; a missing file is created empty first.
+    // "frmLogDetails.ReadLog": the file into the view (its first piece, for a view that takes pieces);
+    // a missing file is created empty first.
     void ReadLog(const std::string& path);
+    // The next piece into a view that takes pieces; false once the whole file is in.
+    bool ReadMore();
+    bool reading() const { return in_ != nullptr; }
     // "frmLogDetails.Toolbar_ButtonClick": "Close" runs CloseMe.
     void Toolbar_ButtonClick(std::string_view key);
     // "frmLogDetails.CloseMe".
     void CloseMe();
 
 private:
+    // Opens path and gives the view its first piece (setText); false when the file is empty.
+    bool startPieces(const std::string& path, bool codePage);
     App& app_;
     LogViewerView& view_;
+    std::unique_ptr<platform::InputFile> in_;
+    std::string path_;
+    PieceDecoder decoder_;
 };
 
 class SessionDetails {

@@ -30,13 +30,34 @@ void LogsList::fill() {
     rows_.clear();
     select(-1);
     int n = 1;
-    for (const auto& f : app_.platform.fs.list(app_.facts.logsFolder)) {
-        if (f.isDirectory || !IsSavedLogName(f.name)) continue;
-        rows_.push_back(LogRow{std::to_string(n++),
-                               app_.platform.locale.formatDateTime(localTimeOf(f.createdUnixSeconds)),
-                               f.fullPath, sizeText(f.size)});
-    }
+    // Names only: the date and size of a row are read when the row is shown (row()), so the window opens
+    // on years of logs as fast as on a few.
+    const std::string& folder = app_.facts.logsFolder;
+    app_.platform.fs.forEachName(folder, [&](std::string_view name, bool isDirectory) {
+        if (!isDirectory && IsSavedLogName(name))
+            rows_.push_back(LogRow{std::to_string(n++), {}, app_.join(folder, std::string(name)), {}});
+        return true;
+    });
+    factsRead_.assign(rows_.size(), false);
     openEnabled_ = clearEnabled_ = !rows_.empty();
+}
+
+const LogRow& LogsList::row(size_t index) const {
+    LogRow& r = rows_.at(index);
+    if (!factsRead_[index]) {
+        factsRead_[index] = true;
+        // A log gone since the listing keeps its empty date and size.
+        if (const auto info = app_.platform.fs.fileInfo(r.filename)) {
+            r.date = app_.platform.locale.formatDateTime(localTimeOf(info->createdUnixSeconds));
+            r.size = sizeText(info->size);
+        }
+    }
+    return r;
+}
+
+const std::vector<LogRow>& LogsList::rows() const {
+    for (size_t i = 0; i < rows_.size(); ++i) row(i);
+    return rows_;
 }
 
 void LogsList::Form_Load() {
@@ -60,8 +81,14 @@ void LogsList::GridSort() {
                              [](const auto& a, const auto& b) { return a.first > b.first; });
             std::vector<LogRow> sorted;
             sorted.reserve(rows_.size());
-            for (const auto& k : keys) sorted.push_back(std::move(rows_[k.second]));
+            std::vector<bool> read;
+            read.reserve(rows_.size());
+            for (const auto& k : keys) {
+                sorted.push_back(std::move(rows_[k.second]));
+                read.push_back(factsRead_[k.second]);
+            }
             rows_ = std::move(sorted);
+            factsRead_ = std::move(read);
         });
         step([&] {
             for (size_t i = 0; i < rows_.size(); ++i) rows_[i].number = std::to_string(i + 1);
@@ -124,19 +151,27 @@ void LogsList::ClearLogs() {
         });
         if (answer != answer::kYes) return;
         bool any = false;
-        step([&] { any = !fs.find(app_.join(folder, SavedLogPattern())).empty(); });
+        // The first match answers whether there is any: the search stops there.
+        step([&] { any = fs.findFirst(app_.join(folder, SavedLogPattern())).has_value(); });
         if (any) {
-            std::vector<platform::FileInfo> files;
-            step([&] { files = fs.list(folder); });
-            for (const auto& f : files) {
-                if (f.isDirectory || !IsProgramLogsFile(f.name)) continue;
+            std::vector<std::string> files;
+            step([&] {
+                files.clear();
+                fs.forEachName(folder, [&](std::string_view name, bool isDirectory) {
+                    if (!isDirectory && IsProgramLogsFile(name))
+                        files.push_back(app_.join(folder, std::string(name)));
+                    return true;
+                });
+            });
+            for (const auto& path : files) {
                 // Each file is its own statement: one that cannot go is reported, the others still go.
                 step([&] {
                     // Read-only files are left alone, as the Windows delete leaves them.
-                    const auto a = fs.attributes(f.fullPath);
+                    const auto a = fs.attributes(path);
+                    if (a && (*a & platform::attr::kDirectory)) return;
                     if (a && (*a & platform::attr::kReadOnly))
-                        platform::raise(platform::err::kPermissionDenied, "Permission denied: " + f.fullPath);
-                    fs.removeFile(f.fullPath);
+                        platform::raise(platform::err::kPermissionDenied, "Permission denied: " + path);
+                    fs.removeFile(path);
                 });
             }
         }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/toolbar_keys.h"
+
 namespace nimbrel {
 
 class App;
@@ -37,7 +39,14 @@ struct LogRow {
 class LogsList {
 public:
     static constexpr const char* kCaption = "Logs";
-    static constexpr std::array<const char*, 5> kToolbarKeys{"Open", "Current", "Compare", "Clear", "Close"};
+    // The toolbar's buttons, left to right, with their keys: Enter opens the chosen log, Delete asks to
+    // clear, Escape closes, the others take Alt and their caption's letter.
+    static constexpr std::array<ToolbarButton, 5> kToolbarButtons{{{"Open", "Open", {kEnterKey}},
+                                                                   AltButton("Current", "C&urrent"),
+                                                                   AltButton("Compare", "Co&mpare"),
+                                                                   {"Clear", "Clear", {kDeleteKey}},
+                                                                   {"Close", "Close", {kEscapeKey}}}};
+    static constexpr std::array<const char*, 5> kToolbarKeys = KeysOf(kToolbarButtons);
     // The grid's size in twips; the Filename column takes what the other three leave.
     static constexpr int kGridWidth = 12000, kGridHeight = 5200;
     static constexpr int kColumns = 4;
@@ -70,7 +79,12 @@ public:
     // "frmLogs.CloseLogs".
     void CloseLogs();
 
-    const std::vector<LogRow>& rows() const { return rows_; }
+    size_t rowCount() const { return rows_.size(); }
+    // One row, its date and size read from the file the first time the row is asked for: a window
+    // asks for the rows it shows.
+    const LogRow& row(size_t index) const;
+    // Every row with its date and size (each file's read once).
+    const std::vector<LogRow>& rows() const;
     // The selected log row (0-based), -1 when none.
     int selected() const { return selected_; }
     // The window moved the selection.
@@ -83,7 +97,7 @@ public:
     void selectRows(const std::vector<int>& rows);
     const std::vector<int>& selectedRows() const { return chosen_; }
     // Compare: one or two rows chosen of at least two logs.
-    bool compareEnabled() const { return rows_.size() >= 2 && (chosen_.size() == 1 || chosen_.size() == 2); }
+    bool compareEnabled() const { return rowCount() >= 2 && (chosen_.size() == 1 || chosen_.size() == 2); }
     // The pair Compare would show, older first; empty paths when Compare is not enabled.
     std::pair<std::string, std::string> comparePair() const;
     bool openEnabled() const { return openEnabled_; }
@@ -101,7 +115,9 @@ private:
     void fill();
     App& app_;
     LogsView& view_;
-    std::vector<LogRow> rows_;
+    // Filled in by row() as rows are shown.
+    mutable std::vector<LogRow> rows_;
+    mutable std::vector<bool> factsRead_;
     int selected_ = -1;
     std::vector<int> chosen_;  // the rows selected, in list order
     bool openEnabled_ = true, clearEnabled_ = true;

@@ -1,6 +1,7 @@
 #pragma once
 // The main window's menus: names, captions, access keys, shortcuts and separators, in order, for any
-// window toolkit to build. The System menu is not in the menu bar; the tray icon pops it up.
+// window toolkit to build, and what their commands ask of the window. The System menu is not in the
+// menu bar; the tray icon pops it up.
 #include <string>
 #include <vector>
 
@@ -38,6 +39,31 @@ struct MainMenu {
     const char* caption;
     bool inMenuBar;
     std::vector<MainMenuItem> items;
+};
+
+// Where a help context opens: the help file and the place in it (empty for the contents): an anchor of
+// the HTML page, or a page of the compiled help.
+struct HelpTarget {
+    std::string path;
+    std::string fragment;
+};
+
+// The program's windows that a menu command shows.
+enum class MainWindowKind { Options, Logs, About, Updates };
+
+// What the main window's menu commands ask of the window that shows them.
+class MainCommandView {
+public:
+    virtual ~MainCommandView() = default;
+    // Shows the window modally, owned by the main window; returns once it is closed.
+    virtual void showModalWindow(MainWindowKind window) = 0;
+    virtual void setStatusText(const std::string& text) = 0;
+    // The front end's help viewer: the compiled help (true) or the HTML page in a browser.
+    virtual bool opensCompiledHelp() const = 0;
+    virtual void openHelpTarget(const HelpTarget& target) = 0;
+    virtual void openAddress(const std::string& url) = 0;
+    virtual void closeMainWindow() = 0;
+    virtual void restoreFromTray() = 0;
 };
 
 // File, Help, then the hidden System menu.

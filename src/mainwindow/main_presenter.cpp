@@ -3,6 +3,7 @@
 #include "core/app.h"
 #include "core/procedure.h"
 #include "email/email.h"
+#include "platform/platform.h"
 #include "sessionlog/processing.h"
 
 namespace nimbrel {
@@ -68,10 +69,78 @@ std::string MainPresenter::helpFilePath() const {
     return app_.join(app_.facts.programFolder, App::productName() + ".html");
 }
 
-MainPresenter::HelpTarget MainPresenter::helpTarget(int context) const {
+std::string MainPresenter::compiledHelpFilePath() const {
+    return app_.join(app_.facts.programFolder, App::productName() + ".chm");
+}
+
+HelpTarget MainPresenter::helpTarget(int context) const {
     return {helpFilePath(), context == kFaqContext ? "faq" : ""};
 }
 
 void MainPresenter::mnuEmail_Click() { modOutlook::EmailMenu(app_); }
+
+void MainPresenter::ShowModal(MainCommandView& view, MainWindowKind window, const char* procedure) {
+    Procedure proc{app_, procedure};
+    proc.run([&](Step& step) { step([&] { view.showModalWindow(window); }); });
+}
+
+void MainPresenter::OpenHelp(MainCommandView& view, int context) {
+    const HelpTarget target = view.opensCompiledHelp()
+                                  ? HelpTarget{compiledHelpFilePath(), CompiledHelpTopic(context)}
+                                  : helpTarget(context);
+    const auto attributes = app_.platform.fs.attributes(target.path);
+    if (!attributes || (*attributes & platform::attr::kDirectory)) {
+        view.setStatusText(HelpNotFoundStatus(target.path));
+        return;
+    }
+    view.openHelpTarget(target);
+}
+
+void MainPresenter::Command(MainCommand command, MainCommandView& view) {
+    switch (command) {
+        case MainCommand::Refresh:
+            mnuRefresh_Click();
+            return;
+        case MainCommand::Email:
+            mnuEmail_Click();
+            return;
+        case MainCommand::Options:
+            ShowModal(view, MainWindowKind::Options, "frmMain.mnuOptions_Click");
+            return;
+        case MainCommand::Logs:
+            ShowModal(view, MainWindowKind::Logs, "frmMain.mnuLogs_Click");
+            return;
+        case MainCommand::About:
+            ShowModal(view, MainWindowKind::About, "frmMain.mnuAbout_Click");
+            return;
+        case MainCommand::Updates:
+            view.setStatusText(kCheckingUpdatesStatus);
+            ShowModal(view, MainWindowKind::Updates, "frmMain.mnuUpdates_Click");
+            view.setStatusText(kReadyStatus);
+            return;
+        case MainCommand::Close:
+        case MainCommand::SysClose: {
+            Procedure proc{app_, "frmMain.mnuClose_Click"};
+            proc.run([&](Step& step) { step([&] { view.closeMainWindow(); }); });
+            return;
+        }
+        case MainCommand::Contents:
+            OpenHelp(view, 0);
+            return;
+        case MainCommand::FAQs:
+            OpenHelp(view, kFaqContext);
+            return;
+        case MainCommand::Support: {
+            Procedure proc{app_, "frmMain.mnuSupport_Click"};
+            proc.run([&](Step& step) { step([&] { view.openAddress(app_.config.vendorUrl); }); });
+            return;
+        }
+        case MainCommand::SysRestore:
+            view.restoreFromTray();
+            return;
+        case MainCommand::None:
+            return;
+    }
+}
 
 }  // namespace nimbrel

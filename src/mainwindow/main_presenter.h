@@ -4,6 +4,7 @@
 #include <string>
 
 #include "mainwindow/main_layout.h"
+#include "mainwindow/main_menus.h"
 
 namespace nimbrel {
 
@@ -19,6 +20,9 @@ public:
     void mnuRefresh_Click();
     // The Email menu command.
     void mnuEmail_Click();
+    // A menu command (the menu bar's, or the System menu's): which window it shows and under which
+    // name it is traced, the status around the update window, the help file's check.
+    void Command(MainCommand command, MainCommandView& view);
 
     // "frmMain.txtOutput_KeyDown" / "frmMain.txtOutput_KeyUp": the pane's keyboard rule; true when the
     // key is swallowed.
@@ -30,12 +34,12 @@ public:
     static constexpr int kFaqContext = 1234;
     // The help file beside the program, named after the product.
     std::string helpFilePath() const;
-    // Where a help context opens: the help file and the anchor in it (empty for the contents).
-    struct HelpTarget {
-        std::string path;
-        std::string fragment;
-    };
+    // Where a help context opens in the HTML page.
     HelpTarget helpTarget(int context) const;
+    // The Windows program's help: the compiled help file beside the program, and the page of a help
+    // context in it (empty for the contents).
+    std::string compiledHelpFilePath() const;
+    static std::string CompiledHelpTopic(int context) { return context == kFaqContext ? "faq.html" : ""; }
     // The status text when the help file is not there.
     static std::string HelpNotFoundStatus(const std::string& path) { return "Help file not found: " + path; }
     // The status texts around the update window.
@@ -47,6 +51,9 @@ public:
     App& app() { return app_; }
 
 private:
+    void ShowModal(MainCommandView& view, MainWindowKind window, const char* procedure);
+    void OpenHelp(MainCommandView& view, int context);
+
     App& app_;
     PaneKeyboard keyboard_;
 };

@@ -7,8 +7,24 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/failure.h"
 
 namespace platform {
+
+// The most entries a list of the session (active applications, organisations) may hold: far more than
+// any company has, and few enough that a run goes through them in moments. A count beyond it is one
+// failure of its own, not a loop over billions of items that are not there.
+inline constexpr int32_t kMaxAccpacListCount = 100000;
+
+// The count as the list gives it; an Overflow failure naming the list (`what`) when it is beyond
+// kMaxAccpacListCount.
+inline int32_t CheckedListCount(int32_t count, const std::string& what) {
+    if (count > kMaxAccpacListCount)
+        raise(err::kOverflow, "Overflow: " + what + " is " + std::to_string(count) +
+                                  ", more than the list can hold (" + std::to_string(kMaxAccpacListCount) +
+                                  ")");
+    return count;
+}
 
 struct AccpacApplication {
     std::string id;        // module key

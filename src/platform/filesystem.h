@@ -3,6 +3,7 @@
 // whose names match without regard to case, and file attribute sets.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,9 +33,19 @@ struct FileInfo {
     bool isDirectory = false;
 };
 
+// A file read from its start as a stream: what is read costs memory, not the size of the file.
+class InputFile {
+public:
+    virtual ~InputFile() = default;
+    // Up to size bytes into buffer; 0 at the end of the file. Throws platform::Failure.
+    virtual size_t read(char* buffer, size_t size) = 0;
+};
+
 // A file being written under a temporary name in the folder of its final name. commit() puts it under
 // the final name (replacing a file there); until then the final name is untouched, and a PartialFile
 // destroyed without commit() removes its temporary file. Both throw platform::Failure.
+// A name that is no file of ours to replace (a device, a FIFO, a descriptor link such as /dev/stdout)
+// is written through instead: the bytes go there as they come and commit() only closes it.
 class PartialFile {
 public:
     virtual ~PartialFile() = default;
@@ -72,13 +83,39 @@ public:
     // Appends text, creating the file when missing.
     virtual void appendText(const std::string& path, std::string_view text) = 0;
     // Writes the whole file through a temporary file in the same folder and a rename, so that the final
-    // name never holds half a file. An existing file is replaced.
+    // name never holds half a file. An existing file is replaced; a link to one stays, and the file it
+    // names is replaced. A device, a FIFO or a descriptor link is written through, a folder refused.
     virtual void writeFileAtomic(const std::string& path, std::string_view bytes) = 0;
     virtual std::string readFile(const std::string& path) = 0;
     virtual void removeFile(const std::string& path) = 0;
     // The entries of one folder in its own enumeration order ("." and ".." left out).
     virtual std::vector<FileInfo> list(const std::string& folder) = 0;
-    // Starts writing a file that appears under path only once committed.
+    // The names of one folder's entries in its own enumeration order ("." and ".." left out), from one
+    // pass over the folder: no call per entry, so a folder of 100,000 logs costs its names alone.
+    // isDirectory is what the folder listing itself says (false where it does not say). take returns
+    // false to stop. Throws platform::Failure when the folder cannot be read.
+    virtual void forEachName(const std::string& folder,
+                             const std::function<bool(std::string_view name, bool isDirectory)>& take) {
+        for (const auto& f : list(folder))
+            if (!take(f.name, f.isDirectory)) return;
+    }
+    // The size and time of one entry (name and fullPath as given); nothing when it cannot be read.
+    virtual std::optional<FileInfo> fileInfo(const std::string& path) {
+        const size_t cut = path.find_last_of("/\\");
+        const std::string folder = cut == std::string::npos ? std::string(".") : path.substr(0, cut);
+        const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+        try {
+            for (auto& f : list(folder))
+                if (f.name == name) return f;
+        } catch (...) {
+        }
+        return std::nullopt;
+    }
+    // Opens a regular file for reading from its start, without blocking on a FIFO or device of that
+    // name. Throws platform::Failure when it cannot be opened or is no regular file.
+    virtual std::unique_ptr<InputFile> openForReading(const std::string& path);
+    // Starts writing a file that appears under path only once committed (the same rule of names as
+    // writeFileAtomic).
     virtual std::unique_ptr<PartialFile> createPartialFile(const std::string& path) = 0;
 };
 

@@ -73,8 +73,9 @@ struct HttpResponseHead {
 };
 
 // A transfer whose body is handed on piece by piece as it arrives, for answers too big to hold or that
-// the caller wants to look at before they are complete. There is no total deadline: a transfer ends when
-// it is complete, when no byte arrives for stallTimeoutMs, when a callback says so, or when cancelled.
+// the caller wants to look at before they are complete. A transfer ends when it is complete, when it
+// runs slower than minBytesPerSecond on average over stallTimeoutMs (1 byte a second: it has stalled),
+// when totalTimeoutMs has passed (where set), when a callback says so, or when cancelled.
 struct HttpStreamRequest {
     std::string method = "GET";                 // "GET" or "POST"
     std::string body;                           // sent with a POST
@@ -84,6 +85,8 @@ struct HttpStreamRequest {
     std::string caFile;
     long connectTimeoutMs = 10000;
     long stallTimeoutMs = 30000;
+    long minBytesPerSecond = 1;
+    long totalTimeoutMs = 0;  // 0: none (a download of any size at any honest speed)
     // Called at least every few tens of milliseconds while the transfer runs, so the caller's window
     // stays alive. May be empty.
     std::function<void()> pump;

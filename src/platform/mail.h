@@ -28,10 +28,12 @@ enum class MailFailure {
     ClientUnavailable,  // the mail client cannot be started at all
     BadServer,          // the server address is not one the client can use
     BadAddress,         // the recipient or sender is not an address the client can use
+    NonAsciiAddress,    // the recipient or sender address holds characters beyond ASCII
     AttachmentUnreadable,
-    Unreachable,  // no connection to the server
-    TimedOut,     // the server stopped answering before the deadline
-    TlsFailed,    // encryption required or offered but could not be set up
+    Unreachable,    // no connection to the server
+    TimedOut,       // the server stopped answering before the deadline
+    TlsFailed,      // encryption required or offered but could not be set up
+    LoginNeedsTls,  // a login would be used but the server offered no encryption; it was not sent
     LoginDenied,
     RecipientRefused,
     MessageRefused,  // the sender or the message itself was refused

@@ -42,7 +42,7 @@ frmAbout::frmAbout(App& app, QWidget* parent) : QDialog(parent), presenter_(app,
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    Toolbar = makeKeyedToolbar(this, AboutPresenter::kToolbarKeys,
+    Toolbar = makeKeyedToolbar(this, AboutPresenter::kToolbarButtons,
                                [this](const QString& key) { Toolbar_ButtonClick(key); });
     root->addWidget(Toolbar);
 

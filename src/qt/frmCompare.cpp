@@ -28,7 +28,7 @@ frmCompare::frmCompare(App& app, const std::string& olderPath, const std::string
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    Toolbar = makeKeyedToolbar(this, ComparePresenter::kToolbarKeys, [this](const QString&) { accept(); });
+    Toolbar = makeKeyedToolbar(this, ComparePresenter::kToolbarButtons, [this](const QString&) { accept(); });
     setToolbarImages(Toolbar);
     root->addWidget(Toolbar);
 

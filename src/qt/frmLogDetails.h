@@ -1,6 +1,7 @@
 #pragma once
 // The "Log Details" viewer: one saved session log file (app.selectedLogPath), with its path above the text.
-// Read-only; closes through its one "Close" button.
+// Read-only; closes through its one "Close" button. A long file is read piece by piece between window
+// events: the first screen shows after its first piece.
 #include "qt/viewer_layout_qt.h"
 
 namespace nimbrel {
@@ -13,7 +14,12 @@ public:
     explicit frmLogDetails(App& app, QWidget* parent = nullptr);
     void Toolbar_ButtonClick(const QString& key) override;
 
+protected:
+    bool takesPieces() const override { return true; }
+    void appendText(std::string piece) override;
+
 private:
+    void readMore();
     LogDetails viewer_;
 };
 

@@ -28,7 +28,7 @@ frmLogs::frmLogs(App& app, QWidget* parent) : QDialog(parent), app_(app), logs_(
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    Toolbar = makeKeyedToolbar(this, LogsList::kToolbarKeys,
+    Toolbar = makeKeyedToolbar(this, LogsList::kToolbarButtons,
                                [this](const QString& key) { Toolbar_ButtonClick(key); });
     root->addWidget(Toolbar);
 

@@ -4,7 +4,6 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDialog>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -18,7 +17,6 @@
 #include <QWindow>
 
 #include "core/app.h"
-#include "core/procedure.h"
 #include "mainwindow/main_menus.h"
 #include "mainwindow/main_presenter.h"
 #include "qt/frmAbout.h"
@@ -48,7 +46,7 @@ frmMain::frmMain(App& app, MainPresenter& controller, QWidget* parent)
     ensureGuiResources();
     setObjectName("frmMain");
     setWindowTitle(QString::fromStdString(App::productName()));
-    setWindowIcon(QIcon(":/nimbrel/nimbrel.png"));
+    setWindowIcon(programIcon());
     // The layout fixes the window's size; a maximise button would only fight it.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -191,7 +189,7 @@ void frmMain::buildClientArea() {
 
     picture1_ = new QLabel(client);
     picture1_->setObjectName("Picture1");
-    const QPixmap banner(":/nimbrel/banner.png");
+    const QPixmap banner = bannerPixmap();
     picture1_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     picture1_->setLineWidth(2);
     picture1_->setAlignment(Qt::AlignCenter);
@@ -343,62 +341,55 @@ void frmMain::showModal(QDialog& window) {
     activateWindow();
 }
 
-namespace {
-// A menu command that shows one of the program's windows modally, traced under its own name.
-template <class Window>
-void openModal(App& app, frmMain& owner, const char* procedure) {
-    Procedure proc{app, procedure};
-    proc.run([&](Step& step) {
-        step([&] {
-            Window window(app, &owner);
-            owner.showModal(window);
-        });
-    });
-}
-}  // namespace
-
-void frmMain::mnuOptions_Click() { openModal<frmOptions>(app_, *this, "frmMain.mnuOptions_Click"); }
-
-void frmMain::mnuLogs_Click() { openModal<frmLogs>(app_, *this, "frmMain.mnuLogs_Click"); }
-
-void frmMain::mnuAbout_Click() { openModal<frmAbout>(app_, *this, "frmMain.mnuAbout_Click"); }
-
-void frmMain::mnuUpdates_Click() {
-    setStatus(MainPresenter::kCheckingUpdatesStatus);
-    openModal<frmUpdates>(app_, *this, "frmMain.mnuUpdates_Click");
-    setStatus(MainPresenter::kReadyStatus);
-}
-
-void frmMain::mnuClose_Click() {
-    Procedure proc{app_, "frmMain.mnuClose_Click"};
-    proc.run([&](Step& step) { step([&] { close(); }); });
-}
+void frmMain::mnuOptions_Click() { controller_.Command(MainCommand::Options, *this); }
+void frmMain::mnuLogs_Click() { controller_.Command(MainCommand::Logs, *this); }
+void frmMain::mnuAbout_Click() { controller_.Command(MainCommand::About, *this); }
+void frmMain::mnuUpdates_Click() { controller_.Command(MainCommand::Updates, *this); }
+void frmMain::mnuClose_Click() { controller_.Command(MainCommand::Close, *this); }
+void frmMain::mnuContents_Click() { controller_.Command(MainCommand::Contents, *this); }
+void frmMain::mnuFAQs_Click() { controller_.Command(MainCommand::FAQs, *this); }
+void frmMain::mnuSupport_Click() { controller_.Command(MainCommand::Support, *this); }
 
 QString frmMain::helpFilePath() const { return QString::fromStdString(controller_.helpFilePath()); }
 
-void frmMain::openHelp(int context) {
-    const MainPresenter::HelpTarget target = controller_.helpTarget(context);
-    const QString path = QString::fromStdString(target.path);
-    if (!QFileInfo(path).isFile()) {
-        setStatus(QString::fromStdString(MainPresenter::HelpNotFoundStatus(target.path)));
-        return;
+namespace {
+template <class Window>
+void showWindow(App& app, frmMain& owner) {
+    Window window(app, &owner);
+    owner.showModal(window);
+}
+}  // namespace
+
+void frmMain::showModalWindow(MainWindowKind window) {
+    switch (window) {
+        case MainWindowKind::Options:
+            return showWindow<frmOptions>(app_, *this);
+        case MainWindowKind::Logs:
+            return showWindow<frmLogs>(app_, *this);
+        case MainWindowKind::About:
+            return showWindow<frmAbout>(app_, *this);
+        case MainWindowKind::Updates:
+            return showWindow<frmUpdates>(app_, *this);
     }
-    QUrl url = QUrl::fromLocalFile(path);
+}
+
+void frmMain::setStatusText(const std::string& text) { setStatus(QString::fromStdString(text)); }
+
+void frmMain::openHelpTarget(const HelpTarget& target) {
+    QUrl url = QUrl::fromLocalFile(QString::fromStdString(target.path));
     if (!target.fragment.empty()) url.setFragment(QString::fromStdString(target.fragment));
     QDesktopServices::openUrl(url);
 }
 
-void frmMain::mnuContents_Click() { openHelp(0); }
-void frmMain::mnuFAQs_Click() { openHelp(MainPresenter::kFaqContext); }
-
-void frmMain::mnuSupport_Click() {
-    Procedure proc{app_, "frmMain.mnuSupport_Click"};
-    proc.run([&](Step& step) {
-        step([&] { QDesktopServices::openUrl(QUrl(QString::fromStdString(app_.config.vendorUrl))); });
-    });
+void frmMain::openAddress(const std::string& url) {
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
 }
 
-void frmMain::mnuSysRestore_Click() { NotifyIcon_Activate(); }
+void frmMain::closeMainWindow() { close(); }
+
+void frmMain::restoreFromTray() { NotifyIcon_Activate(); }
+
+void frmMain::mnuSysRestore_Click() { controller_.Command(MainCommand::SysRestore, *this); }
 
 void frmMain::NotifyIcon_Activate() { notifyIcon_->Restore(true); }
 

@@ -5,6 +5,8 @@
 #include <QMargins>
 #include <memory>
 
+#include "mainwindow/main_menus.h"
+
 class QAction;
 class QDialog;
 class QLabel;
@@ -14,13 +16,12 @@ class QTextEdit;
 
 namespace nimbrel {
 
-enum class MainCommand;
 class App;
 class MainPresenter;
 class OutputPane;
 class frmNotifyIcon;
 
-class frmMain : public QMainWindow {
+class frmMain : public QMainWindow, private MainCommandView {
     Q_OBJECT
 public:
     frmMain(App& app, MainPresenter& controller, QWidget* parent = nullptr);
@@ -83,8 +84,16 @@ private:
     // Traced key handlers of the output pane; true when the key is swallowed.
     bool txtOutput_KeyDown(int key, Qt::KeyboardModifiers modifiers);
     void txtOutput_KeyUp(int key);
-    void openHelp(int context);
     QMargins frameMargins() const;
+
+    // What the presenter's menu commands ask of the window.
+    void showModalWindow(MainWindowKind window) override;
+    void setStatusText(const std::string& text) override;
+    bool opensCompiledHelp() const override { return false; }
+    void openHelpTarget(const HelpTarget& target) override;
+    void openAddress(const std::string& url) override;
+    void closeMainWindow() override;
+    void restoreFromTray() override;
 
     App& app_;
     MainPresenter& controller_;

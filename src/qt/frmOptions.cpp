@@ -22,8 +22,6 @@ namespace nimbrel {
 namespace {
 QString caption(Setting setting) { return QString::fromUtf8(Describe(setting).caption); }
 
-// The classic run-time error for a value a control cannot take.
-constexpr int32_t kInvalidPropertyValue = 380;
 }  // namespace
 
 int SettingCheckBox::value() const {
@@ -39,7 +37,6 @@ int SettingCheckBox::value() const {
 }
 
 void SettingCheckBox::setValue(int value) {
-    if (value < 0 || value > 2) platform::raise(kInvalidPropertyValue, "Invalid property value");
     if (value == 2) setTristate(true);
     setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
 }
@@ -59,7 +56,7 @@ frmOptions::frmOptions(App& app, QWidget* parent) : QDialog(parent), presenter_(
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    Toolbar = makeKeyedToolbar(this, OptionsPresenter::kToolbarKeys,
+    Toolbar = makeKeyedToolbar(this, OptionsPresenter::kToolbarButtons,
                                [this](const QString& key) { Toolbar_ButtonClick(key); });
     root->addWidget(Toolbar);
 

@@ -12,11 +12,6 @@
 
 namespace nimbrel {
 
-namespace {
-// The classic run-time error for a file that holds no picture.
-constexpr int32_t kInvalidPicture = 481;
-}  // namespace
-
 frmSplash::frmSplash(App& app, QWidget* parent) : QDialog(parent), presenter_(app, *this) {
     ensureGuiResources();
     setObjectName("frmSplash");
@@ -26,7 +21,7 @@ frmSplash::frmSplash(App& app, QWidget* parent) : QDialog(parent), presenter_(ap
 
     image_ = new QLabel(this);
     image_->setObjectName("imgBanner");
-    image_->setPixmap(QPixmap(":/nimbrel/banner.png"));
+    image_->setPixmap(bannerPixmap());
     image_->hide();
 
     lblVersion_ = new QLabel("Version", this);
@@ -50,13 +45,14 @@ frmSplash::frmSplash(App& app, QWidget* parent) : QDialog(parent), presenter_(ap
     presenter_.Form_Load();
 }
 
-void frmSplash::loadPicture(const std::string& path) {
+bool frmSplash::loadPicture(const std::string& path) {
     // The picture loader goes by the file's content, as the classic one does.
     QImageReader reader(QString::fromStdString(path));
     reader.setDecideFormatFromContent(true);
     const QImage picture = reader.read();
-    if (picture.isNull()) platform::raise(kInvalidPicture, "Invalid picture");
+    if (picture.isNull()) return false;
     image_->setPixmap(QPixmap::fromImage(picture));
+    return true;
 }
 
 void frmSplash::showPicture() {

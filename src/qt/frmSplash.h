@@ -30,7 +30,7 @@ protected:
 
 private:
     // SplashView
-    void loadPicture(const std::string& path) override;
+    bool loadPicture(const std::string& path) override;
     void showPicture() override;
     void fitToPicture() override;
     void setVersionText(const std::string& text) override;

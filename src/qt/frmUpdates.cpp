@@ -53,7 +53,7 @@ void frmUpdates::build() {
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    Toolbar = makeKeyedToolbar(this, UpdatesPresenter::kToolbarKeys,
+    Toolbar = makeKeyedToolbar(this, UpdatesPresenter::kToolbarButtons,
                                [this](const QString& key) { Toolbar_ButtonClick(key); });
     setToolbarImages(Toolbar);
     root->addWidget(Toolbar);

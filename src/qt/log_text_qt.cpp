@@ -27,35 +27,68 @@ LogTextBox::LogTextBox(QWidget* parent) : QPlainTextEdit(parent) {
 
 void LogTextBox::setLogText(const std::string& utf8) {
     ++generation_;
-    pending_ = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    pending_.replace("\r\n", "\n");
+    scheduled_ = false;
+    heldCr_ = false;
+    pending_.clear();
     next_ = 0;
     clear();
-    appendPiece();
+    appendLogText(utf8);
+}
+
+void LogTextBox::appendLogText(const std::string& utf8) {
+    QString piece = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    if (heldCr_) piece.prepend('\r');
+    heldCr_ = more_ && piece.endsWith('\r');
+    if (heldCr_) piece.chop(1);
+    piece.replace("\r\n", "\n");
+    // What is in already is dropped from what waits.
+    pending_ = pending_.mid(next_) + piece;
+    next_ = 0;
+    if (!scheduled_) appendPiece();
+}
+
+void LogTextBox::endOfText() {
+    more_ = false;
+    if (heldCr_) {
+        heldCr_ = false;
+        pending_ = pending_.mid(next_) + '\r';
+        next_ = 0;
+    }
+    if (!scheduled_) appendPiece();
+}
+
+void LogTextBox::schedule() {
+    scheduled_ = true;
+    const unsigned generation = generation_;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation != generation_) return;
+        scheduled_ = false;
+        appendPiece();
+    });
 }
 
 void LogTextBox::appendPiece() {
-    qsizetype end = std::min(pending_.size(), next_ + kPiece);
-    // End a piece at a line end, so no character is ever split in two.
-    if (end < pending_.size()) {
-        const qsizetype lineEnd = pending_.indexOf('\n', end);
-        end = lineEnd < 0 ? pending_.size() : lineEnd + 1;
+    if (next_ < pending_.size()) {
+        qsizetype end = std::min(pending_.size(), next_ + kPiece);
+        // End a piece at a line end, so no character is ever split in two.
+        if (end < pending_.size()) {
+            const qsizetype lineEnd = pending_.indexOf('\n', end);
+            end = lineEnd < 0 ? pending_.size() : lineEnd + 1;
+        }
+        QTextCursor c(document());
+        c.movePosition(QTextCursor::End);
+        c.insertText(pending_.mid(next_, end - next_));
+        next_ = end;
     }
-    QTextCursor c(document());
-    c.movePosition(QTextCursor::End);
-    c.insertText(pending_.mid(next_, end - next_));
-    next_ = end;
-    if (next_ == end && loaded()) {
+    if (loaded()) {
         pending_.clear();
         next_ = 0;
         moveCursor(QTextCursor::Start);
         emit finishedLoading();
         return;
     }
-    const unsigned generation = generation_;
-    QTimer::singleShot(0, this, [this, generation] {
-        if (generation == generation_) appendPiece();
-    });
+    // The rest of what waits next turn; else the next piece of the file restarts it.
+    if (next_ < pending_.size()) schedule();
 }
 
 }  // namespace nimbrel

@@ -5,7 +5,7 @@
 namespace nimbrel {
 
 int LogsModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(list_.rows().size());
+    return parent.isValid() ? 0 : static_cast<int>(list_.rowCount());
 }
 
 int LogsModel::columnCount(const QModelIndex& parent) const {
@@ -14,8 +14,9 @@ int LogsModel::columnCount(const QModelIndex& parent) const {
 
 QVariant LogsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
-    const LogRow& r = list_.rows()[static_cast<size_t>(index.row())];
     if (role == Qt::DisplayRole) {
+        // Asked for the rows on screen only: their files' dates and sizes are read now.
+        const LogRow& r = list_.row(static_cast<size_t>(index.row()));
         switch (index.column()) {
             case 0:
                 return QString::fromStdString(r.number);

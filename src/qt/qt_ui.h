@@ -1,11 +1,14 @@
 #pragma once
 // The Ui port on Qt Widgets: the main window's status, progress, pane and title; message boxes; the
 // busy pointer, screenshots and the event pump; and the start-up windows.
+#include <QIcon>
+#include <QPixmap>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "core/pending_title.h"
 #include "core/ui.h"
 
 namespace nimbrel {
@@ -60,10 +63,14 @@ private:
     std::unique_ptr<frmMain> main_;
     std::function<int(const MessageBox&)> boxHandler_;
     bool busy_ = false;
-    std::optional<std::string> pendingTitle_;  // a title set before the main window exists
+    PendingTitle pendingTitle_;
 };
 
 // Makes the built-in pictures available (they live in a static library).
 void ensureGuiResources();
+// The program's icon for its windows, its picture decoded only when first drawn (qt_ui_pictures.cpp).
+QIcon programIcon();
+// The banner of the splash window and of the main window's busy picture (qt_ui_pictures.cpp).
+QPixmap bannerPixmap();
 
 }  // namespace nimbrel

@@ -6,7 +6,6 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "core/product.h"
 #include "platform/failure.h"
 #include "qt/frmMain.h"
 #include "qt/frmNotifyIcon.h"
@@ -15,7 +14,10 @@
 #include "qt/support/modal_qt.h"
 
 // The resource initialiser must be called from the global namespace.
-static void initNimbrelResources() { Q_INIT_RESOURCE(nimbrel); }
+static void initNimbrelResources() {
+    Q_INIT_RESOURCE(nimbrel);
+    Q_INIT_RESOURCE(pictures);
+}
 
 namespace nimbrel {
 
@@ -117,14 +119,14 @@ void QtUi::focusOutput() {
 
 std::string QtUi::title() {
     if (main_) return main_->windowTitle().toStdString();
-    return pendingTitle_ ? *pendingTitle_ : Product::productName();
+    return pendingTitle_.text();
 }
 
 void QtUi::setTitle(const std::string& title) {
     if (main_) {
         main_->setWindowTitle(q(title));
     } else {
-        pendingTitle_ = title;
+        pendingTitle_.set(title);
     }
 }
 
@@ -141,7 +143,8 @@ void QtUi::setEmailEnabled(bool enabled) {
 }
 
 void QtUi::repaint() {
-    if (main_ && main_->isVisible()) main_->repaint();
+    // What changed since the window was last drawn is drawn now; the rest is on the screen already.
+    if (main_ && main_->isVisible()) QCoreApplication::sendPostedEvents(main_.get(), QEvent::UpdateRequest);
 }
 
 void QtUi::pumpEvents() { QCoreApplication::processEvents(); }
@@ -201,7 +204,7 @@ void QtUi::showMainWindow() {
     if (!app_ || !controller_) return;
     if (!main_) {
         main_ = std::make_unique<frmMain>(*app_, *controller_);
-        if (pendingTitle_) main_->setWindowTitle(q(*pendingTitle_));
+        pendingTitle_.giveTo([&](const std::string& title) { main_->setWindowTitle(q(title)); });
     }
     main_->show();
     // Ask for the keyboard: its first activation starts the run, also where no window manager hands it.

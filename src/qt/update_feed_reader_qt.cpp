@@ -15,8 +15,7 @@ updates::FeedReading refused(const QString& why) {
 }
 }  // namespace
 
-updates::FeedReading QtUpdateFeedReader::read(std::string_view document) const {
-    if (document.size() > kMaxBytes) return refused("The update feed is too big.");
+updates::FeedReading QtUpdateFeedReader::parse(std::string_view document) const {
     QXmlStreamReader xml(QByteArray::fromRawData(document.data(), static_cast<qsizetype>(document.size())));
     // The names of the open elements; an element in a namespace never matches the unprefixed path.
     std::vector<QString> open;

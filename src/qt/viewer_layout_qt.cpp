@@ -22,7 +22,7 @@ LogViewerWindow::LogViewerWindow(const char* name, const char* title, bool withF
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    Toolbar = makeKeyedToolbar(this, LogViewerLayout::kToolbarKeys,
+    Toolbar = makeKeyedToolbar(this, LogViewerLayout::kToolbarButtons,
                                [this](const QString& key) { Toolbar_ButtonClick(key); });
     root->addWidget(Toolbar);
     if (withFileLabel) {

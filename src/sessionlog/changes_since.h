@@ -7,6 +7,9 @@ namespace nimbrel {
 
 class App;
 
+// Starts reading the Logs folder's names on a thread of its own at the start of a run, so that
+// PreviousSavedLog after the run has its answer without waiting for years of logs.
+void StartLookingForPreviousLog(App& app);
 // The newest saved log of the Logs folder other than the latest run's own, or empty when there is none.
 std::string PreviousSavedLog(App& app);
 // The rows that differ (those that change on every run left out) between the previous log and the latest

@@ -23,6 +23,11 @@ struct RunGuard {
 };
 }  // namespace
 
+std::string RunEndStatus(const RunState& run) {
+    if (run.logSaved) return "Ready";
+    return "Log NOT saved! " + (run.saveFailure.empty() ? std::string(kRunEndedBeforeSave) : run.saveFailure);
+}
+
 void Processing(App& app) {
     Procedure proc{app, "frmMain.Processing"};
     proc.run([&](Step& step) {
@@ -30,7 +35,10 @@ void Processing(App& app) {
         if (!app.run.processingDone) {
             RunGuard guard(app.run);
             app.run.logSaved = false;
+            app.run.saveFailure = kRunEndedBeforeSave;
+            app.run.catalogueRead = false;
             StartConnectionRequests(app);
+            StartLookingForPreviousLog(app);
             const std::string plainTitle = App::productName() + " - " + App::fullVersion();
             step([&] { ui.setProgressVisible(true); });
             step([&] { ui.setStatus("Writing the Log Header ..."); });
@@ -88,7 +96,7 @@ void Processing(App& app) {
                 ui.setProgressVisible(false);
                 ui.setBusyPictureVisible(false);
                 ui.setOutputVisible(true);
-                ui.setStatus("Ready");
+                ui.setStatus(RunEndStatus(app.run));
             });
             // Beside "Ready", in a panel of its own: how this run differs from the one before it.
             step([&] { ShowChangesSinceLastLog(app); });

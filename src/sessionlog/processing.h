@@ -1,7 +1,16 @@
 #pragma once
 // The processing run: one Session Log written, shown and saved.
+#include <string>
+
 namespace nimbrel {
 class App;
+struct RunState;
+
+// Why a run's log was not saved when no save statement failed: the run stopped before it (an Abort).
+inline constexpr const char* kRunEndedBeforeSave = "The run ended before the log was saved.";
+// The status bar's text when a run has ended: "Ready" once its log is saved, otherwise that the log was
+// not saved and why, so that nobody takes the older files for this run's.
+std::string RunEndStatus(const RunState& run);
 
 // "frmMain.Processing": the run, once per start and once per Refresh (the processing-done flag blocks
 // it otherwise); then AutoSend and AutoClose.

@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "diagnostics/file_helpers.h"
 #include "platform/platform.h"
+#include "sessionlog/processing.h"
 
 namespace nimbrel {
 
@@ -227,31 +228,52 @@ void WriteFooter(App& app, Step& step) {
     step([&] { log.setBold(true); });
     step([&] {
         log.append(kFullRule + "\r\nThis Session Log was created by " + App::productName() +
-                   " from Brindle Works\r\nWebsite: " + app.config.vendorUrl + "\r\n" + kFullRule);
+                   " from Brindle Works\r\nWebsite: " + VisibleControls(app.config.vendorUrl) + "\r\n" +
+                   kFullRule);
     });
 }
 
 void SaveLog(App& app, Step& step) {
     const std::string& folder = app.facts.logsFolder;
     std::string base;
-    step([&] {
+    // Why the log is not saved, for the status bar: the first failure of a save statement, the cause
+    // the later ones follow from (a saved log clears it).
+    auto note = [&](const std::string& description) {
+        if (app.run.saveFailure.empty() || app.run.saveFailure == kRunEndedBeforeSave)
+            app.run.saveFailure = description;
+    };
+    auto why = [&](auto&& statement) {
+        return [&, statement] {
+            try {
+                statement();
+            } catch (const platform::Failure& f) {
+                note(f.description());
+                throw;
+            } catch (const std::exception& e) {
+                note(e.what());
+                throw;
+            }
+        };
+    };
+    step(why([&] {
         if (!modErrorHandler::DirectoryExists(app, folder)) modErrorHandler::CreateFolder(app, folder);
-    });
+    }));
     step([&] {
         const platform::LocalTime now = app.platform.clock.now();
         app.run.logStamp = Yyyymmdd(now) + "-" + Hhnnss(now);
         base = SavedLogBasePath(app, app.run.logStamp);
     });
     bool logWritten = false, rtfWritten = false;
-    step([&] {
+    step(why([&] {
         app.platform.fs.writeFileAtomic(base + ".log", app.run.log.plainText());
         logWritten = true;
-    });
-    step([&] {
+    }));
+    step(why([&] {
         app.platform.fs.writeFileAtomic(base + ".rtf", app.run.log.rtf());
         rtfWritten = true;
-    });
+    }));
     app.run.logSaved = logWritten && rtfWritten;
+    if (app.run.logSaved) app.run.saveFailure.clear();
     step([&] { app.ui.moveOutputCaretToStart(); });
 }
 

@@ -12,12 +12,17 @@ const std::vector<Setting>& OptionsPresenter::FlagsInWindowOrder() {
     return order;
 }
 
+int OptionsPresenter::CheckBoxValue(int value) {
+    if (value < 0 || value > 2) platform::raise(kInvalidPropertyValue, "Invalid property value");
+    return value;
+}
+
 void OptionsPresenter::Form_Load() {
     Procedure proc{app_, "frmOptions.Form_Load"};
     proc.run([&](Step& step) {
         step([&] { view_.setToolbarImages(); });
         for (Setting s : FlagsInWindowOrder()) {
-            step([&] { view_.setFlag(s, ToWholeNumber(modINI::Read(app_, s))); });
+            step([&] { view_.setFlag(s, CheckBoxValue(ToWholeNumber(modINI::Read(app_, s)))); });
         }
         step([&] { view_.setEmailTo(modINI::Read(app_, Setting::EmailTo)); });
         step([&] { view_.enableGeneral(); });

@@ -2,11 +2,13 @@
 // What the Options window decides: which setting each control shows, the load and the save, the rule
 // that AutoSend waits on e-mail, and the status texts. The window shows and forwards.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/settings.h"
+#include "core/toolbar_keys.h"
 
 namespace nimbrel {
 
@@ -17,8 +19,7 @@ class OptionsView {
 public:
     virtual ~OptionsView() = default;
     virtual void setToolbarImages() = 0;
-    // A flag's check box: 0 unchecked, 1 checked, 2 greyed; throws for any other value, as the
-    // control does.
+    // A flag's check box: 0 unchecked, 1 checked, 2 greyed (the presenter passes no other value).
     virtual void setFlag(Setting setting, int value) = 0;
     virtual int flag(Setting setting) = 0;
     virtual void setEmailTo(const std::string& text) = 0;
@@ -31,10 +32,19 @@ public:
 
 class OptionsPresenter {
 public:
-    // The toolbar's buttons, left to right: each key is its caption and names its picture.
-    static constexpr std::array<const char*, 2> kToolbarKeys{"Save", "Close"};
+    // The toolbar's buttons, left to right, with their keys. The check boxes hold the caption letters,
+    // so Save and Close take the keys of a dialog: Ctrl+S or Enter saves, Escape closes.
+    static constexpr std::array<ToolbarButton, 2> kToolbarButtons{
+        {{"Save", "Save", {CtrlKey('S'), kEnterKey}}, {"Close", "Close", {kEscapeKey}}}};
+    static constexpr std::array<const char*, 2> kToolbarKeys = KeysOf(kToolbarButtons);
 
     OptionsPresenter(App& app, OptionsView& view) : app_(app), view_(view) {}
+
+    // The classic run-time error of a value a check box cannot take.
+    static constexpr int32_t kInvalidPropertyValue = 380;
+    // A flag's value as its check box takes it: 0, 1 or 2; any other raises "Invalid property value",
+    // as the control does.
+    static int CheckBoxValue(int value);
 
     // The check boxes in the window's order: the ACCPAC frame, then the General frame.
     static const std::vector<Setting>& FlagsInWindowOrder();

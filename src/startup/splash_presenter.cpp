@@ -2,6 +2,7 @@
 
 #include "core/app.h"
 #include "core/procedure.h"
+#include "platform/failure.h"
 #include "platform/platform.h"
 
 namespace nimbrel {
@@ -13,7 +14,7 @@ void SplashPresenter::Form_Load() {
         step([&] {
             const auto attributes = app_.platform.fs.attributes(path);
             if (!attributes || (*attributes & platform::attr::kDirectory)) return;
-            view_.loadPicture(path);
+            if (!view_.loadPicture(path)) platform::raise(kInvalidPicture, "Invalid picture");
         });
         step([&] { view_.showPicture(); });
         step([&] { view_.fitToPicture(); });

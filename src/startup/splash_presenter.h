@@ -1,6 +1,7 @@
 #pragma once
 // What the splash window decides: the picture beside the program that replaces the built-in banner, the
 // version text and its place, how long it stays and which keys close it.
+#include <cstdint>
 #include <string>
 
 #include "core/twips.h"
@@ -12,8 +13,9 @@ class App;
 class SplashView {
 public:
     virtual ~SplashView() = default;
-    // Shows the picture in the file instead of the banner; throws when the file holds no picture.
-    virtual void loadPicture(const std::string& path) = 0;
+    // Takes the picture in the file instead of the banner; false when the file holds no picture the
+    // window can decode (the banner stays).
+    virtual bool loadPicture(const std::string& path) = 0;
     virtual void showPicture() = 0;
     // The window takes the picture's size.
     virtual void fitToPicture() = 0;
@@ -27,6 +29,8 @@ public:
 class SplashPresenter {
 public:
     static constexpr int kIntervalMs = 5000;
+    // The classic run-time error of a file that holds no picture.
+    static constexpr int32_t kInvalidPicture = 481;
     // The version label's place and size on the banner.
     static constexpr TwipsRect kVersionLabel{7920, 2280, 3405, 345};
 

@@ -107,6 +107,8 @@ UpdatesPresenter::UpdatesPresenter(App& app, UpdatesView& view, const updates::U
 platform::HttpStreamRequest UpdatesPresenter::request() const {
     platform::HttpStreamRequest r;
     r.caFile = app_.config.caFile;
+    r.connectTimeoutMs = limits.connectMs;
+    r.stallTimeoutMs = limits.stallMs;
     r.pump = [this] { app_.ui.pumpEvents(); };
     r.cancelled = [this] { return closing_; };
     return r;
@@ -180,8 +182,9 @@ bool UpdatesPresenter::CheckUpdate(int feedId) {
     return proc.run<bool>([&](Step& step) {
         // A feed that cannot be fetched, is not a successful answer, is too big or does not parse is
         // one and the same feed error; nothing is raised.
-        CappedBody feed{{}, kMaxFeedBytes};
+        CappedBody feed{{}, updates::kMaxFeedBytes};
         platform::HttpStreamRequest r = request();
+        r.totalTimeoutMs = limits.feedDeadlineMs;
         r.data = [&](const char* d, size_t n) { return feed.take(d, n); };
         platform::HttpStreamResult got;
         step([&] {
@@ -195,6 +198,12 @@ bool UpdatesPresenter::CheckUpdate(int feedId) {
         updates::FeedReading reading;
         step([&] { reading = reader_.read(feed.text); });
         if (!reading.parsed) {
+            feedError_ = true;
+            return false;
+        }
+        // The version becomes part of a file name and an address: anything but a version is a feed
+        // that cannot be used, as one that does not parse.
+        if (reading.version && !reading.version->empty() && !updates::isVersionText(*reading.version)) {
             feedError_ = true;
             return false;
         }
@@ -212,6 +221,7 @@ void UpdatesPresenter::ReadChangeLog() {
         step([&] {
             platform::HttpStreamRequest post = request();
             post.method = "POST";
+            post.totalTimeoutMs = limits.changeLogDeadlineMs;
             post.extraHeaderLines = {"User-Agent: Mozilla/5.0",
                                      "Content-Type: application/x-www-form-urlencoded"};
             post.state = [this](platform::HttpState s) { Inet1_StateChanged(static_cast<int>(s)); };
@@ -230,6 +240,7 @@ void UpdatesPresenter::ReadChangeLog() {
         step([&] {
             CappedBody log{{}, kMaxChangeLogBytes};
             platform::HttpStreamRequest get = request();
+            get.totalTimeoutMs = limits.changeLogDeadlineMs;
             get.data = [&](const char* d, size_t n) { return log.take(d, n); };
             platform::HttpStreamResult got;
             {
@@ -307,6 +318,7 @@ bool UpdatesPresenter::DownloadFile(const std::string& address, const std::strin
         // The bytes go to the file as they come; each full piece of kChunkSize is one progress step.
         auto progress = [&] { DownloadProgress(updates::roundedPercent(received, length)); };
         platform::HttpStreamRequest r = request();
+        r.minBytesPerSecond = limits.installerMinBytesPerSecond;
         r.extraHeaderLines = {std::string("Ranges: bytes:") + std::to_string(0) + "-" + "\r\n"};
         r.state = [this](platform::HttpState s) { Inet1_StateChanged(static_cast<int>(s)); };
         r.response = [&](const platform::HttpResponseHead& head) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/toolbar_keys.h"
 #include "platform/http.h"
 #include "updates/update_feed.h"
 
@@ -54,16 +55,29 @@ uint64_t contentLength(const std::string& value);
 class UpdatesPresenter {
 public:
     static constexpr const char* kCaption = "Update Check";
-    static constexpr std::array<const char*, 2> kToolbarKeys{"Download", "Close"};
+    static constexpr std::array<ToolbarButton, 2> kToolbarButtons{
+        {AltButton("Download", "&Download"), {"Close", "Close", {kEscapeKey}}}};
+    static constexpr std::array<const char*, 2> kToolbarKeys = KeysOf(kToolbarButtons);
     static constexpr const char* kInstalledLabel = "&Installed Version:";
     static constexpr const char* kAvailableLabel = "Available Version:";
     // The window's size and the status bar's second panel (the progress bar's), in pixels at 96 DPI.
     static constexpr int kWidth = 560, kHeight = 440, kProgressPanelWidth = 180;
-    // Largest feed and change log accepted; both are small texts.
-    static constexpr size_t kMaxFeedBytes = 1 << 20;
+    // Largest change log accepted: a small text. The feed's cap is the feed reader's.
     static constexpr size_t kMaxChangeLogBytes = 4 << 20;
     // The installer is received in pieces of this size, one progress step each.
     static constexpr uint64_t kChunkSize = 1024;
+
+    // How long a transfer may take. The feed and the change log are small texts: each has a total
+    // deadline. The installer may take as long as it needs at an honest speed: it ends when it stays
+    // under the minimum rate for the stall window (a link that drips a byte a second never stalls).
+    struct Limits {
+        long connectMs = 10000;
+        long feedDeadlineMs = 30000;
+        long changeLogDeadlineMs = 30000;
+        long installerMinBytesPerSecond = 1024;
+        long stallMs = 30000;
+    };
+    Limits limits;
 
     // installedVersion: the running program's major.minor.0.revision.
     UpdatesPresenter(App& app, UpdatesView& view, const updates::UpdateFeedReader& reader,

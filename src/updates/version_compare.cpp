@@ -49,4 +49,20 @@ int compareVersions(std::string_view a, std::string_view b) {
     return 0;
 }
 
+bool isVersionText(std::string_view text) {
+    if (text.empty() || text.size() > kMaxVersionLength) return false;
+    bool digitBefore = false;
+    for (const char c : text) {
+        if (c == '.') {
+            if (!digitBefore) return false;
+            digitBefore = false;
+        } else if (c >= '0' && c <= '9') {
+            digitBefore = true;
+        } else {
+            return false;
+        }
+    }
+    return digitBefore;
+}
+
 }  // namespace nimbrel::updates

@@ -24,6 +24,8 @@ public:
     HWND lblDesc() const { return lblDesc_; }
     HWND lblCopyright() const { return lblCopyright_; }
     HWND lblWarning() const { return lblWarning_; }
+    HWND fraDetails() const { return fraDetails_; }
+    HWND fraWarning() const { return fraWarning_; }
     HWND toolbar() const { return toolbar_; }
     void Toolbar_ButtonClick(const std::string& key) { presenter_.Toolbar_ButtonClick(key); }
 
@@ -42,7 +44,7 @@ protected:
 private:
     AboutPresenter presenter_;
     int dpi_ = 96;
-    HWND toolbar_ = nullptr, imgPicture_ = nullptr;
+    HWND toolbar_ = nullptr, imgPicture_ = nullptr, fraDetails_ = nullptr, fraWarning_ = nullptr;
     HWND lblProductName_ = nullptr, lblVersion_ = nullptr, lblDesc_ = nullptr, lblCopyright_ = nullptr,
          lblWarning_ = nullptr;
     HFONT fonts_[5]{};

@@ -18,14 +18,14 @@ frmCompare::frmCompare(App& app, const std::string& olderPath, const std::string
     : compare_(app, olderPath, newerPath) {
     create(L"NimbrelCompare", widen(ComparePresenter::kCaption).c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU,
            WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, owner, 100, 100);
-    dpi_ = dpiOf(hwnd_);
+    dpi_ = fitDpi(ComparePresenter::kListWidth / 15, ComparePresenter::kListHeight / 15 + 150);
     HINSTANCE instance = GetModuleHandleW(nullptr);
     font_ = messageFont(dpi_);
     bold_ = boldOf(font_);
     auto px = [this](int v) { return scaled(v, dpi_); };
 
-    const auto& keys = ComparePresenter::kToolbarKeys;
-    toolbar_ = makeKeyedToolbar(hwnd_, keys.data(), keys.size(), kFirstToolbarCommand, dpi_);
+    const auto& keys = ComparePresenter::kToolbarButtons;
+    toolbar_ = makeKeyedToolbar(hwnd_, keys, kFirstToolbarCommand, dpi_);
     setFont(toolbar_, font_);
     RECT tb{};
     GetWindowRect(toolbar_, &tb);
@@ -72,7 +72,7 @@ frmCompare::frmCompare(App& app, const std::string& olderPath, const std::string
     setClientSize(hwnd_, width, y + (sb.bottom - sb.top), dpi_);
     SendMessageW(statusBar_, WM_SIZE, 0, 0);
     centreOnOwner(hwnd_);
-    setToolbarImages(toolbar_, keys.data(), keys.size(), dpi_);
+    setToolbarImages(toolbar_, keys, dpi_);
 
     compare_.Form_Load();
     refresh();
@@ -146,8 +146,8 @@ LRESULT frmCompare::customDraw(NMLVCUSTOMDRAW& draw) {
 }
 
 LRESULT frmCompare::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    const auto& keys = ComparePresenter::kToolbarKeys;
-    if (keyedWindowKey(msg, wParam, keys.data(), keys.size(), kFirstToolbarCommand)) {
+    const auto& keys = ComparePresenter::kToolbarButtons;
+    if (keyedWindowKey(msg, wParam, keys, kFirstToolbarCommand)) {
         // Close is the window's one button.
         endModal(hwnd_);
         return 0;

@@ -21,12 +21,12 @@ constexpr int kGridId = 20;
 frmLogs::frmLogs(App& app, HWND owner) : app_(app), logs_(app, *this) {
     create(L"NimbrelLogs", widen(LogsList::kCaption).c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU,
            WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, owner, 100, 100);
-    dpi_ = dpiOf(hwnd_);
+    dpi_ = fitDpi(LogsList::kGridWidth / 15, LogsList::kGridHeight / 15 + 72);
     HINSTANCE instance = GetModuleHandleW(nullptr);
     font_ = messageFont(dpi_);
 
-    const auto& keys = LogsList::kToolbarKeys;
-    toolbar_ = makeKeyedToolbar(hwnd_, keys.data(), keys.size(), kFirstToolbarCommand, dpi_);
+    const auto& keys = LogsList::kToolbarButtons;
+    toolbar_ = makeKeyedToolbar(hwnd_, keys, kFirstToolbarCommand, dpi_);
     setFont(toolbar_, font_);
 
     const int gridWidth = twipsToPixels(LogsList::kGridWidth, dpi_);
@@ -58,7 +58,7 @@ frmLogs::frmLogs(App& app, HWND owner) : app_(app), logs_(app, *this) {
     SendMessageW(statusBar_, WM_SIZE, 0, 0);
     centreOnOwner(hwnd_);
 
-    setToolbarImages(toolbar_, keys.data(), keys.size(), dpi_);
+    setToolbarImages(toolbar_, keys, dpi_);
     logs_.Form_Load();
 }
 
@@ -73,9 +73,9 @@ void frmLogs::showModal() {
 }
 
 int frmLogs::commandOf(std::string_view key) {
-    const auto& keys = LogsList::kToolbarKeys;
+    const auto& keys = LogsList::kToolbarButtons;
     for (size_t i = 0; i < keys.size(); ++i)
-        if (key == keys[i]) return kFirstToolbarCommand + int(i);
+        if (key == keys[i].key) return kFirstToolbarCommand + int(i);
     return 0;
 }
 
@@ -89,7 +89,7 @@ void frmLogs::enable(std::string_view key, bool enabled) {
 
 void frmLogs::refresh() {
     refreshing_ = true;
-    ListView_SetItemCountEx(grdLogs_, int(logs_.rows().size()), 0);
+    ListView_SetItemCountEx(grdLogs_, int(logs_.rowCount()), 0);
     ListView_SetItemState(grdLogs_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
     enable("Open", logs_.openEnabled());
     enable("Clear", logs_.clearEnabled());
@@ -136,8 +136,8 @@ LRESULT frmLogs::notify(NMHDR& header) {
     switch (header.code) {
         case LVN_GETDISPINFOW: {
             LVITEMW& item = reinterpret_cast<NMLVDISPINFOW&>(header).item;
-            if (!(item.mask & LVIF_TEXT) || item.iItem < 0 || item.iItem >= int(logs_.rows().size())) break;
-            const LogRow& row = logs_.rows()[size_t(item.iItem)];
+            if (!(item.mask & LVIF_TEXT) || item.iItem < 0 || item.iItem >= int(logs_.rowCount())) break;
+            const LogRow& row = logs_.row(size_t(item.iItem));
             const std::string* cells[LogsList::kColumns] = {&row.number, &row.date, &row.filename, &row.size};
             cell_ = item.iSubItem >= 0 && item.iSubItem < LogsList::kColumns ? widen(*cells[item.iSubItem])
                                                                              : std::wstring();
@@ -160,8 +160,8 @@ LRESULT frmLogs::notify(NMHDR& header) {
 }
 
 LRESULT frmLogs::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    const auto& keys = LogsList::kToolbarKeys;
-    if (const char* key = keyedWindowKey(msg, wParam, keys.data(), keys.size(), kFirstToolbarCommand)) {
+    const auto& keys = LogsList::kToolbarButtons;
+    if (const char* key = keyedWindowKey(msg, wParam, keys, kFirstToolbarCommand)) {
         Toolbar_ButtonClick(key);
         return 0;
     }

@@ -6,10 +6,10 @@
 #include <commctrl.h>
 #include <richedit.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/app.h"
-#include "core/procedure.h"
 #include "mainwindow/main_layout.h"
 #include "mainwindow/main_menus.h"
 #include "mainwindow/main_presenter.h"
@@ -26,6 +26,7 @@
 namespace nimbrel::win32 {
 
 namespace {
+constexpr const wchar_t* kShortcutGap = L"  ";
 constexpr int kPaneId = 10, kProgressId = 11, kPictureId = 12, kStatusId = 13;
 
 void registerClass(WNDPROC proc) {
@@ -74,16 +75,11 @@ WORD virtualKeyOf(MenuShortcut s) {
     return 0;
 }
 
-// A menu command that shows one of the program's windows modally, traced under its own name.
+// One of the program's windows, shown modally.
 template <class Window>
-void openModal(App& app, HWND owner, const char* procedure) {
-    Procedure proc{app, procedure};
-    proc.run([&](Step& step) {
-        step([&] {
-            Window window(app, owner);
-            window.showModal();
-        });
-    });
+void showWindow(App& app, HWND owner) {
+    Window window(app, owner);
+    window.showModal();
 }
 }  // namespace
 
@@ -106,6 +102,10 @@ frmMain::frmMain(App& app, MainPresenter& controller) : app_(app), controller_(c
     notifyIcon_ = std::make_unique<NotifyIcon>(hwnd_, smallIcon_);
     notifyIcon_->Activate = [this] { notifyIcon_->Restore(true); };
     notifyIcon_->ContextMenu = [this] { showSystemMenu(); };
+    // A click and the balloon's own events ask nothing of the main window.
+    notifyIcon_->Click = [] {};
+    notifyIcon_->BalloonClick = [] {};
+    notifyIcon_->BalloonDismissed = [] {};
     pane_ = std::make_unique<OutputPane>(txtOutput_, app_.run.log);
     setMainAccelerators(hwnd_, accelerators_);
     applyLayout();
@@ -139,7 +139,9 @@ void frmMain::buildMenus() {
             }
             std::wstring caption = widen(i.caption);
             const std::string keys = ShortcutText(i.shortcut);
-            if (!keys.empty()) caption += L"\t" + widen(keys);
+            // The shortcut column starts just after the menu's widest caption; with the widest caption's
+            // own shortcut ("Refresh", F5) a menu would draw the two as one word without the spaces.
+            if (!keys.empty()) caption += L"\t" + std::wstring(kShortcutGap) + widen(keys);
             AppendMenuW(menu, MF_STRING, UINT_PTR(i.command), caption.c_str());
             if (WORD vk = virtualKeyOf(i.shortcut)) accelerators.push_back({FVIRTKEY, vk, WORD(i.command)});
         }
@@ -177,12 +179,20 @@ void frmMain::createChildren() {
 
 void frmMain::loadPicture() {
     if (banner_) DeleteObject(banner_);
-    // The banner is drawn for 96 DPI; larger screens get it scaled as the rest of the window.
+    // The banner is drawn for 96 DPI: larger screens get it scaled as the rest of the window, and less
+    // where the window would not fit the work area, the layout's margins included.
     SIZE natural{};
     HBITMAP original = loadPngBitmap(IDR_BANNER_PNG, &natural);
     banner_ = original;
-    if (original && dpi_ != 96) {
-        const int w = scaled(natural.cx, dpi_), h = scaled(natural.cy, dpi_);
+    const int frame = 2 * GetSystemMetrics(SM_CXEDGE);
+    // The layout makes the window (its frame included) the picture box and the margins wide and high.
+    const MainLayout margins = LayoutMainWindow(0, 0, 0, 0);
+    const int extraWidth = twipsToPixels(margins.window.width, dpi_) + frame;
+    const int extraHeight = twipsToPixels(margins.window.height, dpi_) + frame;
+    const SIZE size = fittingPictureSize(natural, dpi_, workAreaOf(hwnd_), extraWidth, extraHeight);
+    fit_ = natural.cx > 0 ? std::min(1.0, size.cx / (natural.cx * dpi_ / 96.0)) : 1.0;
+    if (original && (size.cx != natural.cx || size.cy != natural.cy)) {
+        const int w = size.cx, h = size.cy;
         HDC screen = GetDC(nullptr);
         HDC from = CreateCompatibleDC(screen), to = CreateCompatibleDC(screen);
         HBITMAP big = CreateCompatibleBitmap(screen, w, h);
@@ -199,7 +209,6 @@ void frmMain::loadPicture() {
     }
     SendMessageW(picture1_, STM_SETIMAGE, IMAGE_BITMAP, LPARAM(banner_));
     const SIZE s = bitmapSize(banner_);
-    const int frame = 2 * GetSystemMetrics(SM_CXEDGE);
     SetWindowPos(picture1_, nullptr, 0, 0, s.cx + frame, s.cy + frame,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -207,11 +216,8 @@ void frmMain::loadPicture() {
 void frmMain::applyLayout() {
     if (layingOut_ || IsIconic(hwnd_)) return;
     layingOut_ = true;
-    dpi_ = dpiOf(hwnd_);
-    MONITORINFO mi{};
-    mi.cbSize = sizeof mi;
-    GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &mi);
-    const RECT screen = mi.rcMonitor;
+    // Centred in the work area, so that the task bar never covers the window.
+    const RECT screen = workAreaOf(hwnd_);
     RECT pic{};
     GetWindowRect(picture1_, &pic);
     const MainLayout l = LayoutMainWindow(
@@ -229,9 +235,15 @@ void frmMain::applyLayout() {
     SetWindowPos(txtOutput_, nullptr, twipsToPixels(l.pane.left, dpi_), twipsToPixels(l.pane.top, dpi_),
                  twipsToPixels(l.pane.width, dpi_), twipsToPixels(l.pane.height, dpi_),
                  SWP_NOZORDER | SWP_NOACTIVATE);
+    // The pane's text shrinks with the window where the design does not fit.
+    if (fit_ < 0.999)
+        SendMessageW(txtOutput_, EM_SETZOOM, WPARAM(int(fit_ * 1000 + 0.5)), 1000);
+    else
+        SendMessageW(txtOutput_, EM_SETZOOM, 0, 0);
     // The status bar's height is the design's; it places itself at the bottom.
     SendMessageW(statusBar_, SB_SETMINHEIGHT, twipsToPixels(kStatusBarHeight, dpi_), 0);
     SendMessageW(statusBar_, WM_SIZE, 0, 0);
+    placeStatusPanels();
     layingOut_ = false;
 }
 
@@ -240,6 +252,43 @@ void frmMain::setStatus(const std::wstring& text) {
 }
 
 std::wstring frmMain::status() const { return statusText(statusBar_); }
+
+void frmMain::setChangesStatus(const std::wstring& text) {
+    changes_ = text;
+    placeStatusPanels();
+}
+
+std::wstring frmMain::changesStatus() const {
+    if (SendMessageW(statusBar_, SB_GETPARTS, 0, 0) < 2) return {};
+    const LRESULT n = SendMessageW(statusBar_, SB_GETTEXTLENGTHW, 1, 0);
+    std::wstring text(size_t(LOWORD(n)) + 1, L'\0');
+    SendMessageW(statusBar_, SB_GETTEXTW, 1, LPARAM(text.data()));
+    text.resize(LOWORD(n));
+    return text;
+}
+
+void frmMain::placeStatusPanels() {
+    // The first panel takes what the second, sized to its text, leaves.
+    const std::wstring status = this->status();
+    if (changes_.empty()) {
+        int whole = -1;
+        SendMessageW(statusBar_, SB_SETPARTS, 1, LPARAM(&whole));
+    } else {
+        RECT bar{};
+        GetClientRect(statusBar_, &bar);
+        HDC dc = GetDC(statusBar_);
+        HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageW(statusBar_, WM_GETFONT, 0, 0)));
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, changes_.c_str(), int(changes_.size()), &extent);
+        SelectObject(dc, old);
+        ReleaseDC(statusBar_, dc);
+        const int second = extent.cx + scaled(16, dpi_) + GetSystemMetrics(SM_CXVSCROLL);
+        int parts[2] = {std::max(int(bar.right) - second, int(bar.right) / 2), -1};
+        SendMessageW(statusBar_, SB_SETPARTS, 2, LPARAM(parts));
+        SendMessageW(statusBar_, SB_SETTEXTW, 1, LPARAM(changes_.c_str()));
+    }
+    SendMessageW(statusBar_, SB_SETTEXTW, 0, LPARAM(status.c_str()));
+}
 
 void frmMain::setProgress(int value) { SendMessageW(progressBar_, PBM_SETPOS, WPARAM(value), 0); }
 void frmMain::setProgressVisible(bool visible) { ShowWindow(progressBar_, visible ? SW_SHOWNA : SW_HIDE); }
@@ -257,22 +306,31 @@ void frmMain::setEmailEnabled(bool enabled) {
     EnableMenuItem(menuBar_, UINT(MainCommand::Email), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 
-void frmMain::openHelp(int context) {
-    const MainPresenter::HelpTarget target = controller_.helpTarget(context);
-    const DWORD attributes = GetFileAttributesW(widen(target.path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        setStatus(widen(MainPresenter::HelpNotFoundStatus(target.path)));
-        return;
+void frmMain::showModalWindow(MainWindowKind window) {
+    switch (window) {
+        case MainWindowKind::Options:
+            return showWindow<frmOptions>(app_, hwnd_);
+        case MainWindowKind::Logs:
+            return showWindow<frmLogs>(app_, hwnd_);
+        case MainWindowKind::About:
+            return showWindow<frmAbout>(app_, hwnd_);
+        case MainWindowKind::Updates:
+            return showWindow<frmUpdates>(app_, hwnd_);
     }
-    // A file address carries the anchor to the browser; a plain path would lose it.
-    std::string address = target.path;
-    if (!target.fragment.empty()) {
-        for (char& c : address)
-            if (c == '\\') c = '/';
-        address = "file:///" + address + "#" + target.fragment;
-    }
-    platform::win::shellOpen(address);
 }
+
+void frmMain::setStatusText(const std::string& text) { setStatus(widen(text)); }
+
+// The compiled help in the HTML Help viewer, at the contents or at the context's page.
+void frmMain::openHelpTarget(const HelpTarget& target) {
+    platform::win::htmlHelp(target.path, target.fragment);
+}
+
+void frmMain::openAddress(const std::string& url) { platform::win::shellOpen(url); }
+
+void frmMain::closeMainWindow() { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
+
+void frmMain::restoreFromTray() { notifyIcon_->Restore(true); }
 
 void frmMain::showSystemMenu() {
     notifyIcon_->SetForeground(hwnd_);
@@ -282,52 +340,7 @@ void frmMain::showSystemMenu() {
     PostMessageW(hwnd_, WM_NULL, 0, 0);
 }
 
-void frmMain::command(MainCommand c) {
-    switch (c) {
-        case MainCommand::Refresh:
-            controller_.mnuRefresh_Click();
-            break;
-        case MainCommand::Email:
-            controller_.mnuEmail_Click();
-            break;
-        case MainCommand::Options:
-            openModal<frmOptions>(app_, hwnd_, "frmMain.mnuOptions_Click");
-            break;
-        case MainCommand::About:
-            openModal<frmAbout>(app_, hwnd_, "frmMain.mnuAbout_Click");
-            break;
-        case MainCommand::Logs:
-            openModal<frmLogs>(app_, hwnd_, "frmMain.mnuLogs_Click");
-            break;
-        case MainCommand::Updates:
-            setStatus(widen(MainPresenter::kCheckingUpdatesStatus));
-            openModal<frmUpdates>(app_, hwnd_, "frmMain.mnuUpdates_Click");
-            setStatus(widen(MainPresenter::kReadyStatus));
-            break;
-        case MainCommand::Close:
-        case MainCommand::SysClose: {
-            Procedure proc{app_, "frmMain.mnuClose_Click"};
-            proc.run([&](Step& step) { step([&] { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }); });
-            break;
-        }
-        case MainCommand::Contents:
-            openHelp(0);
-            break;
-        case MainCommand::FAQs:
-            openHelp(MainPresenter::kFaqContext);
-            break;
-        case MainCommand::Support: {
-            Procedure proc{app_, "frmMain.mnuSupport_Click"};
-            proc.run([&](Step& step) { step([&] { platform::win::shellOpen(app_.config.vendorUrl); }); });
-            break;
-        }
-        case MainCommand::SysRestore:
-            notifyIcon_->Restore(true);
-            break;
-        case MainCommand::None:
-            break;
-    }
-}
+void frmMain::command(MainCommand c) { controller_.Command(c, *this); }
 
 LRESULT CALLBACK frmMain::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) {
@@ -364,16 +377,17 @@ LRESULT frmMain::handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             break;
         case WM_DPICHANGED:
+            // Moved to a monitor of another DPI: the picture and everything laid out from it follow.
             dpi_ = HIWORD(wParam);
+            if (auto* suggested = reinterpret_cast<const RECT*>(lParam))
+                SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             loadPicture();
             applyLayout();
             return 0;
         case WM_DISPLAYCHANGE:
             applyLayout();
             break;
-        case NotifyIcon::kCallbackMessage:
-            notifyIcon_->onCallback(lParam);
-            return 0;
         case WM_DESTROY:
             // The program ends with its main window.
             PostQuitMessage(0);

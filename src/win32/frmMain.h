@@ -8,10 +8,11 @@
 #include <memory>
 #include <string>
 
+#include "mainwindow/main_menus.h"
+
 namespace nimbrel {
 class App;
 class MainPresenter;
-enum class MainCommand;
 }  // namespace nimbrel
 
 namespace nimbrel::win32 {
@@ -19,7 +20,7 @@ namespace nimbrel::win32 {
 class OutputPane;
 class NotifyIcon;
 
-class frmMain {
+class frmMain : private MainCommandView {
 public:
     static constexpr const wchar_t* kClassName = L"NimbrelMain";
     // Posted to itself on activation: the run starts once the activation has been handled.
@@ -42,6 +43,9 @@ public:
 
     void setStatus(const std::wstring& text);
     std::wstring status() const;
+    // The second panel: how many rows changed since the log before; empty hides the panel.
+    void setChangesStatus(const std::wstring& text);
+    std::wstring changesStatus() const;
     void setProgress(int value);
     void setProgressVisible(bool visible);
     void setOutputVisible(bool visible);
@@ -63,8 +67,17 @@ private:
     void createChildren();
     void buildMenus();
     void loadPicture();
-    void openHelp(int context);
     void showSystemMenu();
+    void placeStatusPanels();
+
+    // What the presenter's menu commands ask of the window.
+    void showModalWindow(MainWindowKind window) override;
+    void setStatusText(const std::string& text) override;
+    bool opensCompiledHelp() const override { return true; }
+    void openHelpTarget(const HelpTarget& target) override;
+    void openAddress(const std::string& url) override;
+    void closeMainWindow() override;
+    void restoreFromTray() override;
 
     App& app_;
     MainPresenter& controller_;
@@ -81,6 +94,10 @@ private:
     HFONT statusFont_ = nullptr;
     int dpi_ = 96;
     bool layingOut_ = false;
+    std::wstring changes_;
+    // The banner's scale against its design size at the window's DPI: below 1 where the work area is too
+    // small for the design, and then the pane's text shrinks with it.
+    double fit_ = 1.0;
     std::unique_ptr<OutputPane> pane_;
     std::unique_ptr<NotifyIcon> notifyIcon_;
 };

@@ -5,27 +5,24 @@
 
 #include <commctrl.h>
 
-#include "platform/failure.h"
 #include "win32/window_support.h"
 
 namespace nimbrel::win32 {
 
 namespace {
-// The classic run-time error for a value a control cannot take.
-constexpr int32_t kInvalidPropertyValue = 380;
 constexpr int kFirstControlId = 400;
 }  // namespace
 
 frmOptions::frmOptions(App& app, HWND owner) : presenter_(app, *this) {
     const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     create(L"NimbrelOptions", L"Options", style, WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, owner, 100, 100);
-    dpi_ = dpiOf(hwnd_);
+    dpi_ = fitDpi(420, 310);
     font_ = messageFont(dpi_);
     auto px = [this](int v) { return scaled(v, dpi_); };
     HINSTANCE instance = GetModuleHandleW(nullptr);
 
-    const auto& keys = OptionsPresenter::kToolbarKeys;
-    toolbar_ = makeKeyedToolbar(hwnd_, keys.data(), keys.size(), kFirstToolbarCommand, dpi_);
+    const auto& keys = OptionsPresenter::kToolbarButtons;
+    toolbar_ = makeKeyedToolbar(hwnd_, keys, kFirstToolbarCommand, dpi_);
     setFont(toolbar_, font_);
     RECT tb{};
     GetWindowRect(toolbar_, &tb);
@@ -81,7 +78,7 @@ frmOptions::frmOptions(App& app, HWND owner) : presenter_(app, *this) {
 
     RECT r{0, 0, width, second + px(138) + (sb.bottom - sb.top)};
     AdjustWindowRectExForDpi(&r, GetWindowLongW(hwnd_, GWL_STYLE), FALSE, GetWindowLongW(hwnd_, GWL_EXSTYLE),
-                             UINT(dpi_));
+                             UINT(screenDpi_));
     SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
     SendMessageW(statusBar_, WM_SIZE, 0, 0);
     centreOnOwner(hwnd_);
@@ -128,12 +125,11 @@ HWND frmOptions::checkBox(Setting setting) const {
 }
 
 void frmOptions::setToolbarImages() {
-    const auto& keys = OptionsPresenter::kToolbarKeys;
-    win32::setToolbarImages(toolbar_, keys.data(), keys.size(), dpi_);
+    const auto& keys = OptionsPresenter::kToolbarButtons;
+    win32::setToolbarImages(toolbar_, keys, dpi_);
 }
 
 void frmOptions::setFlag(Setting setting, int value) {
-    if (value < 0 || value > 2) platform::raise(kInvalidPropertyValue, "Invalid property value");
     SendMessageW(checkBox(setting), BM_SETCHECK,
                  value == 1   ? BST_CHECKED
                  : value == 2 ? BST_INDETERMINATE
@@ -179,8 +175,8 @@ void frmOptions::Form_Activate() {
 }
 
 LRESULT frmOptions::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    const auto& keys = OptionsPresenter::kToolbarKeys;
-    if (const char* key = keyedWindowKey(msg, wParam, keys.data(), keys.size(), kFirstToolbarCommand)) {
+    const auto& keys = OptionsPresenter::kToolbarButtons;
+    if (const char* key = keyedWindowKey(msg, wParam, keys, kFirstToolbarCommand)) {
         Toolbar_ButtonClick(key);
         return 0;
     }

@@ -1,23 +1,17 @@
 #include "win32/frmSplash.h"
 
 #include "core/product.h"
-#include "platform/failure.h"
 #include "win32/resources.h"
 #include "win32/window_support.h"
 
 namespace nimbrel::win32 {
-
-namespace {
-// The classic run-time error for a file that holds no picture.
-constexpr int32_t kInvalidPicture = 481;
-}  // namespace
 
 frmSplash::frmSplash(App& app, HWND owner) : presenter_(app, *this) {
     create(L"NimbrelSplash", widen(Product::productName()).c_str(), WS_POPUP,
            WS_EX_TOOLWINDOW | WS_EX_TOPMOST, owner, 100, 100);
     dpi_ = dpiOf(hwnd_);
     picture_ = loadPngBitmap(IDR_BANNER_PNG, &pictureSize_);
-    font_ = makeFont(L"Arial Black", 12, true, dpi_, FW_BLACK);
+    fit();
     presenter_.Form_Load();
     centreOnOwner(hwnd_);
 }
@@ -34,14 +28,32 @@ void frmSplash::showModal() {
     runModal(hwnd_);
 }
 
-void frmSplash::loadPicture(const std::string& path) {
+void frmSplash::fit() {
+    // The picture is drawn for 96 DPI: it grows with the screen's DPI (less where it would not fit the
+    // work area), and the version label with its font in the same proportion.
+    shown_ = fittingPictureSize(pictureSize_, dpi_, workAreaOf(hwnd_), 0, 0);
+    if (font_) DeleteObject(font_);
+    const double factor = pictureSize_.cx > 0 ? double(shown_.cx) / pictureSize_.cx : dpi_ / 96.0;
+    font_ = makeFont(L"Arial Black", 12 * factor, true, 96, FW_BLACK);
+}
+
+RECT frmSplash::versionRect() const {
+    const double factor = pictureSize_.cx > 0 ? double(shown_.cx) / pictureSize_.cx : 1.0;
+    const TwipsRect& place = SplashPresenter::kVersionLabel;
+    auto at = [&](double twips) { return int(twipsToPixels(twips, 96) * factor + 0.5); };
+    return {at(place.left), at(place.top), at(place.left + place.width), at(place.top + place.height)};
+}
+
+bool frmSplash::loadPicture(const std::string& path) {
     // The system's decoder goes by the file's content, as the classic one does.
     SIZE size{};
     HBITMAP picture = loadPictureFile(widen(path), &size);
-    if (!picture) platform::raise(kInvalidPicture, "Invalid picture");
+    if (!picture) return false;
     if (picture_) DeleteObject(picture_);
     picture_ = picture;
     pictureSize_ = size;
+    fit();
+    return true;
 }
 
 void frmSplash::showPicture() {
@@ -50,8 +62,7 @@ void frmSplash::showPicture() {
 }
 
 void frmSplash::fitToPicture() {
-    SetWindowPos(hwnd_, nullptr, 0, 0, pictureSize_.cx, pictureSize_.cy,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd_, nullptr, 0, 0, shown_.cx, shown_.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void frmSplash::setVersionText(const std::string& text) {
@@ -75,14 +86,13 @@ void frmSplash::paint(HDC dc) {
     if (pictureShown_ && picture_) {
         HDC memory = CreateCompatibleDC(dc);
         HGDIOBJ old = SelectObject(memory, picture_);
-        BitBlt(dc, 0, 0, pictureSize_.cx, pictureSize_.cy, memory, 0, 0, SRCCOPY);
+        SetStretchBltMode(dc, HALFTONE);
+        StretchBlt(dc, 0, 0, shown_.cx, shown_.cy, memory, 0, 0, pictureSize_.cx, pictureSize_.cy, SRCCOPY);
         SelectObject(memory, old);
         DeleteDC(memory);
     }
-    // The version label's place on the banner, in the picture's own pixels (drawn for 96 DPI).
-    const TwipsRect& place = SplashPresenter::kVersionLabel;
-    RECT label{twipsToPixels(place.left, 96), twipsToPixels(place.top, 96),
-               twipsToPixels(place.left + place.width, 96), twipsToPixels(place.top + place.height, 96)};
+    // The version label's place on the banner, scaled with the picture.
+    RECT label = versionRect();
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0xea, 0xf6, 0xfa));
     HGDIOBJ oldFont = SelectObject(dc, font_);
@@ -100,6 +110,13 @@ LRESULT frmSplash::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             EndPaint(hwnd, &ps);
             return 0;
         }
+        case WM_DPICHANGED:
+            dpi_ = HIWORD(wParam);
+            fit();
+            fitToPicture();
+            centreOnOwner(hwnd);
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
         case WM_TIMER:
             if (wParam == kTimerId) {
                 presenter_.CloseMe();

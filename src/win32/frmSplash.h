@@ -20,10 +20,14 @@ public:
     void showModal();
 
     const std::wstring& versionText() const { return version_; }
+    // The picture as shown (scaled for the screen) and the version label's place on it.
+    SIZE shownSize() const { return shown_; }
+    RECT versionRect() const;
+    HFONT versionFont() const { return font_; }
     bool timerRunning() const { return timerRunning_; }
 
     // SplashView
-    void loadPicture(const std::string& path) override;
+    bool loadPicture(const std::string& path) override;
     void showPicture() override;
     void fitToPicture() override;
     void setVersionText(const std::string& text) override;
@@ -41,6 +45,8 @@ private:
     int dpi_ = 96;
     HBITMAP picture_ = nullptr;
     SIZE pictureSize_{};
+    SIZE shown_{};  // the picture's size on the screen
+    void fit();
     bool pictureShown_ = false;
     bool timerRunning_ = false;
     std::wstring version_ = L"Version";

@@ -31,7 +31,7 @@ frmUpdates::frmUpdates(App& app, std::string installedVersion, HWND owner)
     create(L"NimbrelUpdates", widen(UpdatesPresenter::kCaption).c_str(),
            WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT,
            owner, 100, 100);
-    dpi_ = dpiOf(hwnd_);
+    dpi_ = fitDpi(UpdatesPresenter::kWidth, UpdatesPresenter::kHeight);
     build();
 }
 
@@ -46,8 +46,8 @@ void frmUpdates::build() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     font_ = messageFont(dpi_);
     bold_ = boldOf(font_);
-    const auto& keys = UpdatesPresenter::kToolbarKeys;
-    toolbar_ = makeKeyedToolbar(hwnd_, keys.data(), keys.size(), kFirstToolbarCommand, dpi_);
+    const auto& keys = UpdatesPresenter::kToolbarButtons;
+    toolbar_ = makeKeyedToolbar(hwnd_, keys, kFirstToolbarCommand, dpi_);
     setFont(toolbar_, font_);
     auto label = [&](const char* text, int id = 0) {
         HWND l = CreateWindowExW(0, L"STATIC", widen(text).c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0, 0,
@@ -84,7 +84,7 @@ void frmUpdates::build() {
                   dpi_);
     layout();
     centreOnOwner(hwnd_);
-    setToolbarImages(toolbar_, keys.data(), keys.size(), dpi_);
+    setToolbarImages(toolbar_, keys, dpi_);
 }
 
 void frmUpdates::layout() {
@@ -210,8 +210,8 @@ void frmUpdates::unload() {
 }
 
 LRESULT frmUpdates::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    const auto& keys = UpdatesPresenter::kToolbarKeys;
-    if (const char* key = keyedWindowKey(msg, wParam, keys.data(), keys.size(), kFirstToolbarCommand)) {
+    const auto& keys = UpdatesPresenter::kToolbarButtons;
+    if (const char* key = keyedWindowKey(msg, wParam, keys, kFirstToolbarCommand)) {
         presenter_.Toolbar_ButtonClick(key);
         return 0;
     }

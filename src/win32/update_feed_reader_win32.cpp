@@ -40,8 +40,7 @@ CreateReader readerFactory() {
 }
 }  // namespace
 
-updates::FeedReading Win32UpdateFeedReader::read(std::string_view document) const {
-    if (document.size() > kMaxBytes) return refused("The update feed is too big.");
+updates::FeedReading Win32UpdateFeedReader::parse(std::string_view document) const {
     CreateReader create = readerFactory();
     if (!create) return refused("The system cannot read XML.");
     IStream* stream =

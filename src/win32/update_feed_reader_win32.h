@@ -9,8 +9,8 @@ namespace nimbrel::win32 {
 
 class Win32UpdateFeedReader : public updates::UpdateFeedReader {
 public:
-    static constexpr size_t kMaxBytes = 1 << 20;
-    updates::FeedReading read(std::string_view document) const override;
+protected:
+    updates::FeedReading parse(std::string_view document) const override;
 };
 
 }  // namespace nimbrel::win32

@@ -14,14 +14,14 @@ LogViewerWindow::LogViewerWindow(const wchar_t* className, const char* caption, 
                                  HWND owner) {
     create(className, widen(caption).c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
            WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, owner, 100, 100);
-    dpi_ = dpiOf(hwnd_);
+    dpi_ = fitDpi(LogViewerLayout::kWidth / 15, LogViewerLayout::kHeight / 15);
     HINSTANCE instance = GetModuleHandleW(nullptr);
     uiFont_ = messageFont(dpi_);
     textFont_ =
         makeFixedPitchFont(widen(LogViewerLayout::kFontFace).c_str(), LogViewerLayout::kFontPoints, dpi_);
 
-    const auto& keys = LogViewerLayout::kToolbarKeys;
-    toolbar_ = makeKeyedToolbar(hwnd_, keys.data(), keys.size(), kFirstToolbarCommand, dpi_);
+    const auto& keys = LogViewerLayout::kToolbarButtons;
+    toolbar_ = makeKeyedToolbar(hwnd_, keys, kFirstToolbarCommand, dpi_);
     setFont(toolbar_, uiFont_);
     if (withFileLabel) {
         lblFile_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0,
@@ -45,7 +45,7 @@ LogViewerWindow::LogViewerWindow(const wchar_t* className, const char* caption, 
                   twipsToPixels(LogViewerLayout::kHeight, dpi_), dpi_);
     layout();
     centreOnOwner(hwnd_);
-    win32::setToolbarImages(toolbar_, keys.data(), keys.size(), dpi_);
+    win32::setToolbarImages(toolbar_, keys, dpi_);
 }
 
 LogViewerWindow::~LogViewerWindow() {
@@ -97,8 +97,8 @@ void LogViewerWindow::setText(std::string text) {
 void LogViewerWindow::closeWindow() { endModal(hwnd_); }
 
 LRESULT LogViewerWindow::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    const auto& keys = LogViewerLayout::kToolbarKeys;
-    if (const char* key = keyedWindowKey(msg, wParam, keys.data(), keys.size(), kFirstToolbarCommand)) {
+    const auto& keys = LogViewerLayout::kToolbarButtons;
+    if (const char* key = keyedWindowKey(msg, wParam, keys, kFirstToolbarCommand)) {
         Toolbar_ButtonClick(key);
         return 0;
     }

@@ -22,6 +22,25 @@ target_link_options(nimbrel PRIVATE -municode -static)
 if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
   target_link_options(nimbrel PRIVATE -s)
 endif()
-# The help file ships beside the program, named after the product.
-add_custom_command(TARGET nimbrel POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/help/Nimbrel.html $<TARGET_FILE_DIR:nimbrel>/Nimbrel.html)
+# The compiled help file, named after the product, lands beside the program: the help page turned into a
+# help project (help/make-chm-project.py) and compiled with Debian's chmcmd (package fp-utils). A target
+# of its own (nimbrel_help), outside the default build, so that a build of the programs needs no help
+# compiler; scripts/test-win32-gui builds it for the installer.
+find_program(NIMBREL_CHMCMD chmcmd)
+find_program(NIMBREL_PYTHON3 python3)
+set(NIMBREL_HELP_PROJECT ${CMAKE_BINARY_DIR}/help-project)
+if(NIMBREL_CHMCMD AND NIMBREL_PYTHON3)
+  set(nimbrel_chm_commands
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${NIMBREL_HELP_PROJECT}
+    COMMAND ${NIMBREL_PYTHON3} ${CMAKE_SOURCE_DIR}/help/make-chm-project.py ${CMAKE_SOURCE_DIR}/help/Nimbrel.html
+            ${NIMBREL_HELP_PROJECT}
+    COMMAND ${CMAKE_COMMAND} -E chdir ${NIMBREL_HELP_PROJECT} ${NIMBREL_CHMCMD} --no-html-scan Nimbrel.hhp
+    COMMAND ${CMAKE_COMMAND} -E copy ${NIMBREL_HELP_PROJECT}/Nimbrel.chm ${CMAKE_BINARY_DIR}/Nimbrel.chm)
+else()
+  set(nimbrel_chm_commands
+    COMMAND ${CMAKE_COMMAND} -E echo "Nimbrel.chm needs chmcmd (Debian package fp-utils) and python3"
+    COMMAND ${CMAKE_COMMAND} -E false)
+endif()
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/Nimbrel.chm ${nimbrel_chm_commands}
+  DEPENDS ${CMAKE_SOURCE_DIR}/help/Nimbrel.html ${CMAKE_SOURCE_DIR}/help/make-chm-project.py VERBATIM)
+add_custom_target(nimbrel_help DEPENDS ${CMAKE_BINARY_DIR}/Nimbrel.chm)

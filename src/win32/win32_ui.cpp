@@ -5,7 +5,6 @@
 
 #include <commctrl.h>
 
-#include "core/product.h"
 #include "platform/failure.h"
 #include "platform/windows/backends.h"
 #include "win32/frmMain.h"
@@ -57,6 +56,9 @@ int Win32Ui::run() {
 void Win32Ui::setStatus(std::string_view text) {
     if (mainOpen()) main_->setStatus(widen(text));
 }
+void Win32Ui::setChangesStatus(std::string_view text) {
+    if (mainOpen()) main_->setChangesStatus(widen(text));
+}
 void Win32Ui::setProgress(int value) {
     if (mainOpen()) main_->setProgress(value);
 }
@@ -75,14 +77,14 @@ void Win32Ui::focusOutput() {
 
 std::string Win32Ui::title() {
     if (mainOpen()) return narrow(windowText(main_->hwnd()));
-    return pendingTitle_ ? *pendingTitle_ : Product::productName();
+    return pendingTitle_.text();
 }
 
 void Win32Ui::setTitle(const std::string& title) {
     if (mainOpen()) {
         SetWindowTextW(main_->hwnd(), widen(title).c_str());
     } else {
-        pendingTitle_ = title;
+        pendingTitle_.set(title);
     }
 }
 
@@ -144,7 +146,8 @@ void Win32Ui::showMainWindow() {
     if (!app_ || !controller_) return;
     if (!mainOpen()) {
         main_ = std::make_unique<frmMain>(*app_, *controller_);
-        if (pendingTitle_) SetWindowTextW(main_->hwnd(), widen(*pendingTitle_).c_str());
+        pendingTitle_.giveTo(
+            [&](const std::string& title) { SetWindowTextW(main_->hwnd(), widen(title).c_str()); });
     }
     ShowWindow(main_->hwnd(), SW_SHOW);
     // Ask for the keyboard: the first activation starts the run.

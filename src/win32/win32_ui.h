@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "core/pending_title.h"
 #include "core/ui.h"
 
 namespace nimbrel {
@@ -39,6 +40,7 @@ public:
     int run();
 
     void setStatus(std::string_view text) override;
+    void setChangesStatus(std::string_view text) override;
     void setProgress(int value) override;
     void setProgressVisible(bool visible) override;
     void setOutputVisible(bool visible) override;
@@ -67,7 +69,7 @@ private:
     std::unique_ptr<frmMain> main_;
     std::function<int(const MessageBox&)> boxHandler_;
     std::function<void()> splashHandler_;
-    std::optional<std::string> pendingTitle_;  // a title set before the main window exists
+    PendingTitle pendingTitle_;
 };
 
 // What the program needs before its first window: the common controls and the RichEdit classes.

@@ -10,6 +10,29 @@ WindowBase::~WindowBase() {
         SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
         DestroyWindow(hwnd_);
     }
+    for (HFONT f : dpiFonts_) DeleteObject(f);
+}
+
+int WindowBase::fitDpi(int clientWidth96, int clientHeight96) {
+    screenDpi_ = dpiOf(hwnd_);
+    layoutDpi_ = fittingDpi(hwnd_, screenDpi_, clientWidth96, clientHeight96);
+    return layoutDpi_;
+}
+
+void WindowBase::followDpi(int newScreenDpi, const RECT* suggested) {
+    if (newScreenDpi <= 0 || newScreenDpi == screenDpi_) return;
+    const int newLayout = MulDiv(layoutDpi_, newScreenDpi, screenDpi_);
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    rescaleChildren(hwnd_, layoutDpi_, newLayout, dpiFonts_);
+    if (suggested)
+        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    setClientSize(hwnd_, MulDiv(client.right, newLayout, layoutDpi_),
+                  MulDiv(client.bottom, newLayout, layoutDpi_), newScreenDpi);
+    screenDpi_ = newScreenDpi;
+    layoutDpi_ = newLayout;
+    keepInWorkArea(hwnd_);
 }
 
 HWND WindowBase::create(const wchar_t* className, const wchar_t* title, DWORD style, DWORD exStyle,
@@ -45,14 +68,20 @@ LRESULT CALLBACK WindowBase::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     auto* self = reinterpret_cast<WindowBase*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
     if (msg == WM_NCDESTROY) {
+        forgetWindowKeys(hwnd);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         self->hwnd_ = nullptr;
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
+    if (answerToolbarToolTip(hwnd, msg, lParam)) return 0;
     return self->handle(hwnd, msg, wParam, lParam);
 }
 
 LRESULT WindowBase::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_DPICHANGED) {
+        followDpi(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+        return 0;
+    }
     if (msg == WM_SETCURSOR && g_busyPointer) {
         SetCursor(LoadCursorW(nullptr, IDC_WAIT));
         return TRUE;

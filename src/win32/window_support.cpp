@@ -86,10 +86,11 @@ std::wstring statusText(HWND statusBar) {
     return text;
 }
 
-void setClientSize(HWND window, int width, int height, int dpi) {
+void setClientSize(HWND window, int width, int height, int) {
+    // The frame is the screen's, whatever DPI the controls were laid out for.
     RECT r{0, 0, width, height};
     AdjustWindowRectExForDpi(&r, DWORD(GetWindowLongW(window, GWL_STYLE)), FALSE,
-                             DWORD(GetWindowLongW(window, GWL_EXSTYLE)), UINT(dpi));
+                             DWORD(GetWindowLongW(window, GWL_EXSTYLE)), UINT(dpiOf(window)));
     SetWindowPos(window, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -225,42 +226,196 @@ int toolbarPictureOf(std::string_view key) {
     return 0;
 }
 
-HWND makeKeyedToolbar(HWND parent, const char* const* keys, size_t count, int firstCommand, int dpi) {
-    HWND bar = CreateWindowExW(0, TOOLBARCLASSNAMEW, L"Toolbar",
-                               WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | CCS_TOP | CCS_NODIVIDER, 0, 0, 0, 0,
-                               parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+namespace {
+
+// What the pump and the window procedure need of a keyed window: its toolbar, the buttons with their
+// keys, and the accelerator table made from them.
+struct KeyedWindow {
+    HWND window = nullptr, toolbar = nullptr;
+    std::span<const ToolbarButton> buttons;
+    int firstCommand = 0;
+    HACCEL accelerators = nullptr;
+    std::vector<std::wstring> tips;
+};
+std::vector<KeyedWindow> g_keyed;
+
+KeyedWindow* keyedOf(HWND window) {
+    for (KeyedWindow& k : g_keyed)
+        if (k.window == window) return &k;
+    return nullptr;
+}
+
+bool acceleratorOf(const KeyStroke& k, WORD command, ACCEL& out) {
+    out = {FVIRTKEY, 0, command};
+    switch (k.kind) {
+        case KeyStroke::Enter:
+            out.key = VK_RETURN;
+            return true;
+        case KeyStroke::Escape:
+            out.key = VK_ESCAPE;
+            return true;
+        case KeyStroke::Delete:
+            out.key = VK_DELETE;
+            return true;
+        case KeyStroke::CtrlLetter:
+            out.fVirt |= FCONTROL;
+            out.key = WORD(k.letter);
+            return true;
+        case KeyStroke::AltLetter:
+            out.fVirt |= FALT;
+            out.key = WORD(k.letter);
+            return true;
+        case KeyStroke::None:
+            break;
+    }
+    return false;
+}
+
+bool isToolbar(HWND window) {
+    wchar_t name[64] = {};
+    return window && GetClassNameW(window, name, 64) && lstrcmpiW(name, TOOLBARCLASSNAMEW) == 0;
+}
+
+// The next enabled button from the hot one in the direction; -1 for none.
+int nextEnabled(HWND toolbar, int from, int step) {
+    const int count = int(SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0));
+    for (int n = 0, i = from; n < count; ++n) {
+        i = ((i + step) % count + count) % count;
+        TBBUTTON b{};
+        SendMessageW(toolbar, TB_GETBUTTON, WPARAM(i), LPARAM(&b));
+        if (b.fsState & TBSTATE_ENABLED) return i;
+    }
+    return -1;
+}
+
+// A toolbar in the Tab order: the arrow keys move between its buttons, Enter and Space press the one
+// shown hot.
+LRESULT CALLBACK ToolbarKeysProc(HWND bar, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    switch (msg) {
+        case WM_GETDLGCODE:
+            if (auto* m = reinterpret_cast<MSG*>(lParam); m && m->message == WM_KEYDOWN &&
+                                                          (m->wParam == VK_RETURN || m->wParam == VK_SPACE ||
+                                                           m->wParam == VK_LEFT || m->wParam == VK_RIGHT))
+                return DLGC_WANTMESSAGE | DLGC_WANTARROWS;
+            return DLGC_WANTARROWS;
+        case WM_SETFOCUS:
+            if (int(SendMessageW(bar, TB_GETHOTITEM, 0, 0)) < 0)
+                SendMessageW(bar, TB_SETHOTITEM, WPARAM(nextEnabled(bar, -1, 1)), 0);
+            break;
+        case WM_KILLFOCUS:
+            SendMessageW(bar, TB_SETHOTITEM, WPARAM(-1), 0);
+            break;
+        case WM_KEYDOWN: {
+            const int hot = int(SendMessageW(bar, TB_GETHOTITEM, 0, 0));
+            if (wParam == VK_LEFT || wParam == VK_RIGHT) {
+                SendMessageW(bar, TB_SETHOTITEM, WPARAM(nextEnabled(bar, hot, wParam == VK_LEFT ? -1 : 1)),
+                             0);
+                return 0;
+            }
+            if (wParam == VK_RETURN || wParam == VK_SPACE) {
+                TBBUTTON b{};
+                if (hot >= 0 && SendMessageW(bar, TB_GETBUTTON, WPARAM(hot), LPARAM(&b)) &&
+                    (b.fsState & TBSTATE_ENABLED))
+                    PostMessageW(GetParent(bar), WM_COMMAND, MAKEWPARAM(b.idCommand, BN_CLICKED),
+                                 LPARAM(bar));
+                return 0;
+            }
+            break;
+        }
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(bar, ToolbarKeysProc, 1);
+            break;
+        default:
+            break;
+    }
+    return DefSubclassProc(bar, msg, wParam, lParam);
+}
+
+}  // namespace
+
+HWND makeKeyedToolbar(HWND parent, std::span<const ToolbarButton> keys, int firstCommand, int dpi) {
+    HWND bar = CreateWindowExW(
+        0, TOOLBARCLASSNAMEW, L"Toolbar",
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_TOP | CCS_NODIVIDER, 0, 0,
+        0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
     SendMessageW(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     const int side = scaled(24, dpi);
     SendMessageW(bar, TB_SETBITMAPSIZE, 0, MAKELPARAM(side, side));
-    std::vector<TBBUTTON> buttons(count);
+    std::vector<TBBUTTON> buttons(keys.size());
     static std::deque<std::wstring> captions;  // the toolbar keeps pointers to its strings
-    for (size_t i = 0; i < count; ++i) {
-        captions.push_back(widen(keys[i]));
+    KeyedWindow keyed{parent, bar, keys, firstCommand, nullptr, {}};
+    std::vector<ACCEL> accelerators;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        captions.push_back(widen(keys[i].caption));
         buttons[i].iBitmap = I_IMAGENONE;
         buttons[i].idCommand = firstCommand + int(i);
         buttons[i].fsState = TBSTATE_ENABLED;
         buttons[i].fsStyle = BTNS_BUTTON | BTNS_AUTOSIZE;
         buttons[i].iString = INT_PTR(captions.back().c_str());
+        keyed.tips.push_back(widen(ToolTipText(keys[i])));
+        for (const KeyStroke& k : keys[i].keys)
+            if (ACCEL a{}; acceleratorOf(k, WORD(firstCommand + int(i)), a)) accelerators.push_back(a);
     }
-    SendMessageW(bar, TB_ADDBUTTONSW, WPARAM(count), LPARAM(buttons.data()));
+    SendMessageW(bar, TB_ADDBUTTONSW, WPARAM(keys.size()), LPARAM(buttons.data()));
     SendMessageW(bar, TB_AUTOSIZE, 0, 0);
+    SetWindowSubclass(bar, ToolbarKeysProc, 1, 0);
+    if (!accelerators.empty())
+        keyed.accelerators = CreateAcceleratorTableW(accelerators.data(), int(accelerators.size()));
+    forgetWindowKeys(parent);
+    g_keyed.push_back(std::move(keyed));
     return bar;
 }
 
-const char* keyedWindowKey(UINT msg, WPARAM wParam, const char* const* keys, size_t count, int firstCommand) {
+void forgetWindowKeys(HWND window) {
+    for (auto it = g_keyed.begin(); it != g_keyed.end(); ++it)
+        if (it->window == window) {
+            if (it->accelerators) DestroyAcceleratorTable(it->accelerators);
+            g_keyed.erase(it);
+            return;
+        }
+}
+
+std::wstring toolbarToolTip(HWND window, int command) {
+    const KeyedWindow* k = keyedOf(window);
+    if (!k || command < k->firstCommand || command >= k->firstCommand + int(k->tips.size())) return {};
+    return k->tips[size_t(command - k->firstCommand)];
+}
+
+bool answerToolbarToolTip(HWND window, UINT msg, LPARAM lParam) {
+    if (msg != WM_NOTIFY) return false;
+    auto& header = *reinterpret_cast<NMHDR*>(lParam);
+    if (header.code != TTN_GETDISPINFOW) return false;
+    const KeyedWindow* k = keyedOf(window);
+    const int command = int(header.idFrom);
+    if (!k || command < k->firstCommand || command >= k->firstCommand + int(k->tips.size())) return false;
+    auto& info = reinterpret_cast<NMTTDISPINFOW&>(header);
+    info.lpszText = const_cast<wchar_t*>(k->tips[size_t(command - k->firstCommand)].c_str());
+    info.hinst = nullptr;
+    return true;
+}
+
+const char* keyedWindowKey(UINT msg, WPARAM wParam, std::span<const ToolbarButton> keys, int firstCommand) {
     if (msg == WM_CLOSE) return "Close";
     if (msg != WM_COMMAND) return nullptr;
     const int id = LOWORD(wParam);
-    if (id >= firstCommand && id < firstCommand + int(count)) return keys[size_t(id - firstCommand)];
+    if (id >= firstCommand && id < firstCommand + int(keys.size())) {
+        // A key of a button that is greyed does nothing, as a click on it would.
+        for (const KeyedWindow& k : g_keyed)
+            if (k.buttons.data() == keys.data() && k.firstCommand == firstCommand && IsWindow(k.toolbar) &&
+                !SendMessageW(k.toolbar, TB_ISBUTTONENABLED, WPARAM(id), 0) && HIWORD(wParam) == 1)
+                return nullptr;
+        return keys[size_t(id - firstCommand)].key;
+    }
     if (id == IDCANCEL) return "Close";
     return nullptr;
 }
 
-void setToolbarImages(HWND toolbar, const char* const* keys, size_t count, int dpi) {
+void setToolbarImages(HWND toolbar, std::span<const ToolbarButton> keys, int dpi) {
     const int side = scaled(24, dpi);
-    HIMAGELIST images = ImageList_Create(side, side, ILC_COLOR32 | ILC_MASK, int(count), 0);
-    for (size_t i = 0; i < count; ++i) {
-        const int picture = toolbarPictureOf(keys[i]);
+    SendMessageW(toolbar, TB_SETBITMAPSIZE, 0, MAKELPARAM(side, side));
+    HIMAGELIST images = ImageList_Create(side, side, ILC_COLOR32 | ILC_MASK, int(keys.size()), 0);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const int picture = toolbarPictureOf(keys[i].key);
         HICON icon = picture ? loadPngIcon(picture, side) : nullptr;
         int index = I_IMAGENONE;
         if (icon) {
@@ -300,6 +455,13 @@ bool preTranslate(MSG& msg) {
     if (HWND modal = topModal(); modal && (msg.hwnd == modal || IsChild(modal, msg.hwnd))) {
         // A window without controls (the splash) takes its keys itself.
         if (!GetWindow(modal, GW_CHILD)) return false;
+        if (const KeyedWindow* k = keyedOf(modal); k && k->accelerators) {
+            // A focused toolbar presses its own hot button with Enter and Space.
+            const bool toolbarKey = (msg.message == WM_KEYDOWN) &&
+                                    (msg.wParam == VK_RETURN || msg.wParam == VK_SPACE) &&
+                                    isToolbar(GetFocus());
+            if (!toolbarKey && TranslateAcceleratorW(modal, k->accelerators, &msg)) return true;
+        }
         return IsDialogMessageW(modal, &msg);
     }
     if (g_main && g_accelerators && IsWindow(g_main) && (msg.hwnd == g_main || IsChild(g_main, msg.hwnd)))
@@ -360,23 +522,109 @@ void endModal(HWND window) {
     DestroyWindow(window);
 }
 
-void centreOnOwner(HWND window) {
-    RECT area{};
-    HWND owner = GetWindow(window, GW_OWNER);
-    if (owner && IsWindowVisible(owner)) {
-        GetWindowRect(owner, &area);
-    } else {
-        MONITORINFO mi{};
-        mi.cbSize = sizeof mi;
-        GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &mi);
-        area = mi.rcWork;
+RECT workAreaOf(HWND window) {
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    HWND anchor = window;
+    if (HWND owner = window ? GetWindow(window, GW_OWNER) : nullptr; owner && !IsWindowVisible(window))
+        anchor = owner;
+    if (!GetMonitorInfoW(MonitorFromWindow(anchor, MONITOR_DEFAULTTOPRIMARY), &mi))
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &mi.rcWork, 0);
+    return mi.rcWork;
+}
+
+int fittingDpi(HWND window, int dpi, int clientWidth96, int clientHeight96) {
+    const RECT work = workAreaOf(window);
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectExForDpi(&frame, DWORD(GetWindowLongW(window, GWL_STYLE)), FALSE,
+                             DWORD(GetWindowLongW(window, GWL_EXSTYLE)), UINT(dpi));
+    const double roomW = double(work.right - work.left) - (frame.right - frame.left);
+    const double roomH = double(work.bottom - work.top) - (frame.bottom - frame.top);
+    const double wantW = clientWidth96 * dpi / 96.0, wantH = clientHeight96 * dpi / 96.0;
+    const double factor = std::min({1.0, roomW / wantW, roomH / wantH});
+    return factor < 1.0 ? std::max(48, int(dpi * factor)) : dpi;
+}
+
+SIZE fittingPictureSize(SIZE natural, int dpi, const RECT& work, int extraWidth, int extraHeight) {
+    if (natural.cx <= 0 || natural.cy <= 0) return natural;
+    const double roomW = double(work.right - work.left - extraWidth);
+    const double roomH = double(work.bottom - work.top - extraHeight);
+    const double factor = std::min({dpi / 96.0, roomW / natural.cx, roomH / natural.cy});
+    return {std::max(1L, LONG(natural.cx * factor)), std::max(1L, LONG(natural.cy * factor))};
+}
+
+void keepInWorkArea(HWND window) {
+    const RECT work = workAreaOf(window);
+    RECT r{};
+    GetWindowRect(window, &r);
+    const int w = std::min(r.right - r.left, work.right - work.left);
+    const int h = std::min(r.bottom - r.top, work.bottom - work.top);
+    const int x = std::clamp(int(r.left), int(work.left), int(work.right) - w);
+    const int y = std::clamp(int(r.top), int(work.top), int(work.bottom) - h);
+    if (x != r.left || y != r.top || w != r.right - r.left || h != r.bottom - r.top)
+        SetWindowPos(window, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void rescaleChildren(HWND window, int oldDpi, int newDpi, std::vector<HFONT>& fonts) {
+    if (oldDpi <= 0 || newDpi <= 0 || oldDpi == newDpi) return;
+    auto scale = [&](int v) { return MulDiv(v, newDpi, oldDpi); };
+    std::vector<HWND> children;
+    for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) children.push_back(c);
+    // One new font for each font the controls share.
+    std::vector<std::pair<HFONT, HFONT>> remade;
+    for (HWND c : children) {
+        wchar_t name[64] = {};
+        GetClassNameW(c, name, 64);
+        if (HFONT f = HFONT(SendMessageW(c, WM_GETFONT, 0, 0))) {
+            HFONT made = nullptr;
+            for (auto& [from, to] : remade)
+                if (from == f) made = to;
+            if (!made) {
+                LOGFONTW lf{};
+                GetObjectW(f, sizeof lf, &lf);
+                lf.lfHeight = scale(lf.lfHeight);
+                made = CreateFontIndirectW(&lf);
+                fonts.push_back(made);
+                remade.emplace_back(f, made);
+            }
+            SendMessageW(c, WM_SETFONT, WPARAM(made), TRUE);
+        }
+        if (!lstrcmpiW(name, STATUSCLASSNAMEW)) continue;  // places itself below
+        if (!lstrcmpiW(name, TOOLBARCLASSNAMEW)) {
+            SendMessageW(c, TB_AUTOSIZE, 0, 0);
+            continue;
+        }
+        if (!lstrcmpiW(name, WC_LISTVIEWW)) {
+            HWND header = HWND(SendMessageW(c, LVM_GETHEADER, 0, 0));
+            const int columns = header ? int(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+            for (int k = 0; k < columns; ++k)
+                SendMessageW(c, LVM_SETCOLUMNWIDTH, WPARAM(k),
+                             scale(int(SendMessageW(c, LVM_GETCOLUMNWIDTH, WPARAM(k), 0))));
+        }
+        RECT r{};
+        GetWindowRect(c, &r);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+        SetWindowPos(c, nullptr, scale(r.left), scale(r.top), scale(r.right - r.left),
+                     scale(r.bottom - r.top), SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    for (HWND c : children) {
+        wchar_t name[64] = {};
+        GetClassNameW(c, name, 64);
+        if (!lstrcmpiW(name, STATUSCLASSNAMEW)) SendMessageW(c, WM_SIZE, 0, 0);
+    }
+}
+
+void centreOnOwner(HWND window) {
+    RECT area = workAreaOf(window);
+    HWND owner = GetWindow(window, GW_OWNER);
+    if (owner && IsWindowVisible(owner)) GetWindowRect(owner, &area);
     RECT r{};
     GetWindowRect(window, &r);
     const int w = r.right - r.left, h = r.bottom - r.top;
     SetWindowPos(window, nullptr, area.left + (area.right - area.left - w) / 2,
                  area.top + (area.bottom - area.top - h) / 2, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    keepInWorkArea(window);
 }
 
 }  // namespace nimbrel::win32

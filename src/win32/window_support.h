@@ -5,8 +5,12 @@
 #undef MessageBox  // the core has a MessageBox of its own
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/toolbar_keys.h"
 
 namespace nimbrel::win32 {
 
@@ -59,13 +63,22 @@ SIZE bitmapSize(HBITMAP bitmap);
 
 // The picture of a toolbar key ("Save" -> the built-in save icon); 0 when it has none.
 int toolbarPictureOf(std::string_view key);
-// A toolbar of keyed buttons with text under the pictures; each button's command is firstCommand + index.
-HWND makeKeyedToolbar(HWND parent, const char* const* keys, size_t count, int firstCommand, int dpi);
-// The key a keyed window's command stands for: a toolbar button's, or "Close" for Escape (IDCANCEL) and
-// the window's close box (WM_CLOSE); null for any other message.
-const char* keyedWindowKey(UINT msg, WPARAM wParam, const char* const* keys, size_t count, int firstCommand);
+// A toolbar of keyed buttons with text under the pictures, in the Tab order; each button's command is
+// firstCommand + index. The buttons' keys become the parent window's accelerators (taken by the pump
+// while the window is the modal one on top) and their tool tips name them.
+HWND makeKeyedToolbar(HWND parent, std::span<const ToolbarButton> buttons, int firstCommand, int dpi);
+// The key a keyed window's command stands for: a toolbar button's (by click or by its keys, while the
+// button is enabled), or "Close" for Escape (IDCANCEL) and the window's close box (WM_CLOSE); null for any
+// other message.
+const char* keyedWindowKey(UINT msg, WPARAM wParam, std::span<const ToolbarButton> buttons, int firstCommand);
 // Gives each button the picture of its key.
-void setToolbarImages(HWND toolbar, const char* const* keys, size_t count, int dpi);
+void setToolbarImages(HWND toolbar, std::span<const ToolbarButton> buttons, int dpi);
+// The tool tip a keyed window's toolbar shows for the command; empty for none.
+std::wstring toolbarToolTip(HWND window, int command);
+// Answers the toolbar's request for a button's tool tip (WM_NOTIFY, TTN_GETDISPINFOW); true when it did.
+bool answerToolbarToolTip(HWND window, UINT msg, LPARAM lParam);
+// Forgets a keyed window's keys once it has gone.
+void forgetWindowKeys(HWND window);
 
 // The busy pointer is shown over the program's windows while this is set (the Ui port sets it).
 extern bool g_busyPointer;
@@ -86,7 +99,21 @@ void setModalShownHook(std::function<void(HWND)> hook);
 // The modal window on top, or null.
 HWND topModal();
 
-// Centres a window on its owner (or on the screen when it has none).
+// Centres a window on its owner (or on the screen when it has none), inside the work area.
 void centreOnOwner(HWND window);
+
+// The work area (the screen less the task bar) of the monitor the window is on.
+RECT workAreaOf(HWND window);
+// The DPI a window is laid out for: the screen's, or less where the design (its client area at 96 DPI)
+// would not fit the work area at the screen's DPI, so that it shrinks as a whole, text included.
+int fittingDpi(HWND window, int dpi, int clientWidth96, int clientHeight96);
+// The largest size of the picture, scaled for the DPI, that leaves room for extra pixels around it in
+// the work area; the picture's proportions are kept.
+SIZE fittingPictureSize(SIZE natural, int dpi, const RECT& workArea, int extraWidth, int extraHeight);
+// Moves (and, as a last resort, shrinks) the window so that it lies inside its monitor's work area.
+void keepInWorkArea(HWND window);
+// Lays a window's controls out again for a new DPI, in proportion to the old one: positions, sizes,
+// fonts (the new ones are kept in fonts and belong to the caller), list columns and the bars.
+void rescaleChildren(HWND window, int oldDpi, int newDpi, std::vector<HFONT>& fonts);
 
 }  // namespace nimbrel::win32

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+
 #include "diagnostics/error_reporter.h"
 #include "support/app_fixture.h"
 
@@ -228,4 +231,56 @@ TEST(ErrorReporter, FailureBeforeTheAnswerEndsTheProgram) {
     EXPECT_NE(
         readFile(f.dir.file("MessageLog/MessageLog-TESTPC-12242026.txt")).find("Nimbrel.modTest.EventLog"),
         std::string::npos);
+}
+
+namespace {
+// A statement of procedure that fails `times` times, each answered Retry, then once more answered Ignore.
+void failRepeatedly(AppFixture& f, const char* procedure, int times) {
+    f.ui.answers.assign(static_cast<size_t>(times - 1), answer::kRetry);
+    f.ui.answers.push_back(answer::kIgnore);
+    Procedure proc{f.app, procedure};
+    proc.run([&](Step& step) { step([&] { throw platform::Failure(70, "Permission denied"); }); });
+}
+
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+}  // namespace
+
+TEST(ErrorScreenshots, TheFirstFewOfAProcedureAreKeptAndEveryRecordSaysWhenOneWasNot) {
+    AppFixture f;
+    f.primeFacts();
+    failRepeatedly(f, "frmMain.LogFooter", 10);
+    EXPECT_EQ(f.ui.boxes.size(), 10u);
+    EXPECT_EQ(f.ui.screenshots.size(), static_cast<size_t>(modErrorHandler::kScreenshotsPerProcedure));
+    const std::string log = readFile(errorLogPath(f));
+    // Every record is kept; those past the first few say their screenshot was not saved.
+    EXPECT_EQ(count(log, "== Error Details =="), 10u);
+    EXPECT_EQ(
+        count(log, "\r\nScreenshot:        not saved: the first 3 of this procedure today were kept\r\n"),
+        7u);
+    // Another procedure still gets its own.
+    failRepeatedly(f, "modCustom.GetLicenses", 1);
+    EXPECT_EQ(f.ui.screenshots.size(), 4u);
+}
+
+TEST(ErrorScreenshots, AFolderHoldingTheDaysBudgetGetsNoMore) {
+    AppFixture f;
+    f.primeFacts();
+    std::filesystem::create_directories(f.logs());
+    for (int i = 0; i < modErrorHandler::kScreenshotsPerDay; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "NB-ErrorLog-TESTPC-20261224-0800%02d.bmp", i);
+        nimbrel::test::writeFile(f.logs() + "/" + name, "BM");
+    }
+    // Yesterday's do not count.
+    nimbrel::test::writeFile(f.logs() + "/NB-ErrorLog-TESTPC-20261223-080000.bmp", "BM");
+    failRepeatedly(f, "frmMain.LogFooter", 1);
+    EXPECT_TRUE(f.ui.screenshots.empty());
+    const std::string log = readFile(errorLogPath(f));
+    const std::string tail = "\r\nScreenshot:        not saved: the folder holds today's 20 already\r\n";
+    EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
+    EXPECT_NE(log.find("strReponse:          vbIgnore\r\nScreenshot:"), std::string::npos);
 }

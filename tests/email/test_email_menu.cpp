@@ -296,7 +296,7 @@ TEST_P(SendEmailFailure, SaysTheEmailWasNotSent) {
     const std::string name = GetParam().name;
     std::unique_ptr<SmtpServer> refusing;
     std::unique_ptr<test::SilentServer> silent;
-    std::string url;
+    std::string url, general = "AutoSend=1\r\n", netrc;
     if (name == "ServerDown") {
         url = test::refusedSmtpUrl();
     } else if (name == "RecipientRefused") {
@@ -310,8 +310,21 @@ TEST_P(SendEmailFailure, SaysTheEmailWasNotSent) {
     } else if (name == "TlsRequiredButNotOffered") {
         refusing = std::make_unique<SmtpServer>();
         url = refusing->url() + "\r\nRequireTLS=1";
+    } else if (name == "StallsAfterTheMessage") {
+        refusing = std::make_unique<SmtpServer>(
+            SmtpServer::Options{.stall = SmtpServer::Stall::Dot, .holdSeconds = 20});
+        url = refusing->url();
+    } else if (name == "LoginOfferedWithoutEncryption") {
+        refusing = std::make_unique<SmtpServer>(SmtpServer::Options{.offerAuth = true});
+        url = refusing->url();
+        netrc = "machine 127.0.0.1 login desk password s3cret\n";
+    } else if (name == "RecipientBeyondAscii") {
+        refusing = std::make_unique<SmtpServer>();
+        url = refusing->url();
+        general += "EmailTo=Zoë <zoë@désk.example>\r\n";
     }
-    Mailer m(url, "AutoSend=1\r\n");
+    Mailer m(url, general);
+    if (!netrc.empty()) writeFile(m.dir.file(".netrc"), netrc);
     m.saved();
     int pumpsBefore = m.ui.pumps;
     modOutlook::EmailMenu(m.app);
@@ -321,8 +334,12 @@ TEST_P(SendEmailFailure, SaysTheEmailWasNotSent) {
     if (name == "SilentPastTheDeadline") {
         EXPECT_GT(m.ui.pumps, pumpsBefore);  // the window was kept alive
     }
+    if (name == "StallsAfterTheMessage") {
+        EXPECT_TRUE(refusing->clientHungUp());  // by its own deadline, not the server's
+    }
     if (refusing) {
         EXPECT_TRUE(refusing->messages().empty());
+        EXPECT_TRUE(refusing->logins().empty());
     }
 }
 
@@ -333,7 +350,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"RecipientRefused", "Email NOT sent! The mail server refused the recipient."},
         FailureCase{"SilentPastTheDeadline", "Email NOT sent! The mail server did not answer in time."},
         FailureCase{"NotAnSmtpAddress", "Email NOT sent! The mail server address is not valid."},
-        FailureCase{"TlsRequiredButNotOffered", "Email NOT sent! No secure connection to the mail server."}),
+        FailureCase{"TlsRequiredButNotOffered", "Email NOT sent! No secure connection to the mail server."},
+        FailureCase{"StallsAfterTheMessage", "Email NOT sent! The mail server did not answer in time."},
+        FailureCase{"LoginOfferedWithoutEncryption",
+                    "Email NOT sent! The mail server offered no encryption, so the login was not sent."},
+        FailureCase{"RecipientBeyondAscii",
+                    "Email NOT sent! The recipient or sender address has characters other than plain ASCII, "
+                    "which the mail server may not accept."}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST(SendEmail, MailSettingsDefaults) {

@@ -1,5 +1,12 @@
 // nimbrel-report with AutoSend: the outcome on standard error, a failed send in the exit status.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "support/fake_platform.h"
 #include "support/http_server.h"
@@ -9,10 +16,11 @@
 using namespace nimbrel::test;
 
 namespace {
+// HOME is the program folder, so the login file is the test's own, never the user's.
 ProcessResult runReport(TempDir& dir, const std::string& smtpUrl) {
     const std::string exe = installProgram("nimbrel-report", dir.path());
     writeFile(dir.file("Nimbrel.ini"), "[General]\r\nAutoSend=1\r\n[Mail]\r\nSmtpUrl=" + smtpUrl + "\r\n");
-    return runProcess(exe, {}, {{"NIMBREL_VENDOR_URL", "http://127.0.0.1:9"}});
+    return runProcess(exe, {}, {{"NIMBREL_VENDOR_URL", "http://127.0.0.1:9"}, {"HOME", dir.path()}});
 }
 }  // namespace
 
@@ -40,4 +48,45 @@ TEST(ReportAutoSend, FailedSendSaysWhyAndExitsNonZero) {
     int saved = 0;
     for (auto& n : listNames(dir.file("Logs"))) saved += n.rfind("NB-", 0) == 0;
     EXPECT_EQ(saved, 2);
+}
+
+TEST(ReportAutoSend, ALoginFromNetrcIsNeverSentInClear) {
+    SmtpServer server(SmtpServer::Options{.offerAuth = true});
+    TempDir dir;
+    writeFile(dir.file(".netrc"), "machine 127.0.0.1 login desk password s3cret\n");
+    auto r = runReport(dir, server.url());
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(
+        r.err.find("nimbrel-report: Email NOT sent! The mail server offered no encryption, so the login "
+                   "was not sent. ("),
+        std::string::npos)
+        << r.err;
+    EXPECT_TRUE(server.logins().empty()) << server.logins().at(0);
+    EXPECT_EQ(server.received().find("AGRlc2sAczNjcmV0"), std::string::npos);  // "\0desk\0s3cret"
+    EXPECT_TRUE(server.messages().empty());
+}
+
+TEST(ReportAutoSend, AFifoNamedNetrcIsNoLoginAndHoldsNothing) {
+    SmtpServer server;
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file(".netrc").c_str(), 0600), 0);
+    // A program that waits in opening the FIFO would wait for ever; after a while a writer lets it go, and
+    // the test fails instead of hanging.
+    std::atomic<bool> finished{false}, released{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 300 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (finished) return;
+        const int fd = ::open(dir.file(".netrc").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            released = true;
+            ::close(fd);
+        }
+    });
+    auto r = runReport(dir, server.url());
+    finished = true;
+    watchdog.join();
+    EXPECT_FALSE(released) << "the program waited on the FIFO";
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("nimbrel-report: Email sent!\n"), std::string::npos) << r.err;
+    EXPECT_EQ(server.messages().size(), 1u);
 }

@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "logbrowser/log_viewer.h"
 #include "support/app_fixture.h"
+#include "support/case_names.h"
 
 using namespace nimbrel;
 using nimbrel::test::AppFixture;
@@ -86,6 +87,80 @@ TEST(LogDetails, ALargeLogIsReadWhole) {
     d.Form_Load();
     EXPECT_EQ(v.view.text.size(), big.size());
     EXPECT_TRUE(v.view.text == big);
+}
+
+// A view that takes a long file in pieces, as the Qt viewer does.
+struct PiecesView : RecordingView {
+    int appends = 0;
+    bool takesPieces() const override { return true; }
+    void appendText(std::string piece) override {
+        text += piece;
+        ++appends;
+    }
+};
+
+struct PieceCase {
+    const char* name;
+    std::string bytes;
+    int setTexts;  // 2 when the file had to be read again as the code page
+};
+
+class LogDetailsPieces : public testing::TestWithParam<PieceCase> {};
+
+TEST_P(LogDetailsPieces, TheFirstScreenCostsItsPieceAndTheWholeReadsAsTheFileDoes) {
+    Viewer v;
+    PiecesView view;
+    v.app.selectedLogPath = v.logs() + "/NB-big.log";
+    writeFile(v.app.selectedLogPath, GetParam().bytes);
+    v.fake.fs.bytesRead = 0;
+    LogDetails d(v.app, view);
+    d.Form_Load();
+    EXPECT_LE(v.fake.fs.bytesRead, LogDetails::kFirstPieceBytes);
+    EXPECT_TRUE(d.reading());
+    int pieces = 0;
+    while (d.ReadMore()) ++pieces;
+    EXPECT_GE(pieces, 2);
+    EXPECT_FALSE(d.reading());
+    EXPECT_EQ(view.texts, GetParam().setTexts);
+    EXPECT_TRUE(view.text == TextAsUtf8(GetParam().bytes));
+    EXPECT_TRUE(v.ui.boxes.empty());
+}
+
+std::string repeated(const std::string& line, size_t bytes) {
+    std::string out;
+    while (out.size() < bytes) out += line;
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LogDetailsPieces,
+    testing::Values(
+        // Sequences of 2, 3 and 4 bytes fall across the pieces' ends.
+        PieceCase{"UTF-8", repeated("Row\t: Größe – 東京 \xF0\x9F\x98\x80 x\r\n", 3 << 20), 1},
+        PieceCase{
+            "ASCII then the code page",
+            repeated("Row\t: plain\r\n", 200 << 10) + "Caf\xe9\r\n" + repeated("Row\t: plain\r\n", 2 << 20),
+            1},
+        PieceCase{"UTF-8 first and the code page later",
+                  repeated("Row\t: Größe\r\n", 2 << 20) + "Caf\xe9\r\n" + repeated("x\r\n", 100), 2},
+        PieceCase{"a sequence cut by the end of the file", repeated("Row\t: Größe\r\n", 1 << 20) + "end \xC3",
+                  2}),
+    nimbrel::test::CaseNames([](const PieceCase& c) { return std::string(c.name); }));
+
+TEST(LogDetailsPieces, AnEmptyFileIsReportedAndLeavesNothingToRead) {
+    Viewer v;
+    PiecesView view;
+    v.app.selectedLogPath = v.logs() + "/NB-empty.log";
+    writeFile(v.app.selectedLogPath, "");
+    v.ui.answers = {answer::kIgnore};
+    view.text = "old";
+    LogDetails d(v.app, view);
+    d.Form_Load();
+    ASSERT_EQ(v.ui.boxes.size(), 1u);
+    EXPECT_NE(v.ui.boxes[0].text.find("Input past end of file"), std::string::npos);
+    EXPECT_EQ(view.text, "");
+    EXPECT_FALSE(d.reading());
+    EXPECT_FALSE(d.ReadMore());
 }
 
 TEST(SessionDetails, ASnapshotOfTheOutputPane) {

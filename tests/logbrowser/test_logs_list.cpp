@@ -53,6 +53,31 @@ struct Logs : AppFixture {
     }
 };
 
+TEST(LogsList, ThousandsOfLogsAreListedByNameAndOnlyTheRowsShownReadTheirFiles) {
+    Logs f;
+    for (int i = 0; i < 3000; ++i) {
+        char name[40];
+        std::snprintf(name, sizeof name, "NB-2024%04d-%06d.log", 101 + i / 100, i % 100);
+        f.log(name, std::string(static_cast<size_t>(i % 3) * 1024, 'x'));
+    }
+    f.fake.fs.entriesLookedAt = 0;
+    f.list.Form_Load();
+    ASSERT_EQ(f.list.rowCount(), 3000u);
+    EXPECT_EQ(f.fake.fs.entriesLookedAt, 0u);
+    // The newest first: 2999 % 3 == 2 kilobytes; each row's file is read once however often it is shown.
+    EXPECT_EQ(f.list.row(0).filename, f.logs() + "/NB-20240130-000099.log");
+    EXPECT_EQ(f.list.row(0).size, "2 kb");
+    EXPECT_EQ(f.list.row(1).size, "1 kb");
+    EXPECT_EQ(f.list.row(0).date.size(), 19u);
+    f.list.row(0);
+    EXPECT_EQ(f.fake.fs.entriesLookedAt, 2u);
+    // A log deleted after the listing keeps its row with no date or size.
+    std::filesystem::remove(f.logs() + "/NB-20240101-000002.log");
+    EXPECT_EQ(f.list.row(2997).filename, f.logs() + "/NB-20240101-000002.log");
+    EXPECT_EQ(f.list.row(2997).size, "");
+    EXPECT_EQ(f.list.row(2997).date, "");
+}
+
 TEST(LogsList, HeaderAndWidths) {
     EXPECT_STREQ(LogsList::kHeaders[0], "#");
     EXPECT_STREQ(LogsList::kHeaders[1], "Date");
@@ -84,9 +109,9 @@ TEST(LogsList, NewestFirstRenumberedAndTheFirstSelected) {
     EXPECT_EQ(f.list.rows()[0].number, "1");
     EXPECT_EQ(f.list.rows()[1].number, "2");
     EXPECT_EQ(f.list.rows()[2].number, "3");
-    EXPECT_EQ(f.list.rows()[2].size, "3 kb");
+    EXPECT_EQ(f.list.row(2).size, "3 kb");
     // The date column is the file's time in the user's format (dd/mm/yyyy hh:mm:ss here).
-    EXPECT_EQ(f.list.rows()[0].date.size(), 19u);
+    EXPECT_EQ(f.list.row(0).date.size(), 19u);
     EXPECT_EQ(f.list.selected(), 0);
     EXPECT_TRUE(f.list.openEnabled());
     EXPECT_TRUE(f.list.clearEnabled());

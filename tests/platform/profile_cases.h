@@ -4,9 +4,36 @@
 // (windows/test_profile_windows.cpp). Each case is a file as it stands, one read or one write, and what
 // must come of it.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nimbrel::test {
+
+// text (UTF-8) as UTF-16 with its byte-order mark, little- or big-endian, as Notepad saves "Unicode".
+inline std::string utf16WithBom(std::string_view text, bool bigEndian = false) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    auto unit = [&](unsigned u) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += bigEndian ? hi : lo;
+        out += bigEndian ? lo : hi;
+    };
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        unsigned cp = c;
+        size_t n = 1;
+        if (c >= 0xE0) {
+            cp = (c & 0x0Fu) << 12 | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6 |
+                 (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
+            n = 3;
+        } else if (c >= 0xC0) {
+            cp = (c & 0x1Fu) << 6 | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
+            n = 2;
+        }
+        unit(cp);  // the cases need no letters beyond the first 65,536
+        i += n;
+    }
+    return out;
+}
 
 struct ProfileReadCase {
     const char* what;
@@ -24,6 +51,12 @@ struct ProfileWriteCase {
     const char* value;
     std::string after;
 };
+
+inline std::string repeated(const std::string& piece, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
 
 inline std::vector<ProfileReadCase> profileReadCases() {
     return {
@@ -50,6 +83,22 @@ inline std::vector<ProfileReadCase> profileReadCases() {
         {"settings of the program",
          "[Options]\r\nLogTimers=1\r\nDisableACCPAC=0\r\n\r\n[General]\r\nEmailTo=x@y\r\n", "General",
          "EmailTo", "x@y"},
+        {"UTF-16 LE with a byte-order mark",
+         utf16WithBom("[General]\r\nEmailTo=J\xC3\xBCrgen <j@example.com>\r\n"), "General", "EmailTo",
+         "J\xC3\xBCrgen <j@example.com>"},
+        {"UTF-16 BE with a byte-order mark",
+         utf16WithBom("[General]\r\nEmailTo=J\xC3\xBCrgen <j@example.com>\r\n", true), "General", "EmailTo",
+         "J\xC3\xBCrgen <j@example.com>"},
+        {"of a UTF-16 file 254 letters", utf16WithBom("[G]\r\nK=" + repeated("\xC3\xBC", 300) + "\r\n"), "G",
+         "K", repeated("\xC3\xBC", 254)},
+        {"CR line ends", "[General]\rAutoSend=0\rAutoClose=1\r", "General", "AutoClose", "1"},
+        {"blanks around the section name asked for", "[General]\r\nAutoSend=1\r\n", " General\t", "AutoSend",
+         "1"},
+        {"blanks around the key name asked for", "[General]\r\nAutoSend=1\r\n", "General", " AutoSend ", "1"},
+        {"a section that appears twice: its first keys", "[G]\r\nA=1\r\n[H]\r\nX=1\r\n[G]\r\nB=2\r\n", "G",
+         "A", "1"},
+        {"a section that appears twice: only the first is read", "[G]\r\nA=1\r\n[H]\r\nX=1\r\n[G]\r\nB=2\r\n",
+         "G", "B", ""},
     };
 }
 
@@ -84,6 +133,18 @@ inline std::vector<ProfileWriteCase> profileWriteCases() {
         {"only the first of duplicate keys is replaced", "[G]\r\nK=1\r\nK=2\r\n", "G", "K", "3",
          "[G]\r\nK=3\r\nK=2\r\n"},
         {"the value unchanged leaves the file as it is", "[G]\r\nK=1\r\n", "G", "K", "1", "[G]\r\nK=1\r\n"},
+        {"LF line ends are written as CR LF", "[General]\nAutoSend=0\n", "General", "AutoClose", "1",
+         "[General]\r\nAutoSend=0\r\nAutoClose=1\r\n"},
+        {"CR line ends are written as CR LF", "[G]\rK=1\r", "G", "J", "2", "[G]\r\nK=1\r\nJ=2\r\n"},
+        {"LF line ends and the value unchanged leave the file as it is", "[G]\nK=1\n", "G", "K", "1",
+         "[G]\nK=1\n"},
+        {"UTF-16 LE stays UTF-16 LE", utf16WithBom("[G]\r\nK=1\r\n"), "G", "EmailTo", "J\xC3\xBCrgen",
+         utf16WithBom("[G]\r\nK=1\r\nEmailTo=J\xC3\xBCrgen\r\n")},
+        {"UTF-16 BE stays UTF-16 BE", utf16WithBom("[G]\r\nK=1\r\n", true), "G", "K", "2",
+         utf16WithBom("[G]\r\nK=2\r\n", true)},
+        {"a section that appears twice gets the new key in the first",
+         "[G]\r\nA=1\r\n[H]\r\nX=1\r\n[G]\r\nB=2\r\n", "G", "B", "3",
+         "[G]\r\nA=1\r\nB=3\r\n[H]\r\nX=1\r\n[G]\r\nB=2\r\n"},
     };
 }
 

@@ -212,3 +212,32 @@ TEST(CurlStream, AnHttpsTransferIsNotRedirectedToPlainHttp) {
     EXPECT_TRUE(rec.body.empty());
     EXPECT_TRUE(plain.requests().empty());
 }
+
+// A server that sends one byte every 50 ms never stalls: only a total deadline or a minimum rate ends it.
+TEST(CurlStream, ADrippingAnswerEndsAtTheTotalDeadline) {
+    HttpServer server({{.path = "/feed", .body = bytes(200), .dripMs = 50}});
+    CurlHttp http;
+    Recorder rec;
+    auto req = rec.request();
+    req.totalTimeoutMs = 300;
+    const auto r = http.stream(server.baseUrl() + "/feed", req);
+    EXPECT_FALSE(r.completed);
+    EXPECT_FALSE(r.stopped);
+    EXPECT_NE(r.error, "");
+    EXPECT_LT(r.received, 200u);
+    EXPECT_EQ(rec.states.back(), HttpState::Error);
+}
+
+TEST(CurlStream, ADrippingAnswerUnderTheMinimumRateFails) {
+    HttpServer server({{.path = "/setup.exe", .body = bytes(200), .dripMs = 50}});  // 20 bytes a second
+    CurlHttp http;
+    Recorder rec;
+    auto req = rec.request();
+    req.minBytesPerSecond = 200;
+    req.stallTimeoutMs = 1000;
+    const auto r = http.stream(server.baseUrl() + "/setup.exe", req);
+    EXPECT_FALSE(r.completed);
+    EXPECT_FALSE(r.stopped);
+    EXPECT_NE(r.error, "");
+    EXPECT_LT(r.received, 200u);
+}

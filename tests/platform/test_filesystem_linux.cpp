@@ -1,13 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <map>
 
+#include "platform/failure.h"
 #include "platform/linux/backends.h"
+#include "platform/linux/file_io.h"
 #include "support/case_names.h"
 #include "support/fake_platform.h"
 
@@ -219,6 +224,241 @@ TEST_F(LinuxFileSystemTest, ListGivesEntriesWithSizesAndTimesButNotTheDotEntries
     EXPECT_TRUE(entries[1].isDirectory);
 
     EXPECT_THROW(fs.list(dir.file("missing")), platform::Failure);
+}
+
+// Names a user gives: both writers (the whole-file one and the partial file of a download) replace only
+// a regular file of their own by a rename; anything else is written through or refused.
+enum class Writer { Whole, Partial };
+
+class LinuxWriteTarget : public ::testing::TestWithParam<Writer> {
+protected:
+    TempDir dir;
+    LinuxFileSystem fs;
+
+    void write(const std::string& path, const std::string& bytes) {
+        if (GetParam() == Writer::Whole) {
+            fs.writeFileAtomic(path, bytes);
+            return;
+        }
+        auto file = fs.createPartialFile(path);
+        file->write(bytes.data(), bytes.size());
+        file->commit();
+    }
+    // The failure of writing bytes to path; fails the test when there is none.
+    platform::Failure failure(const std::string& path) {
+        try {
+            write(path, "bytes");
+        } catch (const platform::Failure& f) {
+            return f;
+        }
+        ADD_FAILURE() << "no failure for " << path;
+        return platform::Failure(0, "");
+    }
+    // A character device made here (root only).
+    bool makeDevice(const std::string& path, unsigned minor) {
+        return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, minor)) == 0;
+    }
+};
+
+TEST_P(LinuxWriteTarget, ALinkToAFileStaysAndTheFileItNamesIsReplaced) {
+    mkdir(dir.file("real").c_str(), 0755);
+    nimbrel::test::writeFile(dir.file("real/report.json"), "old and longer");
+    ASSERT_EQ(symlink("real/report.json", dir.file("link.json").c_str()), 0);
+    write(dir.file("link.json"), "new");
+    struct stat st;
+    ASSERT_EQ(lstat(dir.file("link.json").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(nimbrel::test::readFile(dir.file("real/report.json")), "new");
+    EXPECT_EQ(nimbrel::test::listNames(dir.file("real")), std::vector<std::string>{"report.json"});
+    // A link to a name not yet taken creates the file it names.
+    ASSERT_EQ(symlink("real/new.json", dir.file("dangling.json").c_str()), 0);
+    write(dir.file("dangling.json"), "made");
+    EXPECT_EQ(nimbrel::test::readFile(dir.file("real/new.json")), "made");
+    ASSERT_EQ(lstat(dir.file("dangling.json").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+TEST_P(LinuxWriteTarget, AFolderIsRefused) {
+    mkdir(dir.file("folder").c_str(), 0755);
+    const auto f = failure(dir.file("folder"));
+    EXPECT_EQ(f.number(), EISDIR);
+    EXPECT_NE(f.description().find(dir.file("folder")), std::string::npos) << f.description();
+    EXPECT_EQ(nimbrel::test::listNames(dir.path()), std::vector<std::string>{"folder"});
+    EXPECT_TRUE(nimbrel::test::listNames(dir.file("folder")).empty());
+}
+
+TEST_P(LinuxWriteTarget, AFifoWithAReaderIsWrittenThroughAndStays) {
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    write(fifo, "{\"format\": 1}");
+    char got[64] = {};
+    const ssize_t n = ::read(reader, got, sizeof got);
+    ::close(reader);
+    EXPECT_EQ(std::string(got, n > 0 ? static_cast<size_t>(n) : 0), "{\"format\": 1}");
+    struct stat st;
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(nimbrel::test::listNames(dir.path()), std::vector<std::string>{"pipe"});
+}
+
+TEST_P(LinuxWriteTarget, AFifoWithoutAReaderFailsAtOnceInsteadOfWaiting) {
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const auto f = failure(fifo);
+    EXPECT_EQ(f.number(), ENXIO);
+    EXPECT_NE(f.description().find("no program reads from it"), std::string::npos) << f.description();
+    struct stat st;
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST_P(LinuxWriteTarget, ALinkToADescriptorOfThisProcessWritesToThatDescriptor) {
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    // As /dev/stdout is: a link to /proc/self/fd/N, here through /dev/fd too.
+    ASSERT_EQ(symlink(("/proc/self/fd/" + std::to_string(p[1])).c_str(), dir.file("out").c_str()), 0);
+    write(dir.file("out"), "first ");
+    write("/dev/fd/" + std::to_string(p[1]), "second");
+    EXPECT_GE(fcntl(p[1], F_GETFD), 0) << "the descriptor was closed";
+    ::close(p[1]);
+    const auto text = platform::lx::readOpenFile(p[0]);
+    ::close(p[0]);
+    EXPECT_EQ(text.value_or("?"), "first second");
+    struct stat st;
+    ASSERT_EQ(lstat(dir.file("out").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(nimbrel::test::listNames(dir.path()), std::vector<std::string>{"out"});
+}
+
+TEST_P(LinuxWriteTarget, ADeviceIsWrittenThroughAndStays) {
+    if (!makeDevice(dir.file("null"), 3) || !makeDevice(dir.file("full"), 7))
+        GTEST_SKIP() << "making a device node needs root (mknod: " << std::strerror(errno) << ")";
+    write(dir.file("null"), "discarded");
+    // A device that refuses the bytes says so, and stays what it was.
+    EXPECT_EQ(failure(dir.file("full")).number(), ENOSPC);
+    for (const char* name : {"null", "full"}) {
+        struct stat st;
+        ASSERT_EQ(lstat(dir.file(name).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode)) << name;
+    }
+    EXPECT_EQ(nimbrel::test::listNames(dir.path()), (std::vector<std::string>{"full", "null"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, LinuxWriteTarget, ::testing::Values(Writer::Whole, Writer::Partial),
+                         [](const ::testing::TestParamInfo<Writer>& info) {
+                             return std::string(info.param == Writer::Whole ? "WholeFile" : "PartialFile");
+                         });
+
+// The order of the system calls that put a file under its name: its bytes on disk, then the rename,
+// then the folder that holds the new name.
+std::vector<std::string>* g_calls = nullptr;
+
+class LinuxCommitOrder : public ::testing::TestWithParam<Writer> {
+protected:
+    TempDir dir;
+    LinuxFileSystem fs;
+    std::vector<std::string> calls;
+    platform::lx::CommitCalls saved = platform::lx::commitCalls();
+
+    void SetUp() override {
+        g_calls = &calls;
+        platform::lx::commitCalls() = {[](int fd) {
+                                           struct stat st;
+                                           const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+                                           g_calls->push_back(folder ? "fsync(folder)" : "fsync(file)");
+                                           return ::fsync(fd);
+                                       },
+                                       [](const char* from, const char* to) {
+                                           g_calls->push_back("rename");
+                                           return ::rename(from, to);
+                                       }};
+    }
+    void TearDown() override {
+        platform::lx::commitCalls() = saved;
+        g_calls = nullptr;
+    }
+};
+
+TEST_P(LinuxCommitOrder, SyncsTheFileBeforeTheRenameAndTheFolderAfterIt) {
+    const std::string path = dir.file("NB-20240105-134501.log");
+    nimbrel::test::writeFile(path, "old");
+    if (GetParam() == Writer::Whole) {
+        fs.writeFileAtomic(path, "new");
+    } else {
+        auto file = fs.createPartialFile(path);
+        file->write("new", 3);
+        EXPECT_TRUE(calls.empty());
+        file->commit();
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"fsync(file)", "rename", "fsync(folder)"}));
+    EXPECT_EQ(nimbrel::test::readFile(path), "new");
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, LinuxCommitOrder, ::testing::Values(Writer::Whole, Writer::Partial),
+                         [](const ::testing::TestParamInfo<Writer>& info) {
+                             return std::string(info.param == Writer::Whole ? "WholeFile" : "PartialFile");
+                         });
+
+TEST_F(LinuxFileSystemTest, ForEachNameGivesEveryNameOnceWithoutTheDotEntries) {
+    for (int i = 0; i < 3000; ++i) nimbrel::test::writeFile(dir.file("NB-" + std::to_string(i) + ".log"), "");
+    mkdir(dir.file("sub").c_str(), 0755);
+    std::map<std::string, bool> seen;
+    size_t calls = 0;
+    fs.forEachName(dir.path(), [&](std::string_view name, bool isDirectory) {
+        ++calls;
+        seen[std::string(name)] = isDirectory;
+        return true;
+    });
+    EXPECT_EQ(calls, 3001u);
+    ASSERT_EQ(seen.size(), 3001u);
+    EXPECT_EQ(seen.count("."), 0u);
+    EXPECT_EQ(seen.count(".."), 0u);
+    EXPECT_FALSE(seen["NB-2999.log"]);
+    EXPECT_TRUE(seen["sub"]);
+
+    // It stops when asked to.
+    calls = 0;
+    fs.forEachName(dir.path(), [&](std::string_view, bool) { return ++calls < 10; });
+    EXPECT_EQ(calls, 10u);
+    EXPECT_THROW(fs.forEachName(dir.file("missing"), [](std::string_view, bool) { return true; }),
+                 platform::Failure);
+}
+
+TEST_F(LinuxFileSystemTest, FileInfoGivesOneEntrysSizeAndTime) {
+    const time_t before = time(nullptr);
+    nimbrel::test::writeFile(dir.file("NB-1.log"), "12345");
+    const auto info = fs.fileInfo(dir.file("NB-1.log"));
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->name, "NB-1.log");
+    EXPECT_EQ(info->fullPath, dir.file("NB-1.log"));
+    EXPECT_EQ(info->size, 5u);
+    EXPECT_FALSE(info->isDirectory);
+    EXPECT_GE(info->createdUnixSeconds, before - 1);
+    EXPECT_TRUE(fs.fileInfo(dir.path())->isDirectory);
+    EXPECT_FALSE(fs.fileInfo(dir.file("missing.log")).has_value());
+}
+
+TEST_F(LinuxFileSystemTest, OpenForReadingStreamsARegularFileAndRefusesAFifoWithoutWaiting) {
+    std::string bytes;
+    for (int i = 0; i < 100000; ++i) bytes += static_cast<char>('a' + i % 26);
+    nimbrel::test::writeFile(dir.file("a.txt"), bytes);
+    auto in = fs.openForReading(dir.file("a.txt"));
+    std::string back;
+    char buffer[4096];
+    while (const size_t n = in->read(buffer, sizeof buffer)) back.append(buffer, n);
+    EXPECT_EQ(back, bytes);
+
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    EXPECT_THROW(fs.openForReading(dir.file("fifo")), platform::Failure);
+    EXPECT_THROW(fs.openForReading(dir.path()), platform::Failure);
+    try {
+        fs.openForReading(dir.file("missing.txt"));
+        FAIL() << "no failure";
+    } catch (const platform::Failure& f) {
+        EXPECT_EQ(f.number(), ENOENT);
+    }
 }
 
 }  // namespace

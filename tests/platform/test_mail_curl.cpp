@@ -1,11 +1,14 @@
 // The SMTP client on libcurl against a real SMTP server on 127.0.0.1.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/linux/backends.h"
 #include "support/fake_platform.h"
+#include "support/http_server.h"
 #include "support/smtp_server.h"
 
 using namespace nimbrel::test;
+using Stall = SmtpServer::Stall;
 
 namespace {
 platform::MailServer serverAt(const std::string& url) {
@@ -14,6 +17,8 @@ platform::MailServer serverAt(const std::string& url) {
     s.from = "Nimbrel <nimbrel@example.test>";
     return s;
 }
+
+const platform::MailMessage kMessage{"help@example.test", "Log", "body\r\n", {}};
 }  // namespace
 
 TEST(CurlMail, NonAsciiTextArrivesIntactAndTheWindowIsPumped) {
@@ -55,4 +60,146 @@ TEST(CurlMail, AnUnreadableAttachmentIsRefusedBeforeAnythingIsSent) {
                             {"help@example.test", "Log", "body", {"/nonexistent/NB-x.log"}}, {});
     EXPECT_EQ(result.failure, platform::MailFailure::AttachmentUnreadable);
     EXPECT_TRUE(server.messages().empty());
+}
+
+// A server that stops answering at some stage of the dialogue: the send ends by its own deadline, hangs up,
+// and pumps the caller all along, also while libcurl waits for the answer to the end of the message.
+class CurlMailStall : public testing::TestWithParam<Stall> {};
+
+TEST_P(CurlMailStall, EndsAtTheDeadlineAndKeepsPumping) {
+    SmtpServer server(SmtpServer::Options{.stall = GetParam(), .holdSeconds = 20});
+    platform::CurlMail mail(1000, 1500);
+    int pumpsWhileStalled = 0;
+    platform::MailOptions options;
+    options.pump = [&] { pumpsWhileStalled += server.stalled(); };
+    const auto result = mail.send(serverAt(server.url()), kMessage, options);
+    EXPECT_EQ(result.failure, platform::MailFailure::TimedOut) << result.detail;
+    EXPECT_TRUE(server.stalled());
+    EXPECT_TRUE(server.clientHungUp()) << "the client was still waiting when the server gave up";
+    EXPECT_GT(pumpsWhileStalled, 2);
+    EXPECT_TRUE(server.messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stage, CurlMailStall, testing::Values(Stall::Ehlo, Stall::Rcpt, Stall::Dot),
+                         [](const testing::TestParamInfo<Stall>& info) {
+                             return std::string(info.param == Stall::Ehlo   ? "Ehlo"
+                                                : info.param == Stall::Rcpt ? "Rcpt"
+                                                                            : "AfterTheMessage");
+                         });
+
+TEST(CurlMail, ASilentServerEndsAtTheConnectDeadline) {
+    SilentServer silent;
+    platform::CurlMail mail(500, 1500);
+    int pumps = 0;
+    platform::MailOptions options;
+    options.pump = [&] { ++pumps; };
+    const auto result =
+        mail.send(serverAt("smtp://127.0.0.1:" + std::to_string(silent.port())), kMessage, options);
+    EXPECT_EQ(result.failure, platform::MailFailure::TimedOut) << result.detail;
+    EXPECT_GT(pumps, 2);
+}
+
+// Where a login comes from, and what is sent to a server that offers AUTH but no STARTTLS: never a
+// credential in clear; without a login the message still goes.
+struct LoginCase {
+    const char* name;
+    const char* netrc;     // the netrc file's text; "FIFO" or "FOLDER" for such an entry; empty: none
+    const char* userinfo;  // before the host in the server address
+    bool refused;          // with MailFailure::LoginNeedsTls
+};
+
+void PrintTo(const LoginCase& c, std::ostream* os) { *os << c.name; }
+
+class CurlMailLogin : public testing::TestWithParam<LoginCase> {};
+
+TEST_P(CurlMailLogin, NeverGoesOutOnAPlainConnection) {
+    const LoginCase& c = GetParam();
+    SmtpServer server(SmtpServer::Options{.offerAuth = true});
+    TempDir home;
+    const std::string netrc = home.file(".netrc");
+    const std::string text = c.netrc;
+    if (text == "FIFO")
+        ASSERT_EQ(::mkfifo(netrc.c_str(), 0600), 0);
+    else if (text == "FOLDER")
+        ASSERT_EQ(::mkdir(netrc.c_str(), 0700), 0);
+    else if (!text.empty())
+        writeFile(netrc, text);
+    platform::CurlMail mail;
+    mail.setNetrcFile(netrc);
+    const std::string url =
+        "smtp://" + std::string(c.userinfo) + "127.0.0.1:" + std::to_string(server.port());
+    const auto result = mail.send(serverAt(url), kMessage, {});
+    EXPECT_TRUE(server.logins().empty()) << server.logins().at(0);
+    // Not in clear, nor base64-encoded as AUTH PLAIN or AUTH LOGIN would send it.
+    const std::string wire = server.received();
+    for (const char* secret : {"s3cret", "AGFsaWNlAHMzY3JldA", "czNjcmV0"})
+        EXPECT_EQ(wire.find(secret), std::string::npos) << secret;
+    if (c.refused) {
+        EXPECT_EQ(result.failure, platform::MailFailure::LoginNeedsTls) << result.detail;
+        EXPECT_TRUE(server.messages().empty());
+    } else {
+        EXPECT_TRUE(result.sent()) << result.detail;
+        EXPECT_EQ(server.messages().size(), 1u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Netrc, CurlMailLogin,
+    testing::Values(LoginCase{"MachineEntry", "machine 127.0.0.1 login alice password s3cret\n", "", true},
+                    LoginCase{"DefaultEntry",
+                              "machine mail.example.test login bob password x\n"
+                              "default login alice password s3cret\n",
+                              "", true},
+                    LoginCase{"LoginInTheAddress", "", "alice:s3cret@", true},
+                    LoginCase{"UserInTheAddressPasswordInNetrc",
+                              "machine 127.0.0.1 login alice password s3cret\n", "alice@", true},
+                    LoginCase{"OtherMachineOnly", "machine mail.example.test login alice password s3cret\n",
+                              "", false},
+                    LoginCase{"NoNetrc", "", "", false}, LoginCase{"NetrcIsAFifo", "FIFO", "", false},
+                    LoginCase{"NetrcIsAFolder", "FOLDER", "", false}),
+    [](const testing::TestParamInfo<LoginCase>& info) { return std::string(info.param.name); });
+
+TEST(CurlMail, ALoginGoesOverTlsWhenRequiredToo) {
+    // RequireTLS with a login: the reason names the login, which stayed here.
+    SmtpServer server(SmtpServer::Options{.offerAuth = true});
+    TempDir home;
+    writeFile(home.file(".netrc"), "machine 127.0.0.1 login alice password s3cret\n");
+    platform::CurlMail mail;
+    mail.setNetrcFile(home.file(".netrc"));
+    auto to = serverAt(server.url());
+    to.requireTls = true;
+    const auto result = mail.send(to, kMessage, {});
+    EXPECT_EQ(result.failure, platform::MailFailure::LoginNeedsTls) << result.detail;
+    EXPECT_TRUE(server.logins().empty());
+}
+
+TEST(CurlMail, AnAddressBeyondAsciiIsRefusedBeforeAnythingIsSent) {
+    SmtpServer server;
+    platform::CurlMail mail;
+    for (const char* to : {"zoë@désk.example", "Zoë <zoë@désk.example>", "zoe@d\xc3\xa9sk.example"}) {
+        auto message = kMessage;
+        message.to = to;
+        const auto result = mail.send(serverAt(server.url()), message, {});
+        EXPECT_EQ(result.failure, platform::MailFailure::NonAsciiAddress) << to << ": " << result.detail;
+    }
+    auto from = serverAt(server.url());
+    from.from = "Zoë <zoë@example.test>";
+    EXPECT_EQ(mail.send(from, kMessage, {}).failure, platform::MailFailure::NonAsciiAddress);
+    EXPECT_TRUE(server.messages().empty());
+    EXPECT_EQ(server.received().find("zo\xc3\xab"), std::string::npos) << "an 8-bit address went out";
+    // A name beyond ASCII before a plain address is fine: it goes as an encoded word.
+    auto named = kMessage;
+    named.to = "Zoë Désk <zoe@example.test>";
+    EXPECT_TRUE(mail.send(serverAt(server.url()), named, {}).sent());
+}
+
+// A greeting of 10 MB: the send fails by the deadline at the latest, and sends nothing.
+TEST(CurlMail, ATenMegabyteGreetingIsNoServer) {
+    for (int line : {0, 1000}) {
+        SmtpServer server(SmtpServer::Options{.bannerBytes = 10 << 20, .bannerLine = line});
+        platform::CurlMail mail(1000, 1500);
+        const auto result = mail.send(serverAt(server.url()), kMessage, {});
+        EXPECT_FALSE(result.sent()) << line;
+        EXPECT_NE(result.failure, platform::MailFailure::None) << result.detail;
+    }
 }

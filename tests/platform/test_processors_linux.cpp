@@ -130,4 +130,19 @@ TEST(LinuxProcessors, ThisMachine) {
     for (const auto& p : list) EXPECT_FALSE(p.name.empty());
 }
 
+// The real /proc/cpuinfo may be read only as far as its first processor: what comes out must be what
+// the whole file says (the clock aside, which moves between two reads).
+TEST(LinuxProcessors, ThisMachineAsTheWholeFileSaysIt) {
+    const auto fast = LinuxProcessors().instances();
+    const auto whole = LinuxProcessors::parse(nimbrel::test::readFile("/proc/cpuinfo"));
+    ASSERT_EQ(fast.size(), whole.size());
+    for (size_t i = 0; i < fast.size(); ++i) {
+        EXPECT_EQ(fast[i].name, whole[i].name);
+        EXPECT_EQ(fast[i].family, whole[i].family);
+        EXPECT_EQ(fast[i].manufacturer, whole[i].manufacturer);
+        EXPECT_EQ(fast[i].description, whole[i].description);
+        EXPECT_EQ(fast[i].currentClockSpeed.empty(), whole[i].currentClockSpeed.empty());
+    }
+}
+
 }  // namespace

@@ -50,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"key of another section", "[A]\r\nK=1\r\n[B]\r\nJ=2\r\n", "B", "K", ""},
         LookupCase{"keys before any section belong to none", "K=1\r\n[G]\r\n", "G", "K", ""},
         LookupCase{"duplicate keys: the first wins", "[G]\r\nK=first\r\nk=second\r\n", "G", "K", "first"},
-        LookupCase{"key in a repeated section", "[G]\r\nA=1\r\n[X]\r\n[g]\r\nK=2\r\n", "G", "K", "2"},
+        LookupCase{"key in a repeated section: only the first counts", "[G]\r\nA=1\r\n[X]\r\n[g]\r\nK=2\r\n",
+                   "G", "K", ""},
         LookupCase{"empty value", "[G]\r\nKey=\r\n", "G", "Key", ""},
         LookupCase{"value keeps its inner equals signs", "[G]\r\nK=a=b\r\n", "G", "K", "a=b"},
         LookupCase{"missing section", "[G]\r\nK=1\r\n", "H", "K", ""},
@@ -97,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "2", "[A]\r\nY=2\r\n\r\n[B]\r\nZ=1\r\n"},
         UpdateCase{"added to the first of repeated sections", "[A]\r\nX=1\r\n[B]\r\n[A]\r\nW=1\r\n", "A", "Y",
                    "2", "[A]\r\nX=1\r\nY=2\r\n[B]\r\n[A]\r\nW=1\r\n"},
-        UpdateCase{"replaced in a repeated section", "[A]\r\nX=1\r\n[A]\r\nY=1\r\n", "A", "Y", "2",
-                   "[A]\r\nX=1\r\n[A]\r\nY=2\r\n"},
+        UpdateCase{"a key of a repeated section goes to the first", "[A]\r\nX=1\r\n[A]\r\nY=1\r\n", "A", "Y",
+                   "2", "[A]\r\nX=1\r\nY=2\r\n[A]\r\nY=1\r\n"},
         UpdateCase{"the stored spelling of the key is kept", "[General]\r\n  emailto = old\r\n", "General",
                    "EmailTo", "x", "[General]\r\nemailto=x\r\n"},
         UpdateCase{"section appended after a blank line", "[Options]\r\nLogTimers=1\r\n", "General",
@@ -147,7 +148,8 @@ TEST_F(LinuxProfileFile, ReplacingKeepsTheFileModeAndOtherLines) {
     nimbrel::test::writeFile(ini, "; hand-made\n[General]\nAutoSend=0\nAutoClose=0\n");
     ASSERT_EQ(chmod(ini.c_str(), 0640), 0);
     ASSERT_TRUE(profile.write("General", "AutoSend", "1", ini));
-    EXPECT_EQ(nimbrel::test::readFile(ini), "; hand-made\n[General]\nAutoSend=1\r\nAutoClose=0\n");
+    // Every line end CR LF afterwards, as the Windows writer leaves it (not LF and CR LF mixed).
+    EXPECT_EQ(nimbrel::test::readFile(ini), "; hand-made\r\n[General]\r\nAutoSend=1\r\nAutoClose=0\r\n");
     struct stat st;
     ASSERT_EQ(stat(ini.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "core/app.h"
+#include "core/text.h"
 #include "qt/frmLogDetails.h"
 #include "qt/frmSession.h"
 #include "qt/log_text_qt.h"
@@ -69,6 +70,27 @@ private slots:
         QCOMPARE(w.txtLog->toPlainText(), QString());
         QCOMPARE(f.failuresOf("frmLogDetails.ReadLog"), 1);
         QVERIFY(test::exists(f.app.selectedLogPath));
+    }
+
+    void theFirstScreenShowsBeforeTheFileIsReadAndACodePageByteLaterIsReadAsSuch() {
+        Fixture f;
+        f.app.selectedLogPath = f.logs() + "/NB-long.log";
+        std::string text = "First row\t: start\r\n";
+        while (text.size() < 4 * 1024 * 1024) text += "Row\t\t: Größe 12345\r\n";
+        // Not UTF-8 after all, past the first screen: the whole file reads as the code page.
+        text += "Soci\xe9t\xe9\r\n";
+        writeFile(f.app.selectedLogPath, text);
+        f.fake.fs.bytesRead = 0;
+        frmLogDetails w(f.app);
+        QVERIFY(!w.txtLog->loaded());
+        QVERIFY(f.fake.fs.bytesRead <= LogDetails::kFirstPieceBytes);
+        QVERIFY(w.txtLog->toPlainText().startsWith("First row\t: start\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(w.txtLog->loaded(), 60000);
+        const QString shown = w.txtLog->toPlainText();
+        QVERIFY(shown.startsWith("First row\t: start\n"));
+        QVERIFY(shown.endsWith(QString::fromUtf8("Société\n")));
+        QVERIFY(shown.contains(QString::fromUtf8("GrÃ¶ÃŸe")));  // the UTF-8 bytes as the code page has them
+        QCOMPARE(shown.size(), QString::fromStdString(TextAsUtf8(text)).replace("\r\n", "\n").size());
     }
 
     void aTenMegabyteLogLoadsWhileTheWindowStaysAlive() {

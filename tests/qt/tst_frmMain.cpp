@@ -164,6 +164,17 @@ private slots:
         QCOMPARE(pane->textCursor().position(), 0);
     }
 
+    void aControlCharacterFromOutsideShowsInItsCaretFormInThePane() {
+        GuiFixture f;
+        f.writeSettings({{"General", "EmailTo", "desk\x1b[2J\x07@example.test"}});
+        startAndRun(f);
+        const QString pane = f.mainWindow()->txtOutput()->toPlainText();
+        QCOMPARE(pane, paneText(f.app.run.log));
+        QVERIFY(pane.contains(": desk^[[2J^G@example.test\n"));
+        QVERIFY(!pane.contains(QChar(0x1b)));
+        QVERIFY(!pane.contains(QChar(0x07)));
+    }
+
     void afterRefreshTheReportStartsBlackAgain() {
         GuiFixture f;
         f.writeSettings({{"Options", "DisableACCPAC", "1"}});

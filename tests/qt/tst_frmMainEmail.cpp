@@ -1,6 +1,7 @@
 // The main window's Email item against a real SMTP server: the question, the status bar while and after it
 // sends, and the window staying alive meanwhile.
 #include <QAction>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -13,6 +14,7 @@
 using namespace nimbrel;
 using nimbrel::test::GuiFixture;
 using nimbrel::test::SmtpServer;
+using Stall = nimbrel::test::SmtpServer::Stall;
 
 class TestMainEmail : public QObject {
     Q_OBJECT
@@ -57,6 +59,42 @@ private slots:
         f.mainWindow()->findChild<QAction*>("mnuEmail")->trigger();
         QVERIFY(ticks > 5);
         QVERIFY(greyedWhileSending);
+        QCOMPARE(f.mainWindow()->status(),
+                 QString("Email NOT sent! The mail server did not answer in time."));
+    }
+
+    // A server that takes the message and never answers its end: the window keeps serving events while the
+    // client waits for that answer, and the send ends at its own deadline.
+    void aServerStalledAfterTheMessageLeavesTheWindowServingEvents() {
+        SmtpServer server(SmtpServer::Options{.stall = Stall::Dot, .holdSeconds = 20});
+        GuiFixture f;
+        f.writeSettings({{"Mail", "SmtpUrl", server.url()}});
+        f.start();
+        QTRY_VERIFY_WITH_TIMEOUT(f.app.run.processingDone, 20000);
+        f.answers = {answer::kYes};
+        // A zero timer runs on every turn of the event loop: the gaps between its runs are the stretches
+        // the window served no events.
+        int turnsWhileStalled = 0;
+        qint64 last = -1, longestGap = 0;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer turn;
+        turn.setInterval(0);
+        QObject::connect(&turn, &QTimer::timeout, [&] {
+            if (!f.app.email.sending) return;
+            const qint64 now = clock.elapsed();
+            if (last >= 0) longestGap = std::max(longestGap, now - last);
+            last = now;
+            turnsWhileStalled += server.stalled();
+        });
+        turn.start();
+        f.mainWindow()->findChild<QAction*>("mnuEmail")->trigger();
+        const qint64 took = clock.elapsed();
+        if (last >= 0) longestGap = std::max(longestGap, took - last);  // up to the end of the send
+        qInfo("stalled send: %lld ms in all, the longest stretch without serving events %lld ms", took,
+              longestGap);
+        QVERIFY(turnsWhileStalled > 2);
+        QVERIFY(server.clientHungUp());
         QCOMPARE(f.mainWindow()->status(),
                  QString("Email NOT sent! The mail server did not answer in time."));
     }

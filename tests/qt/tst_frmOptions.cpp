@@ -1,6 +1,7 @@
 // The Options window against the real settings file: loading, the e-mail rule, saving all seven values,
 // Close without saving, and failures going to the error reporter.
 #include <QAction>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -169,6 +170,24 @@ private slots:
         QVERIFY(f.boxes.empty());
     }
 
+    void ctrlSSavesAndEscapeClosesFromTheKeyboard() {
+        GuiFixture f;
+        f.prime();
+        frmOptions w(f.app);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* save = w.findChild<QAction*>("ToolbarSave");
+        // The keys and the tool tip are the presenter's.
+        QVERIFY(save->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_S)));
+        QCOMPARE(save->toolTip(), QString("Save (Ctrl+S, Enter)"));
+        w.txtEmail->setText("keys@example.test");
+        QTest::keyClick(w.txtEmail, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(w.status(), QString("Options saved!"));
+        QCOMPARE(stored(f, "EmailTo"), std::string("keys@example.test"));
+        QTest::keyClick(w.txtEmail, Qt::Key_Escape);
+        QTRY_VERIFY(!w.isVisible());
+    }
+
     void saveThenLoadRoundTrips() {
         GuiFixture f;
         f.prime();
@@ -207,7 +226,13 @@ private slots:
         // The settings file's folder is gone: every write fails.
         f.app.facts.settingsPath = f.dir.file("gone/Nimbrel.ini");
         click(w, "Save");
-        QCOMPARE(f.failuresOf("frmOptions.SaveMe"), 7);
+        // Seven settings fail the same way in a row: asked once, the six repeats counted in the record.
+        QCOMPARE(f.failuresOf("frmOptions.SaveMe"), 1);
+        std::string records;
+        for (const auto& name : nimbrel::test::listNames(f.logs()))
+            if (name.find("ErrorLog") != std::string::npos)
+                records += nimbrel::test::readFile(f.logs() + "/" + name);
+        QVERIFY(records.find("Repeated:          6 more times in a row") != std::string::npos);
         QCOMPARE(w.status(), QString("Options NOT saved!"));
     }
 

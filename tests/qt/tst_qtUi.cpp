@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QImage>
+#include <QLabel>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -22,6 +24,16 @@ namespace answer = nimbrel::answer;
 Q_DECLARE_METATYPE(nimbrel::Buttons)
 
 namespace {
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
 QAbstractButton* buttonCaptioned(QMessageBox* box, const QString& caption) {
     for (QAbstractButton* b : box->buttons())
         if (b->text() == caption) return b;
@@ -133,6 +145,23 @@ private slots:
         GuiFixture f("noprocessing");
         f.start();
         QVERIFY_THROWS_EXCEPTION(platform::Failure, f.ui.saveScreenshot(f.dir.file("missing/shot.bmp")));
+    }
+
+    // A run's repaint puts its new status on the screen at once, and leaves what did not change alone.
+    void aRepaintDrawsWhatChangedAtOnce() {
+        GuiFixture f("noprocessing");
+        f.start();
+        QVERIFY(QTest::qWaitForWindowExposed(f.mainWindow()));
+        QCoreApplication::processEvents();
+        auto* panel = f.mainWindow()->findChild<QLabel*>("StatusBarPanel1");
+        QVERIFY(panel);
+        PaintCounter status, menus;
+        panel->installEventFilter(&status);
+        f.mainWindow()->menuBar()->installEventFilter(&menus);
+        f.ui.setStatus("Getting Computer Details ...");
+        f.ui.repaint();
+        QCOMPARE(status.paints, 1);
+        QCOMPARE(menus.paints, 0);
     }
 
     void aTitleSetBeforeTheWindowIsCarriedOver() {

@@ -74,7 +74,7 @@ private slots:
 
     void aDocumentOverTheCapIsRefused() {
         std::string doc = "<updates><update><version>9</version></update><pad>";
-        doc += std::string(QtUpdateFeedReader::kMaxBytes, 'x');
+        doc += std::string(nimbrel::updates::kMaxFeedBytes, 'x');
         doc += "</pad></updates>";
         const auto r = QtUpdateFeedReader().read(doc);
         QVERIFY(!r.parsed);

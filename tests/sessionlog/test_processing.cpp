@@ -330,7 +330,9 @@ TEST(ProcessingRun, UnwritableLogsFolderIsReportedAndNothingIsHalfWritten) {
     EXPECT_EQ(r.app.run.logStamp, "20261224-093015");  // names the attempted files
     for (const auto& n : nimbrel::test::listNames(r.dir.path()))
         EXPECT_EQ(n.find("NB-"), std::string::npos) << n;
-    EXPECT_EQ(r.ui.lastStatus(), "Ready");
+    // The status says so, with the first failure: the .log that could not be written.
+    EXPECT_EQ(r.ui.lastStatus(),
+              "Log NOT saved! Cannot write " + r.logs() + "/NB-20261224-093015.log: Not a directory");
 }
 
 TEST(ProcessingRun, AbortInTheBodySkipsTheRestAndTheSaving) {
@@ -345,7 +347,8 @@ TEST(ProcessingRun, AbortInTheBodySkipsTheRestAndTheSaving) {
     r.controller.Form_Activate();
     EXPECT_EQ(r.text().find("== Database Details =="), std::string::npos);
     EXPECT_TRUE(r.savedLogs().empty());
-    EXPECT_EQ(r.ui.lastStatus(), "Ready");  // the run goes on with its next step
+    // The run goes on with its next step, and its end says that nothing was saved.
+    EXPECT_EQ(r.ui.lastStatus(), "Log NOT saved! The run ended before the log was saved.");
     EXPECT_TRUE(r.app.run.processingDone);
 }
 

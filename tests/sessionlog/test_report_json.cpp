@@ -1,6 +1,7 @@
 // The report as JSON: valid against the shipped schema, every row of the .log with the same value, and
 // the machine-readable forms where the text loses them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -187,6 +188,20 @@ TEST(ReportJsonCommand, AFileGetsTheDocumentAndStandardOutputTheText) {
     const std::string doc = readFile(w.dir.file("report.json"));
     EXPECT_EQ(ReportSchemaProblems(doc), "");
     expectSameRows(ReadSavedLog(r.out), Json::parse(doc));
+}
+
+TEST(ReportJsonCommand, ALinkToStandardOutputIsWrittenThroughAndStays) {
+    Workstation w;
+    // As /dev/stdout is; a link of the test's own so that nothing of the system is at stake.
+    ASSERT_EQ(symlink("/proc/self/fd/1", w.dir.file("out").c_str()), 0);
+    const auto r = w.run({"--json", w.dir.file("out")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string text = w.savedLog();
+    ASSERT_GT(r.out.size(), text.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - text.size()), text);  // the document, then the text
+    const std::string doc = r.out.substr(0, r.out.size() - text.size());
+    EXPECT_EQ(ReportSchemaProblems(doc), "");
+    EXPECT_TRUE(std::filesystem::is_symlink(w.dir.file("out")));
 }
 
 TEST(ReportJsonCommand, AFileThatCannotBeWrittenIsSaidAndLeavesNothingBehind) {

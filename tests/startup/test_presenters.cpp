@@ -23,10 +23,7 @@ struct RecordingOptions : OptionsView {
     std::string status = "Ready";
     bool autoSendEnabled = true, closed = false, generalEnabled = false;
     void setToolbarImages() override {}
-    void setFlag(Setting s, int v) override {
-        if (v < 0 || v > 2) platform::raise(380, "Invalid property value");
-        flags[s] = v;
-    }
+    void setFlag(Setting s, int v) override { flags[s] = v; }
     int flag(Setting s) override { return flags[s]; }
     void setEmailTo(const std::string& t) override { email = t; }
     std::string emailTo() override { return email; }
@@ -72,6 +69,8 @@ TEST(OptionsPresenter, AValueNoCheckBoxTakesIsReportedAndTheRestStillLoads) {
     o.presenter.Form_Load();
     ASSERT_EQ(o.ui.boxes.size(), 1u);
     EXPECT_NE(o.ui.boxes[0].text.find("Module/Function: Nimbrel.frmOptions.Form_Load"), std::string::npos);
+    EXPECT_NE(o.ui.boxes[0].text.find("Invalid property value"), std::string::npos) << o.ui.boxes[0].text;
+    EXPECT_EQ(o.view.flags.count(Setting::SplashScreen), 0u);  // the box was never given the 7
     EXPECT_EQ(o.view.flags[Setting::AutoClose], 1);
 }
 
@@ -127,9 +126,10 @@ struct RecordingSplash : SplashView {
     std::string loaded, version;
     bool invalid = false, shown = false, fitted = false, closed = false;
     int timer = 0;
-    void loadPicture(const std::string& path) override {
-        if (invalid) platform::raise(481, "Invalid picture");
+    bool loadPicture(const std::string& path) override {
+        if (invalid) return false;
         loaded = path;
+        return true;
     }
     void showPicture() override { shown = true; }
     void fitToPicture() override { fitted = true; }

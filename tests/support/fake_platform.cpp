@@ -165,6 +165,8 @@ FakePlatform::FakePlatform(std::string programFolder)
     system.stateFolder = programFolder + "/.state";
     system.environment["USERDOMAIN"] = "EXAMPLE";
     system.environment["USERNAME"] = "tester";
+    // The mail client's logins come from the test's own folder, never from the user's home.
+    mail.setNetrcFile(programFolder + "/.netrc");
 }
 
 TempDir::TempDir() {
@@ -207,6 +209,28 @@ std::vector<std::string> listNames(const std::string& folder) {
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::string RefusingFileSystem::readFile(const std::string& path) {
+    std::string bytes = LinuxFileSystem::readFile(path);
+    bytesRead += bytes.size();
+    return bytes;
+}
+
+std::unique_ptr<platform::InputFile> RefusingFileSystem::openForReading(const std::string& path) {
+    struct Counted : platform::InputFile {
+        std::unique_ptr<platform::InputFile> in;
+        size_t* count = nullptr;
+        size_t read(char* buffer, size_t size) override {
+            const size_t n = in->read(buffer, size);
+            *count += n;
+            return n;
+        }
+    };
+    auto c = std::make_unique<Counted>();
+    c->in = LinuxFileSystem::openForReading(path);
+    c->count = &bytesRead;
+    return c;
 }
 
 }  // namespace nimbrel::test

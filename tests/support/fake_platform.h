@@ -156,6 +156,21 @@ public:
     void createFolder(const std::string& path) override;
     void appendText(const std::string& path, std::string_view text) override;
     void writeFileAtomic(const std::string& path, std::string_view bytes) override;
+    // Entries looked at one by one (listed with their facts, or asked for them): what a name pass saves.
+    size_t entriesLookedAt = 0;
+    std::vector<platform::FileInfo> list(const std::string& folder) override {
+        auto all = LinuxFileSystem::list(folder);
+        entriesLookedAt += all.size();
+        return all;
+    }
+    std::optional<platform::FileInfo> fileInfo(const std::string& path) override {
+        ++entriesLookedAt;
+        return LinuxFileSystem::fileInfo(path);
+    }
+    // Bytes read from files, whole or as streams.
+    size_t bytesRead = 0;
+    std::string readFile(const std::string& path) override;
+    std::unique_ptr<platform::InputFile> openForReading(const std::string& path) override;
 };
 
 // Settings writes refused where the file system refuses them.

@@ -159,7 +159,7 @@ HttpServer::HttpServer(std::vector<Route> routes, const std::string& folder, con
              << ", \"contentLength\": " << (r.contentLength ? "true" : "false")
              << ", \"hang\": " << (r.hang ? "true" : "false") << ", \"stallAfter\": " << r.stallAfter
              << ", \"endless\": " << (r.endless ? "true" : "false") << ", \"delayMs\": " << r.delayMs
-             << ", \"headers\": [";
+             << ", \"dripMs\": " << r.dripMs << ", \"headers\": [";
         for (size_t h = 0; h < r.headers.size(); ++h)
             json << (h ? ", " : "") << "[" << jsonText(r.headers[h].first) << ", "
                  << jsonText(r.headers[h].second) << "]";

@@ -23,7 +23,8 @@
 // answers).
 //
 // A route with .stallAfter = N sends its headers and the first N bytes of its body, then neither sends
-// more nor closes. Given a Tls (a certificate and its key, see tls_certificate.h) the server speaks HTTPS
+// more nor closes. A route with .dripMs = N sends its body one byte every N ms (a link that crawls but never
+// stalls). Given a Tls (a certificate and its key, see tls_certificate.h) the server speaks HTTPS
 // only and baseUrl() begins with https://.
 //
 // SilentServer accepts connections and never answers anything; refusedUrl() names a port where nothing
@@ -60,6 +61,7 @@ public:
         long stallAfter = -1;       // >= 0: send that many body bytes, then stall
         bool endless = false;       // answer chunked and send body chunks until the client goes
         int delayMs = 0;            // wait this long before answering
+        int dripMs = 0;             // > 0: send the body one byte at a time, this long apart
     };
 
     using Tls = ServerTls;

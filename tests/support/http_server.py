@@ -13,8 +13,9 @@ With --tls-cert CERT --tls-key KEY it speaks HTTPS only (the test makes the cert
 
 The JSON file: {"routes": [{"path": "/changelogs/ping.txt", "method": "", "status": 200, "body": "...",
 "bodyFile": "/tmp/x", "contentLength": true, "headers": [["Name", "value"]], "hang": false,
-"stallAfter": -1, "endless": false, "delayMs": 0}]}. A route with "stallAfter" N >= 0 sends its headers
-and the first N bytes of its body, then never sends more nor closes. An endless route streams chunks of its
+"stallAfter": -1, "endless": false, "delayMs": 0, "dripMs": 0}]}. A route with "stallAfter" N >= 0 sends
+its headers and the first N bytes of its body, then never sends more nor closes; one with "dripMs" N > 0
+sends its body one byte every N ms. An endless route streams chunks of its
 body (or of "x") until the client goes; delayMs holds the answer back. Every key
 but "path" may be left out; "bodyFile" wins over "body"; an empty "method" matches any method. A route's
 path matches the request target with its query, or without it. Texts stand for bytes: each character is
@@ -171,6 +172,15 @@ class Handler(BaseHTTPRequestHandler):
             if body:
                 self.wfile.write(b"%x\r\n" % len(body) + body + b"\r\n")
             self.wfile.write(b"0\r\n\r\n")
+        elif route.get("dripMs", 0) > 0:
+            self.wfile.flush()
+            try:
+                for i in range(len(body)):
+                    self.wfile.write(body[i : i + 1])
+                    self.wfile.flush()
+                    time.sleep(route["dripMs"] / 1000.0)
+            except (ConnectionError, OSError):
+                self.close_connection = True
         elif route.get("stallAfter", -1) >= 0:
             self.wfile.write(body[: route["stallAfter"]])
             self.wfile.flush()

@@ -33,13 +33,26 @@ std::string slurp(const std::filesystem::path& p) {
 
 }  // namespace
 
-SmtpServer::SmtpServer(bool refuseRecipients, bool rawOnly) {
+SmtpServer::SmtpServer(bool refuseRecipients, bool rawOnly)
+    : SmtpServer(Options{refuseRecipients, rawOnly}) {}
+
+SmtpServer::SmtpServer(const Options& options) {
     dir_ = MakeScratchFolder("nimbrel-smtp");
 
     std::vector<std::string> args{NIMBREL_PYTHON, std::string(NIMBREL_TEST_SUPPORT_DIR) + "/smtp_server.py",
                                   "--dir", dir_};
-    if (refuseRecipients) args.push_back("--refuse-rcpt");
-    if (rawOnly) args.push_back("--raw-only");
+    if (options.refuseRecipients) args.push_back("--refuse-rcpt");
+    if (options.rawOnly) args.push_back("--raw-only");
+    if (options.offerAuth) args.push_back("--offer-auth");
+    if (options.bannerBytes > 0)
+        args.insert(args.end(), {"--banner-bytes", std::to_string(options.bannerBytes), "--banner-line",
+                                 std::to_string(options.bannerLine)});
+    if (options.stall != Stall::None) {
+        const char* stage = options.stall == Stall::Ehlo   ? "ehlo"
+                            : options.stall == Stall::Rcpt ? "rcpt"
+                                                           : "dot";
+        args.insert(args.end(), {"--stall", stage, "--hold", std::to_string(options.holdSeconds)});
+    }
     try {
         process_.start(std::move(args), "test SMTP server", "is python3-aiosmtpd installed?");
     } catch (...) {
@@ -88,6 +101,33 @@ std::vector<SmtpServer::Message> SmtpServer::messages() const {
     }
     return list;
 }
+
+bool SmtpServer::stalled() const { return std::filesystem::exists(std::filesystem::path(dir_) / "stalled"); }
+
+bool SmtpServer::clientHungUp() const {
+    namespace fs = std::filesystem;
+    // The server notes the hang-up a moment after the client has gone; a client still connected is found
+    // out when the hold ends.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!fs::exists(fs::path(dir_) / "hung-up") && !fs::exists(fs::path(dir_) / "held-out") &&
+           std::chrono::steady_clock::now() < giveUp)
+        ::usleep(10000);
+    return fs::exists(fs::path(dir_) / "hung-up");
+}
+
+std::vector<std::string> SmtpServer::logins() const {
+    std::vector<std::string> lines;
+    const std::string text = slurp(std::filesystem::path(dir_) / "logins");
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string SmtpServer::received() const { return slurp(std::filesystem::path(dir_) / "received"); }
 
 std::string refusedSmtpUrl() { return "smtp://127.0.0.1:" + std::to_string(RefusedPort()); }
 

@@ -9,7 +9,8 @@
 //     EXPECT_EQ(messages.at(0).files.at("NB-x.log"), bytes);
 //
 // With refuseRecipients every RCPT TO is answered 550; with rawOnly only Message::raw and the envelope are
-// filled. The server stops when the object is destroyed.
+// filled. Hostile servers (Options): one that never answers a stage of the dialogue, one that takes logins on
+// the plain connection. The server stops when the object is destroyed.
 #include <map>
 #include <string>
 #include <vector>
@@ -29,8 +30,22 @@ public:
         std::map<std::string, std::string> files;  // attachment name -> decoded bytes
     };
 
-    // rawOnly: keep each message as received without decoding it (benchmarks).
+    // The answer a stalling server never gives.
+    enum class Stall { None, Ehlo, Rcpt, Dot };  // Dot: the end of the message data, after 354
+    struct Options {
+        bool refuseRecipients = false;
+        bool rawOnly = false;  // keep each message as received without decoding it (benchmarks)
+        Stall stall = Stall::None;
+        int holdSeconds = 30;    // how long a stalled answer is held before the server closes the connection
+        bool offerAuth = false;  // AUTH PLAIN LOGIN without STARTTLS; every login is accepted and recorded
+        // A greeting of this many bytes and no dialogue: one line without an end, or with bannerLine, "220-"
+        // continuation lines of that length.
+        long bannerBytes = 0;
+        int bannerLine = 0;
+    };
+
     explicit SmtpServer(bool refuseRecipients = false, bool rawOnly = false);
+    explicit SmtpServer(const Options& options);
     ~SmtpServer();
     SmtpServer(const SmtpServer&) = delete;
     SmtpServer& operator=(const SmtpServer&) = delete;
@@ -39,6 +54,14 @@ public:
     int port() const { return port_; }
     // Every message accepted so far, oldest first.
     std::vector<Message> messages() const;
+    // Stalling servers: the client reached the unanswered stage. The client hung up while the answer was
+    // held (false when it was still connected as the hold ended; waits a few seconds for the server's note).
+    bool stalled() const;
+    bool clientHungUp() const;
+    // Logins received ("PLAIN user password"), oldest first.
+    std::vector<std::string> logins() const;
+    // Every byte clients sent, refused commands included (empty with rawOnly).
+    std::string received() const;
 
 private:
     void stop();

@@ -13,6 +13,18 @@ given by --dir as msg-N/ (N from 1, the folder renamed into place only once comp
     files/NAME      the decoded bytes of each attachment
 --refuse-rcpt answers every RCPT TO with 550. --raw-only keeps raw.eml and the envelope alone, for
 benchmarks that time the client rather than the decoding here.
+
+Hostile servers:
+--stall ehlo|rcpt|dot never answers that command (dot: the end of the message data, after 354 was
+    given): it writes the file "stalled" in --dir, then holds the connection for --hold seconds (default
+    30). A client that hangs up meanwhile leaves the file "hung-up"; one that outlasts the hold, "held-out"
+    (and the connection is closed).
+--offer-auth offers AUTH PLAIN LOGIN on the plain connection (never STARTTLS) and accepts any login; each
+    login received is appended to the file "logins" as "MECHANISM user password" lines.
+--banner-bytes N greets with N bytes of banner and then nothing more: one line of N bytes without an end,
+    or with --banner-line L, "220-" continuation lines of L bytes each (no SMTP dialogue at all).
+Unless --raw-only, every byte a client sends is appended to the file "received", so a test can tell what
+went over the wire, also what the server refused.
 """
 
 import argparse
@@ -20,28 +32,58 @@ import asyncio
 import email
 import email.header
 import email.policy
+import logging
 import os
 import signal
 import sys
 import threading
 
-from aiosmtpd.smtp import SMTP
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 
 class Handler:
-    def __init__(self, folder, refuse_rcpt, raw_only):
+    def __init__(self, folder, refuse_rcpt, raw_only, stall, hold):
         self.folder = folder
         self.refuse_rcpt = refuse_rcpt
         self.raw_only = raw_only
+        self.stall = stall
+        self.hold = hold
         self.count = 0
 
+    def mark(self, name):
+        with open(os.path.join(self.folder, name), "w"):
+            pass
+
+    async def hold_answer(self, server, stage):
+        """Gives no answer while the client waits; True when the hold ended with the client still there."""
+        if self.stall != stage:
+            return False
+        self.mark("stalled")
+        try:
+            await asyncio.sleep(self.hold)
+        except asyncio.CancelledError:  # aiosmtpd cancels the command when the client hangs up
+            self.mark("hung-up")
+            raise
+        self.mark("held-out")
+        server.transport.close()
+        return True
+
+    async def handle_EHLO(self, server, session, envelope, hostname, responses):
+        await self.hold_answer(server, "ehlo")
+        session.host_name = hostname
+        return responses
+
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if await self.hold_answer(server, "rcpt"):
+            return "421 Closing"
         if self.refuse_rcpt:
             return "550 5.1.1 No such user here"
         envelope.rcpt_tos.append(address)
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if await self.hold_answer(server, "dot"):
+            return "421 Closing"
         self.count += 1
         final = os.path.join(self.folder, "msg-%d" % self.count)
         work = final + ".part"
@@ -76,18 +118,76 @@ class Handler:
         return "250 Message accepted"
 
 
+class RecordingSMTP(SMTP):
+    def __init__(self, handler, record, **options):
+        super().__init__(handler, **options)
+        self.record = record
+
+    def data_received(self, data):
+        if self.record:
+            with open(self.record, "ab") as f:
+                f.write(data)
+        super().data_received(data)
+
+
+def login_recorder(folder):
+    def authenticate(server, session, envelope, mechanism, auth_data):
+        if isinstance(auth_data, LoginPassword):
+            text = "%s %s %s\n" % (mechanism, auth_data.login.decode("utf-8", "replace"),
+                                   auth_data.password.decode("utf-8", "replace"))
+            with open(os.path.join(folder, "logins"), "a", encoding="utf-8") as f:
+                f.write(text)
+        return AuthResult(success=True)
+    return authenticate
+
+
+async def greet_endlessly(reader, writer, size, line):
+    """A greeting of `size` bytes that never comes to its last line."""
+    sent = 0
+    try:
+        while sent < size:
+            if line > 0:
+                chunk = b"220-" + b"x" * max(line - 6, 0) + b"\r\n"
+            else:
+                chunk = (b"220 " if sent == 0 else b"") + b"x" * 65536
+            writer.write(chunk)
+            await writer.drain()
+            sent += len(chunk)
+        await reader.read()  # until the client hangs up
+    except (ConnectionError, OSError):
+        pass
+    finally:
+        writer.close()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--dir", required=True)
     parser.add_argument("--refuse-rcpt", action="store_true")
     parser.add_argument("--raw-only", action="store_true")
+    parser.add_argument("--stall", choices=["ehlo", "rcpt", "dot"])
+    parser.add_argument("--hold", type=float, default=30.0)
+    parser.add_argument("--offer-auth", action="store_true")
+    parser.add_argument("--banner-bytes", type=int, default=0)
+    parser.add_argument("--banner-line", type=int, default=0)
     args = parser.parse_args()
+    # aiosmtpd notes its own deprecated login field on every login; that is not the test's business.
+    logging.getLogger("mail.log").setLevel(logging.ERROR)
 
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
-    handler = Handler(args.dir, args.refuse_rcpt, args.raw_only)
-    server = loop.run_until_complete(
-        loop.create_server(lambda: SMTP(handler, hostname="localhost"), "127.0.0.1", 0))
+    handler = Handler(args.dir, args.refuse_rcpt, args.raw_only, args.stall, args.hold)
+    options = {"hostname": "localhost"}
+    if args.offer_auth:
+        options.update(auth_require_tls=False, auth_required=False,
+                       authenticator=login_recorder(args.dir))
+    record = None if args.raw_only else os.path.join(args.dir, "received")
+    if args.banner_bytes:
+        server = loop.run_until_complete(asyncio.start_server(
+            lambda r, w: greet_endlessly(r, w, args.banner_bytes, args.banner_line), "127.0.0.1", 0))
+    else:
+        server = loop.run_until_complete(
+            loop.create_server(lambda: RecordingSMTP(handler, record, **options), "127.0.0.1", 0))
     port = server.sockets[0].getsockname()[1]
     sys.stdout.write("%d\n" % port)
     sys.stdout.flush()
@@ -101,6 +201,9 @@ def main():
     threading.Thread(target=watch_stdin, daemon=True).start()
     signal.signal(signal.SIGTERM, lambda *_: loop.call_soon_threadsafe(loop.stop))
     loop.run_forever()
+    # Every file is complete by now. Leave without the interpreter's shutdown, which aborts when the stdin
+    # watcher is still inside its read.
+    os._exit(0)
 
 
 if __name__ == "__main__":

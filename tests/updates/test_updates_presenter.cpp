@@ -41,7 +41,7 @@ std::string contents(const std::string& path) {
 // document that begins with '<'. The real reader has tests of its own.
 struct FakeFeedReader : updates::UpdateFeedReader {
     mutable std::vector<std::string> documents;
-    updates::FeedReading read(std::string_view doc) const override {
+    updates::FeedReading parse(std::string_view doc) const override {
         documents.emplace_back(doc);
         updates::FeedReading r;
         r.parsed = !doc.empty() && doc.front() == '<';
@@ -119,6 +119,16 @@ std::vector<HttpServer::Route> vendor(const std::string& feed, std::vector<HttpS
 }
 
 }  // namespace
+
+TEST(UpdateFeedReader, ADocumentOverTheCapNeverReachesTheParser) {
+    FakeFeedReader reader;
+    const auto refused = reader.read("<" + std::string(updates::kMaxFeedBytes, 'x'));
+    EXPECT_FALSE(refused.parsed);
+    EXPECT_EQ(refused.error, updates::kFeedTooBig);
+    EXPECT_TRUE(reader.documents.empty());
+    EXPECT_TRUE(reader.read("<" + std::string(updates::kMaxFeedBytes - 1, 'x')).parsed);  // at the cap
+    EXPECT_EQ(reader.documents.size(), 1u);
+}
 
 TEST(UpdatesAddresses, AreThePathsOfTheVendorsServerLowerCased) {
     EXPECT_EQ(updates::feedAddress("https://www.Brindleworks.example/", 28),
@@ -273,7 +283,7 @@ class UpdatesFeedErrors : public testing::TestWithParam<FeedErrorCase> {};
 
 TEST_P(UpdatesFeedErrors, GiveTheErrorState) {
     const FeedErrorCase& c = GetParam();
-    const std::string body = c.tooBig ? "<" + std::string(UpdatesPresenter::kMaxFeedBytes, 'x') : c.body;
+    const std::string body = c.tooBig ? "<" + std::string(updates::kMaxFeedBytes, 'x') : c.body;
     HttpServer server({{.path = kFeedPath, .status = c.status, .body = body}});
     Updates u(server.baseUrl());
     u.presenter->Form_Load();
@@ -287,12 +297,27 @@ TEST_P(UpdatesFeedErrors, GiveTheErrorState) {
     EXPECT_FALSE(u.view.downloadEnabled);
     EXPECT_EQ(u.view.status(), "Error connecting!");
     EXPECT_TRUE(u.ui.boxes.empty());
+    EXPECT_EQ(u.app.latestVersionText, "");
+    EXPECT_EQ(server.requests().size(), 1u);  // the feed only
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, UpdatesFeedErrors,
                          testing::Values(FeedErrorCase{"NotXml", 200, "Service unavailable", false},
                                          FeedErrorCase{"NotFound", 404, "<html>gone</html>", false},
-                                         FeedErrorCase{"TooBig", 200, "", true}),
+                                         FeedErrorCase{"TooBig", 200, "", true},
+                                         // A version is what becomes part of the save name and the address.
+                                         FeedErrorCase{"PathInVersion", 200,
+                                                       "<updates><update><version>9/../../evil</version>"
+                                                       "</update></updates>",
+                                                       false},
+                                         FeedErrorCase{"BackslashInVersion", 200,
+                                                       "<updates><update><version>9\\..\\evil</version>"
+                                                       "</update></updates>",
+                                                       false},
+                                         FeedErrorCase{"WordsInVersion", 200,
+                                                       "<updates><update><version>2019.1 beta</version>"
+                                                       "</update></updates>",
+                                                       false}),
                          [](const testing::TestParamInfo<FeedErrorCase>& info) {
                              return std::string(info.param.name);
                          });
@@ -320,6 +345,32 @@ TEST(UpdatesPresenterTest, AChangeLogThatCannotBeReadGoesToTheErrorReporter) {
     ASSERT_EQ(u.ui.boxes.size(), 1u);
     EXPECT_NE(u.ui.boxes[0].text.find("frmUpdates.ReadChangeLog"), std::string::npos) << u.ui.boxes[0].text;
     EXPECT_EQ(u.view.changeLog, "");  // not the server's error page
+    EXPECT_EQ(u.view.status(), "Update available!");
+}
+
+// A server that sends a byte every 50 ms never stalls; the deadlines end it (here shortened).
+TEST(UpdatesPresenterTest, AFeedThatDripsEndsAtItsDeadlineAsAnError) {
+    HttpServer server({{.path = kFeedPath, .body = feedFor("2018.1.0.60"), .dripMs = 50}});
+    Updates u(server.baseUrl());
+    u.presenter->limits.feedDeadlineMs = 300;
+    u.presenter->Form_Load();
+    EXPECT_TRUE(u.presenter->feedError());
+    EXPECT_EQ(u.view.status(), "Error connecting!");
+    EXPECT_TRUE(u.reader.documents.empty());
+}
+
+TEST(UpdatesPresenterTest, AChangeLogThatDripsEndsAtItsDeadlineAndGoesToTheErrorReporter) {
+    HttpServer server({{.path = kFeedPath, .body = feedFor("2018.1.0.60")},
+                       {.path = kChangeLogPath, .body = std::string(200, 'x'), .method = "GET", .dripMs = 50},
+                       {.path = kChangeLogPath, .body = "ok", .method = "POST"}});
+    Updates u(server.baseUrl());
+    u.presenter->limits.changeLogDeadlineMs = 300;
+    u.ui.answers = {answer::kIgnore};
+    u.presenter->Form_Load();
+    ASSERT_EQ(u.ui.boxes.size(), 1u);
+    EXPECT_NE(u.ui.boxes[0].text.find("frmUpdates.ReadChangeLog"), std::string::npos) << u.ui.boxes[0].text;
+    EXPECT_NE(u.ui.boxes[0].text.find("Cannot read the change log"), std::string::npos) << u.ui.boxes[0].text;
+    EXPECT_EQ(u.view.changeLog, "");
     EXPECT_EQ(u.view.status(), "Update available!");
 }
 
@@ -406,6 +457,17 @@ TEST_F(Download, AConnectionThatClosesHalfWayLeavesNoFile) {
     EXPECT_FALSE(u->view.progressVisible);
 }
 
+TEST_F(Download, AnInstallerUnderTheMinimumRateFailsAndLeavesNoFile) {
+    start({{.body = bytes(200), .dripMs = 50}});  // 20 bytes a second
+    u->presenter->limits.installerMinBytesPerSecond = 200;
+    u->presenter->limits.stallMs = 1000;
+    u->presenter->DownloadIt();
+    EXPECT_EQ(u->view.status().rfind("Download failed!", 0), 0u) << u->view.status();
+    EXPECT_NE(u->view.status().find("of 200 bytes arrived."), std::string::npos) << u->view.status();
+    EXPECT_TRUE(u->files().empty());
+    EXPECT_TRUE(u->view.downloadEnabled);
+}
+
 TEST_F(Download, AnErrorAnswerIsShownAndNotSaved) {
     start({{.status = 404, .body = "<html>Not here</html>"}});
     u->presenter->DownloadIt();
@@ -452,6 +514,57 @@ TEST_F(Download, AFolderThatCannotBeWrittenGoesToTheErrorReporterAndLeavesNoFile
     EXPECT_FALSE(fs::exists(*u->view.savePath));
     EXPECT_FALSE(u->ui.busyPointer);
     EXPECT_FALSE(u->view.progressVisible);
+}
+
+namespace {
+// A transfer that says it completed although fewer bytes came than its head announced, as a backend
+// that does not check the length itself may.
+struct ShortTransfer : platform::Http {
+    platform::HttpResponse get(const std::string&, const platform::HttpOptions&) override { return {}; }
+    platform::HttpResponse post(const std::string&, const std::string&,
+                                const platform::HttpOptions&) override {
+        return {};
+    }
+    platform::HttpStreamResult stream(const std::string&, const platform::HttpStreamRequest& r) override {
+        platform::HttpStreamResult res;
+        res.head.status = 200;
+        res.head.reason = "OK";
+        res.head.headers = {{"Content-Length", "3000"}};
+        if (r.response && !r.response(res.head)) {
+            res.stopped = true;
+            return res;
+        }
+        const std::string body = bytes(1500);
+        if (r.data && !r.data(body.data(), body.size())) {
+            res.stopped = true;
+            return res;
+        }
+        res.received = body.size();
+        res.completed = true;
+        return res;
+    }
+};
+}  // namespace
+
+TEST(UpdatesPresenterTest, AnInstallerThatEndsShortOfItsAnnouncedLengthIsNotSaved) {
+    AppFixture f;
+    ShortTransfer http;
+    platform::Platform& base = f.fake.get();
+    platform::Platform host{base.profile, base.registry, base.fs,     base.system, base.processors,
+                            base.memory,  base.clock,    base.locale, http,        base.eventLog,
+                            base.office,  base.accpac,   base.mail};
+    App app(host, f.ui, f.reporter, AppFixture::testConfig());
+    app.latestVersionText = "2018.1.0.60";
+    FakeFeedReader reader;
+    RecordingView view;
+    fs::create_directories(f.dir.path() + "/downloads");
+    view.savePath = f.dir.path() + "/downloads/nb-setup-2018.1.0.60.exe";
+    UpdatesPresenter presenter(app, view, reader, "2018.1.0.52");
+    presenter.DownloadIt();
+    EXPECT_EQ(view.status(), "Download failed! 1500 of 3000 bytes arrived.");
+    EXPECT_TRUE(fs::is_empty(f.dir.path() + "/downloads"));
+    EXPECT_TRUE(view.downloadEnabled);
+    EXPECT_TRUE(f.ui.boxes.empty());
 }
 
 TEST(UpdatesHttps, AServerWhoseCertificateIsTrustedIsChecked) {

@@ -46,3 +46,13 @@ TEST(IsNewer, AnEmptyLatestVersionIsNeverNewer) {
     EXPECT_FALSE(isNewer("2018.1.0.52", "2018.1.0.52"));
 }
 }  // namespace
+
+TEST(UpdatesVersionText, IsDecimalNumbersBetweenSingleDots) {
+    for (const char* good : {"2018.1.0.60", "7", "2018.01.0.100"})
+        EXPECT_TRUE(nimbrel::updates::isVersionText(good)) << good;
+    for (const char* bad :
+         {"", ".", "2018..1", ".2018", "2018.", "9/../../evil", "1.0-rc", " 1.0", "1,0", "1.0\\x"})
+        EXPECT_FALSE(nimbrel::updates::isVersionText(bad)) << bad;
+    EXPECT_TRUE(nimbrel::updates::isVersionText(std::string(nimbrel::updates::kMaxVersionLength, '1')));
+    EXPECT_FALSE(nimbrel::updates::isVersionText(std::string(nimbrel::updates::kMaxVersionLength + 1, '1')));
+}

@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <richedit.h>
 
 #include <algorithm>
 #include <cctype>
@@ -22,10 +23,12 @@
 #include "core/app.h"
 #include "core/log_files.h"
 #include "core/settings.h"
+#include "core/toolbar_keys.h"
 #include "diagnostics/error_reporter.h"
 #include "mainwindow/main_layout.h"
 #include "mainwindow/main_menus.h"
 #include "mainwindow/main_presenter.h"
+#include "platform/failure.h"
 #include "platform/windows/backends.h"
 #include "route_server.h"
 #include "startup/startup.h"
@@ -38,6 +41,7 @@
 #include "win32/frmSession.h"
 #include "win32/frmSplash.h"
 #include "win32/frmUpdates.h"
+#include "win32/notify_icon_win32.h"
 #include "win32/output_pane_win32.h"
 #include "win32/win32_ui.h"
 #include "win32/window_support.h"
@@ -122,8 +126,8 @@ protected:
 
     // Lets the windows work until the condition holds (or a generous number of rounds has passed).
     template <class Condition>
-    bool pumpUntil(Condition done) {
-        for (int round = 0; round < 3000 && !done(); ++round) {
+    bool pumpUntil(Condition done, int rounds = 3000) {
+        for (int round = 0; round < rounds && !done(); ++round) {
             pumpPending();
             Sleep(10);
         }
@@ -217,6 +221,40 @@ protected:
         text.erase(std::remove(text.begin(), text.end(), L'\r'), text.end());
         return text;
     }
+    // A person's key chord, modifiers first, through the system's input queue: the keys reach whatever
+    // window has the keyboard, through the pump's accelerators and dialog keys.
+    static void press(std::initializer_list<WORD> chord) {
+        std::vector<INPUT> in;
+        for (WORD vk : chord) {
+            INPUT i{};
+            i.type = INPUT_KEYBOARD;
+            i.ki.wVk = vk;
+            in.push_back(i);
+        }
+        for (auto it = chord.end(); it != chord.begin();) {
+            INPUT i{};
+            i.type = INPUT_KEYBOARD;
+            i.ki.wVk = *--it;
+            i.ki.dwFlags = KEYEVENTF_KEYUP;
+            in.push_back(i);
+        }
+        SendInput(UINT(in.size()), in.data(), sizeof(INPUT));
+    }
+    // Tab until the keyboard is on the control (at most a round of the window's controls).
+    bool tabTo(HWND control) {
+        for (int i = 0; i < 16 && GetFocus() != control; ++i) {
+            press({VK_TAB});
+            pumpUntil([&] { return false; }, 5);
+        }
+        return GetFocus() == control;
+    }
+    // The tool tip a window's toolbar shows for a command, as the tool tip control asks its owner.
+    static std::wstring toolTipOf(HWND window, HWND toolbar, int command) {
+        NMTTDISPINFOW info{};
+        info.hdr = {toolbar, UINT_PTR(command), UINT(TTN_GETDISPINFOW)};
+        SendMessageW(window, WM_NOTIFY, 0, LPARAM(&info));
+        return info.lpszText ? info.lpszText : info.szText;
+    }
 
 public:
     Win32Windows() {
@@ -257,6 +295,9 @@ TEST_F(Win32Windows, StartupShowsTheSplashWithTheVersionThenTheMainWindowWritesT
 TEST_F(Win32Windows, F5WritesASecondLog) {
     startAndRun();
     const std::string first = app.run.log.plainText();
+    // No log before the first: the status bar has its one panel.
+    EXPECT_EQ(SendMessageW(main().statusBar(), SB_GETPARTS, 0, 0), 1);
+    EXPECT_EQ(main().changesStatus(), L"");
     Sleep(1100);  // the next log's name is a second later
     app.run.logSaved = false;
     PostMessageW(main().txtOutput(), WM_KEYDOWN, VK_F5, 1);
@@ -264,6 +305,16 @@ TEST_F(Win32Windows, F5WritesASecondLog) {
     EXPECT_EQ(logsOf(".log").size(), 2u);
     EXPECT_EQ(main().pane().text(), widen(app.run.log.plainText()));
     EXPECT_EQ(narrow(windowText(main().hwnd())), "Nimbrel - " + App::fullVersion());  // not twice
+    // The second run is compared with the first: the second panel says by how many rows it differs,
+    // beside Ready, and lies inside the window.
+    const std::wstring changes = main().changesStatus();
+    EXPECT_NE(changes.find(L" since the last log"), std::wstring::npos) << narrow(changes);
+    EXPECT_EQ(main().status(), L"Ready");
+    RECT second{}, bar{};
+    SendMessageW(main().statusBar(), SB_GETRECT, 1, LPARAM(&second));
+    GetClientRect(main().statusBar(), &bar);
+    EXPECT_GT(second.left, bar.right / 3);
+    EXPECT_LE(second.right, bar.right);
 }
 
 TEST_F(Win32Windows, TheMenusHaveTheirCaptionsShortcutsAndTheEmailItemIsEnabled) {
@@ -274,11 +325,12 @@ TEST_F(Win32Windows, TheMenusHaveTheirCaptionsShortcutsAndTheEmailItemIsEnabled)
     EXPECT_EQ(menuText(bar, 1), L"&Help");
     HMENU file = GetSubMenu(bar, 0);
     EXPECT_EQ(GetMenuItemCount(file), 8);
-    EXPECT_EQ(menuText(file, 0), L"&Refresh\tF5");
+    // The shortcut stands apart from the caption even where that caption is the menu's widest.
+    EXPECT_EQ(menuText(file, 0), L"&Refresh\t  F5");
     EXPECT_EQ(menuText(file, 1), L"&Email");
     EXPECT_EQ(menuText(file, 7), L"&Close");
     HMENU help = GetSubMenu(bar, 1);
-    EXPECT_EQ(menuText(help, 0), L"&Contents\tF1");
+    EXPECT_EQ(menuText(help, 0), L"&Contents\t  F1");
     EXPECT_EQ(menuText(help, 4), L"Check for &Updates");
     EXPECT_EQ(GetMenuState(bar, UINT(MainCommand::Email), MF_BYCOMMAND) & MF_GRAYED, 0u);
     // The System menu is not in the bar.
@@ -366,6 +418,24 @@ TEST_F(Win32Windows, AboutShowsTheProductAndVersionAndCloses) {
         copyright = windowText(about->lblCopyright());
         warning = windowText(about->lblWarning());
         toolbarButtons = int(SendMessageW(about->toolbar(), TB_BUTTONCOUNT, 0, 0));
+        // The details stand in one frame, the warning in another below it.
+        auto rectOf = [](HWND w) {
+            RECT r{};
+            GetWindowRect(w, &r);
+            return r;
+        };
+        auto within = [](const RECT& in, const RECT& out) {
+            return in.left > out.left && in.top > out.top && in.right < out.right && in.bottom < out.bottom;
+        };
+        ASSERT_NE(about->fraDetails(), nullptr);
+        ASSERT_NE(about->fraWarning(), nullptr);
+        for (HWND l :
+             {about->lblProductName(), about->lblVersion(), about->lblDesc(), about->lblCopyright()}) {
+            EXPECT_TRUE(within(rectOf(l), rectOf(about->fraDetails())));
+            EXPECT_FALSE(within(rectOf(l), rectOf(about->fraWarning())));
+        }
+        EXPECT_TRUE(within(rectOf(about->lblWarning()), rectOf(about->fraWarning())));
+        EXPECT_LE(rectOf(about->fraDetails()).bottom, rectOf(about->fraWarning()).top);
         PostMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);  // Escape closes, as Close does
     });
     SendMessageW(main().hwnd(), WM_COMMAND, UINT(MainCommand::About), 0);
@@ -376,6 +446,119 @@ TEST_F(Win32Windows, AboutShowsTheProductAndVersionAndCloses) {
     EXPECT_EQ(warning, widen(AboutPresenter::WarningText()));
     EXPECT_EQ(toolbarButtons, 2);
     EXPECT_EQ(topModal(), nullptr);
+}
+
+TEST_F(Win32Windows, OptionsIsSavedAndClosedFromTheKeyboardAlone) {
+    setting(Setting::LogTimers, "0");
+    startAndRun();
+    std::wstring afterCtrlS, afterToolbarEnter, saveTip, closeTip;
+    bool toolbarReached = false, closedByEscape = false;
+    setModalShownHook([&](HWND hwnd) {
+        auto* options = windowObject<frmOptions>(hwnd);
+        if (!options) return;
+        saveTip = toolTipOf(hwnd, options->toolbar(), frmOptions::kFirstToolbarCommand);
+        closeTip = toolTipOf(hwnd, options->toolbar(), frmOptions::kFirstToolbarCommand + 1);
+        // Tab to Log Timers, Space ticks it, Ctrl+S saves.
+        EXPECT_TRUE(tabTo(options->checkBox(Setting::LogTimers)));
+        press({VK_SPACE});
+        press({VK_CONTROL, 'S'});
+        pumpUntil([&] { return options->status() == L"Options saved!"; });
+        afterCtrlS = options->status();
+        options->setStatus("Ready");
+        // The toolbar is in the Tab order; Enter on its first button saves as well.
+        toolbarReached = tabTo(options->toolbar());
+        press({VK_RETURN});
+        pumpUntil([&] { return options->status() == L"Options saved!"; });
+        afterToolbarEnter = options->status();
+        press({VK_ESCAPE});
+        closedByEscape = pumpUntil([&] { return !IsWindow(hwnd); });
+    });
+    SendMessageW(main().hwnd(), WM_COMMAND, UINT(MainCommand::Options), 0);
+    EXPECT_EQ(afterCtrlS, L"Options saved!");
+    EXPECT_TRUE(toolbarReached);
+    EXPECT_EQ(afterToolbarEnter, L"Options saved!");
+    EXPECT_TRUE(closedByEscape);
+    EXPECT_EQ(settingOnDisk(Setting::LogTimers), "1");
+    EXPECT_EQ(saveTip, widen(ToolTipText(OptionsPresenter::kToolbarButtons[0])));
+    EXPECT_EQ(saveTip, L"Save (Ctrl+S, Enter)");
+    EXPECT_EQ(closeTip, L"Close (Esc)");
+    EXPECT_EQ(topModal(), nullptr);
+}
+
+TEST_F(Win32Windows, TheLogsListWorksFromTheKeyboardAlone) {
+    const fs::path newest = savedLog("NB-20991231-235959.log", "Session Log\r\nnewest\r\n");
+    startAndRun();
+    std::vector<std::wstring> opened;  // the titles of the windows the keys opened, in order
+    bool toolbarReached = false;
+    std::wstring openTip, currentTip;
+    withLogsList([&](frmLogs& logs) {
+        windowOverList = [&](HWND hwnd) {
+            opened.push_back(windowText(hwnd));
+            // Enter closes a viewer, as Escape does.
+            press({VK_RETURN});
+        };
+        openTip = toolTipOf(logs.hwnd(), logs.toolbar(), frmLogs::commandOf("Open"));
+        currentTip = toolTipOf(logs.hwnd(), logs.toolbar(), frmLogs::commandOf("Current"));
+        EXPECT_EQ(GetFocus(), logs.grdLogs());
+        press({VK_RETURN});  // opens the chosen (newest) log
+        pumpUntil([&] { return opened.size() == 1 && topModal() == logs.hwnd(); });
+        press({VK_MENU, 'U'});  // Current
+        pumpUntil([&] { return opened.size() == 2 && topModal() == logs.hwnd(); });
+        press({VK_DELETE});  // asks to clear; the answer is No
+        pumpUntil([&] { return !boxes.empty(); });
+        toolbarReached = tabTo(logs.toolbar());
+        press({VK_ESCAPE});
+        pumpUntil([&] { return !IsWindow(logs.hwnd()); });
+    });
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], L"Log Details");
+    EXPECT_EQ(opened[1], L"Session Details");
+    EXPECT_EQ(app.selectedLogPath, newest.string());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Are you sure you wish to delete the logs?");
+    EXPECT_TRUE(fs::exists(newest));
+    EXPECT_TRUE(toolbarReached);
+    EXPECT_EQ(openTip, L"Open (Enter)");
+    EXPECT_EQ(currentTip, L"Current (Alt+U)");
+}
+
+TEST_F(Win32Windows, WithoutLogsEnterAndDeleteInTheLogsListDoNothing) {
+    startAndRun();
+    for (const auto& e : fs::directory_iterator(folder / "Logs")) fs::remove(e.path());
+    bool anotherWindow = false;
+    withLogsList([&](frmLogs& logs) {
+        windowOverList = [&](HWND hwnd) {
+            anotherWindow = true;
+            PostMessageW(hwnd, WM_CLOSE, 0, 0);
+        };
+        press({VK_RETURN});
+        press({VK_DELETE});
+        pumpUntil([&] { return false; }, 30);
+        EXPECT_TRUE(IsWindow(logs.hwnd()));
+    });
+    EXPECT_FALSE(anotherWindow);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Win32Windows, EnterAndEscapeCloseAbout) {
+    startAndRun();
+    for (WORD key : {WORD(VK_RETURN), WORD(VK_ESCAPE)}) {
+        bool closed = false;
+        std::wstring closeTip, websiteTip;
+        setModalShownHook([&](HWND hwnd) {
+            auto* about = windowObject<frmAbout>(hwnd);
+            if (!about) return;
+            closeTip = toolTipOf(hwnd, about->toolbar(), frmAbout::kFirstToolbarCommand);
+            websiteTip = toolTipOf(hwnd, about->toolbar(), frmAbout::kFirstToolbarCommand + 1);
+            press({key});
+            closed = pumpUntil([&] { return !IsWindow(hwnd); });
+        });
+        SendMessageW(main().hwnd(), WM_COMMAND, UINT(MainCommand::About), 0);
+        EXPECT_TRUE(closed) << key;
+        EXPECT_EQ(closeTip, L"Close (Enter, Esc)");
+        EXPECT_EQ(websiteTip, L"Website (Alt+W)");
+        EXPECT_EQ(topModal(), nullptr);
+    }
 }
 
 TEST_F(Win32Windows, TheLogsListShowsTheSavedLogsNewestFirst) {
@@ -700,6 +883,378 @@ TEST_F(Win32Updates, TheLatestReleaseInstalledOffersNoDownload) {
     EXPECT_FALSE(seen.changeLogVisible);
     EXPECT_EQ(seen.statusAfterCheck, L"Ready");
     EXPECT_FALSE(fs::exists(folder / "never.exe"));
+}
+
+// The x of each row's colon in the pane (the control's own measure), with the row's label.
+std::vector<std::pair<std::wstring, int>> colonPositions(HWND pane, const std::wstring& text) {
+    std::wstring flat;  // the control counts a line end as one character
+    for (wchar_t c : text)
+        if (c != L'\n') flat += c;
+    std::vector<std::pair<std::wstring, int>> out;
+    for (size_t start = 0; start < flat.size();) {
+        size_t end = flat.find(L'\r', start);
+        if (end == std::wstring::npos) end = flat.size();
+        const std::wstring line = flat.substr(start, end - start);
+        if (const size_t colon = line.find(L"\t:"); colon != std::wstring::npos) {
+            POINTL at{};
+            SendMessageW(pane, EM_POSFROMCHAR, WPARAM(&at), LPARAM(start + colon + 1));
+            out.emplace_back(line.substr(0, line.find(L'\t')), int(at.x));
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+bool inside(const RECT& inner, const RECT& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+TEST_F(Win32Windows, TheMainWindowFitsTheWorkAreaAndTheColonsStandInOneColumn) {
+    startAndRun();
+    RECT window{};
+    GetWindowRect(main().hwnd(), &window);
+    const RECT work = workAreaOf(main().hwnd());
+    EXPECT_TRUE(inside(window, work)) << window.left << "," << window.top << " " << window.right << ","
+                                      << window.bottom << " at " << dpiOf(main().hwnd()) << " DPI";
+    // The picture grows with the DPI as far as the work area lets it, in proportion.
+    RECT pic{};
+    GetWindowRect(main().picture1(), &pic);
+    const double ratio = double(pic.right - pic.left) / (pic.bottom - pic.top);
+    EXPECT_NEAR(ratio, 964.0 / 424.0, 0.02);
+    const auto colons = colonPositions(main().txtOutput(), main().pane().text());
+    ASSERT_GT(colons.size(), 30u);
+    for (const auto& [label, x] : colons)
+        EXPECT_EQ(x, colons.front().second) << narrow(label) << " at " << dpiOf(main().hwnd()) << " DPI";
+    // The column is at two inches (the fourth half-inch stop), at any DPI; where the window had to shrink,
+    // the pane's text shrinks with it.
+    WPARAM num = 0;
+    LPARAM den = 0;
+    SendMessageW(main().txtOutput(), EM_GETZOOM, WPARAM(&num), LPARAM(&den));
+    const double zoom = num && den ? double(num) / double(den) : 1.0;
+    EXPECT_NEAR(colons.front().second, 2 * dpiOf(main().hwnd()) * zoom, 4);
+    // The rule lines fit the pane: nothing of the log is wrapped onto a line of its own.
+    const std::wstring text = main().pane().text();
+    const LRESULT lines = SendMessageW(main().txtOutput(), EM_GETLINECOUNT, 0, 0);
+    EXPECT_EQ(size_t(lines), size_t(std::count(text.begin(), text.end(), L'\n')) + 1);
+}
+
+TEST(OutputPaneTabs, ARowReachesTheStopItsLabelReachesAt96Dpi) {
+    // The label ends at 1478 twips at 96 DPI: its first TAB goes to the 1440 + 720 stop.
+    EXPECT_EQ(OutputPane::RowTabStops(1478, 1478).front(), 2160);
+    // A little narrower at another DPI (1430): still that stop, not the one at 1440.
+    EXPECT_EQ(OutputPane::RowTabStops(1478, 1430).front(), 2160);
+    // A little wider (2170, past the stop): a stop just after it, then the stop after 2160.
+    const std::vector<int> wider = OutputPane::RowTabStops(1478, 2170);
+    EXPECT_EQ(wider[0], 2185);
+    EXPECT_EQ(wider[1], 2880);
+    EXPECT_EQ(int(wider.size()), OutputPane::kTabStops);
+}
+
+TEST_F(Win32Windows, EveryWindowFitsTheWorkArea) {
+    for (int i = 0; i < 3; ++i) savedLog("NB-2025010" + std::to_string(i + 1) + "-090000.log", "one\r\n");
+    startAndRun();
+    std::vector<std::wstring> checked;
+    auto check = [&](HWND hwnd) {
+        RECT r{};
+        GetWindowRect(hwnd, &r);
+        checked.push_back(windowText(hwnd));
+        EXPECT_TRUE(inside(r, workAreaOf(hwnd))) << narrow(windowText(hwnd)) << ": " << r.left << "," << r.top
+                                                 << " " << r.right << "," << r.bottom;
+        // Every control lies inside its window's client area.
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            if (!IsWindowVisible(c)) continue;
+            RECT cr{};
+            GetWindowRect(c, &cr);
+            MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&cr), 2);
+            EXPECT_TRUE(inside(cr, client))
+                << narrow(windowText(hwnd)) << " control " << narrow(windowText(c));
+        }
+    };
+    setModalShownHook([&](HWND hwnd) {
+        check(hwnd);
+        PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    });
+    for (MainCommand c : {MainCommand::Options, MainCommand::About})
+        SendMessageW(main().hwnd(), WM_COMMAND, UINT(c), 0);
+    withLogsList([&](frmLogs& logs) {
+        check(logs.hwnd());
+        windowOverList = [&](HWND hwnd) {
+            check(hwnd);
+            PostMessageW(hwnd, WM_CLOSE, 0, 0);
+        };
+        for (const char* key : {"Open", "Current", "Compare"})
+            SendMessageW(logs.hwnd(), WM_COMMAND, frmLogs::commandOf(key), 0);
+    });
+    EXPECT_EQ(checked.size(), 6u);
+}
+
+TEST_F(Win32Windows, TheSplashScalesPictureAndLabelTogether) {
+    const int dpi = dpiOf(nullptr);
+    frmSplash splash(app);
+    const SIZE shown = splash.shownSize();
+    const RECT work = workAreaOf(splash.hwnd());
+    const double factor = shown.cx / 960.0;
+    EXPECT_NEAR(double(shown.cy) / shown.cx, 420.0 / 960.0, 0.01);
+    EXPECT_LE(factor, dpi / 96.0 + 0.001);
+    EXPECT_LE(shown.cx, work.right - work.left);
+    RECT window{};
+    GetWindowRect(splash.hwnd(), &window);
+    EXPECT_EQ(window.right - window.left, shown.cx);
+    EXPECT_EQ(window.bottom - window.top, shown.cy);
+    // The whole version text fits its label: the label and its font grow alike.
+    const RECT label = splash.versionRect();
+    HDC dc = GetDC(splash.hwnd());
+    HGDIOBJ old = SelectObject(dc, splash.versionFont());
+    RECT need{0, 0, 0, 0};
+    const std::wstring text = widen("Version " + App::fullVersion());
+    DrawTextW(dc, text.c_str(), int(text.size()), &need, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(splash.hwnd(), dc);
+    EXPECT_LE(need.right, label.right - label.left) << "at " << dpi << " DPI";
+    EXPECT_LE(need.bottom, label.bottom - label.top + 2) << "at " << dpi << " DPI";
+    EXPECT_NEAR(label.left, 7920 / 15.0 * factor, 1.0);
+}
+
+TEST_F(Win32Windows, AWindowMovedToAScreenOfAnotherDpiFollowsIt) {
+    startAndRun();
+    const int dpi = dpiOf(main().hwnd());
+    const int other = dpi == 96 ? 192 : 96;
+    RECT before{}, after{};
+    GetWindowRect(main().picture1(), &before);
+    RECT suggested{};
+    GetWindowRect(main().hwnd(), &suggested);
+    SendMessageW(main().hwnd(), WM_DPICHANGED, MAKEWPARAM(other, other), LPARAM(&suggested));
+    GetWindowRect(main().picture1(), &after);
+    if (other > dpi) {
+        EXPECT_GT(after.right - after.left, before.right - before.left);
+    } else {
+        EXPECT_LT(after.right - after.left, before.right - before.left);
+    }
+    RECT window{};
+    GetWindowRect(main().hwnd(), &window);
+    EXPECT_TRUE(inside(window, workAreaOf(main().hwnd())));
+    SendMessageW(main().hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), LPARAM(&suggested));
+
+    // A secondary window lays its controls out again in proportion, text included.
+    int fontBefore = 0, fontAfter = 0, widthBefore = 0, widthAfter = 0;
+    setModalShownHook([&](HWND hwnd) {
+        auto* options = windowObject<frmOptions>(hwnd);
+        if (!options) return;
+        auto fontHeight = [&] {
+            LOGFONTW lf{};
+            GetObjectW(HFONT(SendMessageW(options->checkBox(Setting::LogTimers), WM_GETFONT, 0, 0)),
+                       sizeof lf, &lf);
+            return std::abs(int(lf.lfHeight));
+        };
+        RECT r{};
+        GetWindowRect(options->checkBox(Setting::LogTimers), &r);
+        fontBefore = fontHeight();
+        widthBefore = r.right - r.left;
+        RECT where{};
+        GetWindowRect(hwnd, &where);
+        SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(other, other), LPARAM(&where));
+        GetWindowRect(options->checkBox(Setting::LogTimers), &r);
+        fontAfter = fontHeight();
+        widthAfter = r.right - r.left;
+        GetWindowRect(hwnd, &where);
+        EXPECT_TRUE(inside(where, workAreaOf(hwnd)));
+        PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    });
+    SendMessageW(main().hwnd(), WM_COMMAND, UINT(MainCommand::Options), 0);
+    EXPECT_NEAR(double(fontAfter) / fontBefore, double(other) / dpi, 0.2);
+    EXPECT_NEAR(double(widthAfter) / widthBefore, double(other) / dpi, 0.05);
+}
+
+TEST_F(Win32Windows, TheSecondStatusPanelIsHiddenUntilThereIsSomethingToSay) {
+    startAndRun();
+    ui.setChangesStatus("3 changes since the last log");
+    EXPECT_EQ(SendMessageW(main().statusBar(), SB_GETPARTS, 0, 0), 2);
+    EXPECT_EQ(main().changesStatus(), L"3 changes since the last log");
+    EXPECT_EQ(main().status(), L"Ready");
+    ui.setChangesStatus("");
+    EXPECT_EQ(SendMessageW(main().statusBar(), SB_GETPARTS, 0, 0), 1);
+    EXPECT_EQ(main().status(), L"Ready");
+}
+
+// The tray icon with the shell replaced by a recorder: the calls it makes and the events the shell's
+// notifications raise.
+class TrayIcon : public ::testing::Test {
+protected:
+    void SetUp() override {
+        owner = CreateWindowExW(0, L"STATIC", L"tray owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+        icon = LoadIconW(nullptr, IDI_APPLICATION);
+        user = LoadIconW(nullptr, IDI_WARNING);
+    }
+    void TearDown() override {
+        tray.reset();
+        if (IsWindow(owner)) DestroyWindow(owner);
+    }
+    void make(uint32_t shell = NotifyIcon::PackVersion(6, 0, 0),
+              uint32_t controls = NotifyIcon::PackVersion(6, 10, 0)) {
+        NotifyIcon::System system;
+        system.shellVersion = [shell] { return shell; };
+        system.commonControlsVersion = [controls] { return controls; };
+        system.trayCall = [this](DWORD message, NOTIFYICONDATAW& record) {
+            calls.push_back({message, record});
+            return true;
+        };
+        tray = std::make_unique<NotifyIcon>(owner, icon, system);
+        tray->Activate = [this] { events += "Activate "; };
+        tray->BalloonClick = [this] { events += "BalloonClick "; };
+        tray->BalloonDismissed = [this] { events += "BalloonDismissed "; };
+        tray->Click = [this] { events += "Click "; };
+        tray->ContextMenu = [this] { events += "ContextMenu "; };
+    }
+    void notify(UINT code) { SendMessageW(owner, NotifyIcon::kCallbackMessage, WPARAM(owner), LPARAM(code)); }
+
+    struct Call {
+        DWORD message;
+        NOTIFYICONDATAW record;
+    };
+    HWND owner = nullptr;
+    HICON icon = nullptr, user = nullptr;
+    std::unique_ptr<NotifyIcon> tray;
+    std::vector<Call> calls;
+    std::string events;
+};
+
+TEST_F(TrayIcon, TheShellsNotificationsRaiseTheirEventsWhileTheIconIsShown) {
+    make();
+    notify(WM_LBUTTONDBLCLK);
+    EXPECT_EQ(events, "");  // not shown: nobody listens
+    tray->Show();
+    ASSERT_TRUE(tray->shown());
+    struct Case {
+        UINT code;
+        const char* event;
+    };
+    for (const Case& c : {Case{WM_LBUTTONDBLCLK, "Activate "}, Case{NIN_SELECT, "Activate "},
+                          Case{NIN_KEYSELECT, "Activate "}, Case{NIN_BALLOONUSERCLICK, "BalloonClick "},
+                          Case{NIN_BALLOONTIMEOUT, "BalloonDismissed "}, Case{WM_LBUTTONUP, "Click "},
+                          Case{WM_RBUTTONUP, "ContextMenu "}, Case{WM_CONTEXTMENU, "ContextMenu "},
+                          Case{WM_MOUSEMOVE, ""}, Case{NIN_BALLOONSHOW, ""}, Case{NIN_BALLOONHIDE, ""}}) {
+        events.clear();
+        notify(c.code);
+        EXPECT_EQ(events, c.event) << c.code;
+    }
+    tray->Hide();
+    events.clear();
+    notify(WM_LBUTTONUP);
+    EXPECT_EQ(events, "");
+}
+
+TEST_F(TrayIcon, TheRecordFollowsTheShellsVersion) {
+    const std::wstring tip(150, L'x');
+    make();
+    tray->setToolTip(tip);
+    EXPECT_EQ(tray->toolTip().size(), 127u);
+    tray->Show();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].message, DWORD(NIM_ADD));
+    EXPECT_EQ(calls[0].record.cbSize, NotifyIcon::kRecordV2);
+    // The records of the 32-bit shell: 936 bytes wide, 88 the old ANSI one (pointers make them larger
+    // in a 64-bit program).
+    if (sizeof(void*) == 4) {
+        EXPECT_EQ(NotifyIcon::kRecordV2, 936u);
+        EXPECT_EQ(NotifyIcon::kRecordV1, 88u);
+    }
+    EXPECT_EQ(calls[0].record.uFlags, 23u);
+    EXPECT_EQ(calls[0].record.uCallbackMessage, 0x9FFFu);
+    EXPECT_EQ(calls[0].record.hWnd, owner);
+    EXPECT_EQ(std::wstring(calls[0].record.szTip), tip.substr(0, 127));
+
+    // Before shell 5.0: the ANSI record, 63 characters of tip and no balloons.
+    tray.reset();
+    calls.clear();
+    make(NotifyIcon::PackVersion(4, 72, 0));
+    tray->setToolTip(tip);
+    EXPECT_EQ(tray->toolTip().size(), 63u);
+    tray->Show();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].record.cbSize, NotifyIcon::kRecordV1);
+    EXPECT_EQ(calls[0].record.uFlags, 7u);
+    EXPECT_FALSE(tray->BalloonShow(L"Title", L"Text"));
+    EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST_F(TrayIcon, ABalloonWithTheUserIconShowsItInThatCallOnly) {
+    make();
+    EXPECT_TRUE(tray->BalloonShow(L"Title", L"Not shown yet", NotifyIcon::User, user));
+    EXPECT_TRUE(calls.empty());  // nothing is displayed while the icon is not shown
+    tray->Show();
+    EXPECT_TRUE(tray->BalloonShow(std::wstring(70, L't'), L"The log was sent", NotifyIcon::User, user));
+    ASSERT_EQ(calls.size(), 2u);
+    const NOTIFYICONDATAW& balloon = calls[1].record;
+    EXPECT_EQ(calls[1].message, DWORD(NIM_MODIFY));
+    EXPECT_EQ(balloon.hIcon, user);
+    EXPECT_EQ(balloon.dwInfoFlags, DWORD(NotifyIcon::User));
+    EXPECT_EQ(std::wstring(balloon.szInfoTitle), std::wstring(63, L't'));
+    EXPECT_EQ(std::wstring(balloon.szInfo), L"The log was sent");
+    // The tray keeps its own picture, and the record no balloon text.
+    EXPECT_EQ(tray->record().hIcon, icon);
+    EXPECT_EQ(tray->record().szInfo[0], L'\0');
+    tray->BalloonHide();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[2].record.szInfo[0], L'\0');
+}
+
+TEST_F(TrayIcon, AnOldCommonControlsLibraryIsAnErrorOfShow) {
+    make(NotifyIcon::PackVersion(6, 0, 0), NotifyIcon::PackVersion(4, 71, 0));
+    try {
+        tray->Show();
+        FAIL() << "Show went on";
+    } catch (const platform::Failure& f) {
+        EXPECT_EQ(f.number(), int32_t(0x8004F000));
+        EXPECT_EQ(f.description(), "Requires COMCTL32.DLL 4.72 or later");
+    }
+    EXPECT_FALSE(tray->shown());
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(NotifyIcon::PackVersion(4, 72, 0), 69468160u);
+    EXPECT_EQ(NotifyIcon::PackVersion(5, 0, 0), 83886080u);
+    // The system's own library is new enough.
+    EXPECT_GE(NotifyIcon::LibraryVersion(L"comctl32.dll"), NotifyIcon::PackVersion(4, 72, 0));
+}
+
+TEST_F(TrayIcon, TheIconGoesWithItsWindowAndRestoreBringsTheWindowBack) {
+    make();
+    tray->Restore(true);  // nothing remembered: nothing happens
+    EXPECT_TRUE(calls.empty());
+    ShowWindow(owner, SW_SHOW);
+    tray->MinimizeToTray(owner);
+    EXPECT_TRUE(tray->shown());
+    EXPECT_FALSE(IsWindowVisible(owner));
+    tray->Restore(true);
+    EXPECT_TRUE(IsWindowVisible(owner));
+    EXPECT_FALSE(tray->shown());
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].message, DWORD(NIM_DELETE));
+    // Destroyed while shown, without Hide: the icon is deleted all the same.
+    tray->Show();
+    calls.clear();
+    DestroyWindow(owner);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].message, DWORD(NIM_DELETE));
+    EXPECT_FALSE(tray->shown());
+}
+
+TEST_F(Win32Windows, TheMainWindowHiddenInTheTrayComesBackWithTheIconsActivate) {
+    startAndRun();
+    NotifyIcon& tray = main().notifyIcon();
+    for (UINT code : {UINT(WM_LBUTTONDBLCLK), UINT(NIN_SELECT), UINT(NIN_KEYSELECT)}) {
+        tray.MinimizeToTray(main().hwnd());
+        ASSERT_FALSE(IsWindowVisible(main().hwnd()));
+        // A click or the balloon's events leave it in the tray.
+        for (UINT other : {UINT(WM_LBUTTONUP), UINT(NIN_BALLOONUSERCLICK), UINT(NIN_BALLOONTIMEOUT)})
+            SendMessageW(main().hwnd(), NotifyIcon::kCallbackMessage, 0, LPARAM(other));
+        EXPECT_FALSE(IsWindowVisible(main().hwnd()));
+        SendMessageW(main().hwnd(), NotifyIcon::kCallbackMessage, 0, LPARAM(code));
+        EXPECT_TRUE(IsWindowVisible(main().hwnd())) << code;
+        EXPECT_FALSE(tray.shown()) << code;
+    }
 }
 
 TEST_F(Win32Windows, WithAutoCloseTheProgramEndsByItselfAfterTheRun) {

@@ -49,7 +49,7 @@ struct SessionProfile {
     int32_t count(std::string_view section) const {
         const int32_t n = number(section, "Count", false);
         if (n < 0) raise(err::kTypeMismatch, "Type mismatch: " + where(section, "Count") + " is negative");
-        return n;
+        return CheckedListCount(n, where(section, "Count"));
     }
     bool flag(std::string_view section, std::string_view key) const {
         const std::string v = value(section, key);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/linux/profile_cache.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -18,14 +19,16 @@ public:
     bool write(std::string_view section, std::string_view key, std::string_view value,
                const std::string& path) override;
 
-    // The value of key in section of an INI text; empty when absent. Not yet cut to 254 characters.
+    // The value of key in section of an INI text (the first section of that name); empty when absent.
+    // Not yet cut to 254 characters. read() and write() also take UTF-16 files with a byte-order mark.
     static std::string lookup(std::string_view text, std::string_view section, std::string_view key);
     // The same, telling a key that is absent (nothing) from one with an empty value.
     static std::optional<std::string> find(std::string_view text, std::string_view section,
                                            std::string_view key);
     // The INI text with key=value written into section (replacing the first such key, or adding it at
-    // the end of the section, or adding the section at the end). Other lines are kept as they are;
-    // new lines end in CR LF.
+    // the end of the section, or adding the section at the end). As on Windows, names are taken
+    // without their blanks and only the first section of a name counts. Other lines are kept as they
+    // are; new lines end in CR LF.
     static std::string update(std::string_view text, std::string_view section, std::string_view key,
                               std::string_view value);
 };
@@ -43,6 +46,10 @@ public:
     std::string readFile(const std::string& path) override;
     void removeFile(const std::string& path) override;
     std::vector<FileInfo> list(const std::string& folder) override;
+    void forEachName(const std::string& folder,
+                     const std::function<bool(std::string_view name, bool isDirectory)>& take) override;
+    std::optional<FileInfo> fileInfo(const std::string& path) override;
+    std::unique_ptr<InputFile> openForReading(const std::string& path) override;
     std::unique_ptr<PartialFile> createPartialFile(const std::string& path) override;
 
     // Windows wildcard match (* and ?), without regard to case.
@@ -176,17 +183,21 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Mail by SMTP submission through libcurl, in the calling thread, pumping the caller while it waits.
+// Mail by SMTP submission through libcurl, on a worker thread, while the calling thread pumps the caller
+// and holds the deadline.
 class CurlMail : public Mail {
 public:
-    // Deadlines of one send: for the connection, and for the whole of it.
+    // Deadlines of one send: for the connection, and for the whole of it (a hard total, whatever stalls).
     explicit CurlMail(long connectTimeoutMs = 5000, long totalTimeoutMs = 60000);
     bool available() override;
     MailResult send(const MailServer& server, const MailMessage& message,
                     const MailOptions& options) override;
+    // The netrc file that may hold the login; empty (the default): $HOME/.netrc at each send.
+    void setNetrcFile(std::string path) { netrcFile_ = std::move(path); }
 
 private:
     long connectTimeoutMs_, totalTimeoutMs_;
+    std::string netrcFile_;
 };
 
 // All Linux backends together.
@@ -196,6 +207,8 @@ public:
     Platform& get() { return platform_; }
 
     LinuxProfile profile;
+    // What the services read the settings through: the file is parsed again only once it changed.
+    CachedProfile cachedProfile{profile};
     LinuxRegistry registry;
     LinuxFileSystem fs;
     LinuxSystemInfo system;

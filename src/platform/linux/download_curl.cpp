@@ -13,6 +13,7 @@
 
 #include "platform/linux/backends.h"
 #include "platform/linux/curl_handles.h"
+#include "platform/linux/curl_init.h"
 #include "platform/linux/text_util.h"
 
 namespace platform {
@@ -178,6 +179,7 @@ HttpStreamResult CurlHttp::stream(const std::string& url, const HttpStreamReques
     std::unique_ptr<CURL, EasyDeleter> handle{curl_easy_init()};
     CURL* easy = handle.get();
     if (!multi || !easy) return failed(CURLE_FAILED_INIT, "The HTTP library could not be initialised.");
+    lx::loadTlsConfiguration();  // a download may be redirected to HTTPS at any step
 
     Stream s;
     s.easy = easy;
@@ -207,9 +209,10 @@ HttpStreamResult CurlHttp::stream(const std::string& url, const HttpStreamReques
         curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
     }
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
-    // A transfer that has stalled (under one byte a second for that long) has failed.
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    // A transfer that has stalled or crawls (under the minimum rate for that long) has failed.
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, request.minBytesPerSecond));
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, (request.stallTimeoutMs + 999) / 1000));
+    if (request.totalTimeoutMs > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, request.totalTimeoutMs);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kBufferSize);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);

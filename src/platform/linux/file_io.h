@@ -12,11 +12,41 @@ std::optional<std::string> readWholeFile(const std::string& path);
 // The rest of an open file, from its current offset; nothing when a read fails (errno says why).
 std::optional<std::string> readOpenFile(int fd);
 
-// Replaces path by bytes through a temporary file in the same folder, synced before the rename, so the
-// name never holds half a file. A replaced file keeps its permission bits, and its owner and group
-// where the user may give them (root may; others keep the group at most). Throws platform::Failure
-// (errno) after removing the temporary file.
+// Where bytes written to a name a user gave go. Only a regular file (or a name not yet taken) is ours
+// to replace by a rename; a device, a FIFO or a descriptor link (/dev/stdout, /proc/self/fd/N) is
+// written through, and a folder is refused. A symbolic link to a file stays: the file it names is
+// the one replaced.
+struct WriteTarget {
+    bool through = false;  // write straight into fd; no temporary file, no rename
+    std::string path;      // !through: the name to replace (a link's final target)
+    int fd = -1;           // through: open for writing
+    bool ownsFd = false;   // through: fd is ours to close (false for a descriptor of this process)
+};
+// Throws platform::Failure for a folder, a FIFO that no program reads, or a name that cannot be
+// looked at. Never blocks in opening.
+WriteTarget resolveWriteTarget(const std::string& path);
+
+// Replaces path by bytes through a temporary file in the same folder, synced before the rename and the
+// folder synced after it, so the name never holds half a file, not even after a crash. A replaced file
+// keeps its permission bits, and its owner and group where the user may give them (root may; others
+// keep the group at most). A name that is not a regular file is written through as resolveWriteTarget
+// says. Throws platform::Failure (errno) after removing the temporary file.
 void writeFileAtomically(const std::string& path, std::string_view bytes);
+
+// Puts the temporary file open on fd under path: synced, closed, renamed, and the folder synced so
+// that the new name itself survives a crash. fd is closed whatever happens; throws platform::Failure
+// (errno) with what. The temporary file is left to the caller to remove on failure.
+void commitTemporary(int fd, const std::string& temp, const std::string& path, const std::string& what);
+
+// All of bytes to fd, retrying after signals; false with errno on failure.
+bool writeAll(int fd, std::string_view bytes);
+
+// The system calls of commitTemporary, replaceable so that a test can see their order.
+struct CommitCalls {
+    int (*fsync)(int fd);
+    int (*rename)(const char* from, const char* to);
+};
+CommitCalls& commitCalls();
 
 // A name in folder (ending in '/', or empty) for a temporary file of name that no other writer picks:
 // a leading dot, then the process, a counter and the clock, then ending (".tmp", ".part").

@@ -1,12 +1,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/linux/backends.h"
@@ -18,18 +20,6 @@ namespace platform {
 namespace lx {
 
 namespace {
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
 
 struct DirCloser {
     void operator()(DIR* d) const { closedir(d); }
@@ -102,11 +92,145 @@ std::optional<std::string> readWholeFile(const std::string& path) {
     return text;
 }
 
-void writeFileAtomically(const std::string& path, std::string_view bytes) {
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+namespace {
+// The folder that holds path: "." for a bare name.
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+CommitCalls& commitCalls() {
+    static CommitCalls calls{::fsync, ::rename};
+    return calls;
+}
+
+void commitTemporary(int fd, const std::string& temp, const std::string& path, const std::string& what) {
+    CommitCalls& calls = commitCalls();
+    // On disk before it takes the name: a crash right after the rename must not leave an empty file.
+    if (calls.fsync(fd) != 0) {
+        const int e = errno;
+        ::close(fd);
+        raiseErrno(e, what);
+    }
+    if (::close(fd) != 0) raiseErrno(errno, what);
+    if (calls.rename(temp.c_str(), path.c_str()) != 0) raiseErrno(errno, what);
+    // The rename itself is a change of the folder, lost in a crash until the folder is synced.
+    const int dfd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return;  // the file is in place; a folder we may not open is synced by the system
+    const int synced = calls.fsync(dfd);
+    const int e = errno;
+    ::close(dfd);
+    // Some file systems cannot sync a folder (EINVAL); the name is then as safe as they make it.
+    if (synced != 0 && e != EINVAL && e != ENOTSUP) raiseErrno(e, what);
+}
+
+namespace {
+
+bool onProcfs(const std::string& folder) {
+    struct statfs fs;
+    return ::statfs(folder.c_str(), &fs) == 0 && fs.f_type == 0x9fa0;  // PROC_SUPER_MAGIC
+}
+
+// The descriptor of this process that a link /proc/<us>/fd/N (or /proc/<us>/task/<t>/fd/N) names;
+// nothing for any other entry of /proc.
+std::optional<int> ownDescriptor(const std::string& link) {
+    char real[4096];
+    if (!::realpath(folderOf(link).c_str(), real)) return std::nullopt;
+    const std::string folder = real;
+    const std::string us = "/proc/" + std::to_string(::getpid());
+    if (!folder.starts_with(us + "/") || !folder.ends_with("/fd")) return std::nullopt;
+    const std::string rest = folder.substr(us.size(), folder.size() - us.size() - 3);
+    if (!rest.empty() && !rest.starts_with("/task/")) return std::nullopt;
+    const std::string name = link.substr(link.rfind('/') + 1);
+    if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const int fd = std::atoi(name.c_str());
+    if (::fcntl(fd, F_GETFD) < 0) return std::nullopt;
+    return fd;
+}
+
+WriteTarget openThrough(const std::string& path) {
+    const std::string what = "Cannot write " + path;
+    // Without blocking: a FIFO that nobody reads would hold the program here for ever.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        if (e == ENXIO) raise(e, what + ": no program reads from it");
+        raiseErrno(e, what);
+    }
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) (void)::ftruncate(fd, 0);  // whole, not patched
+    // A reader is there: from now on a full pipe waits for it, as any writer's would.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return WriteTarget{true, path, fd, true};
+}
+
+}  // namespace
+
+WriteTarget resolveWriteTarget(const std::string& path) {
+    const std::string what = "Cannot write " + path;
+    std::string current = path;
+    for (int hops = 0;; ++hops) {
+        struct stat st;
+        if (::lstat(current.c_str(), &st) != 0) {
+            // A new name (or one whose folder is missing: the write then says so).
+            return WriteTarget{false, current, -1, false};
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (onProcfs(folderOf(current))) {
+                // A descriptor link: this process's own descriptor is written as it stands (so that
+                // /dev/stdout continues what was printed); another one is opened through the link.
+                if (auto fd = ownDescriptor(current)) return WriteTarget{true, path, *fd, false};
+                return openThrough(path);
+            }
+            if (hops >= 40) raiseErrno(ELOOP, what);
+            char target[4096];
+            const ssize_t n = ::readlink(current.c_str(), target, sizeof target - 1);
+            if (n < 0) raiseErrno(errno, what);
+            const std::string next(target, static_cast<size_t>(n));
+            const size_t slash = current.rfind('/');
+            current = next.starts_with('/') || slash == std::string::npos
+                          ? next
+                          : current.substr(0, slash + 1) + next;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) raiseErrno(EISDIR, what);
+        if (S_ISREG(st.st_mode) && !onProcfs(folderOf(current)))
+            return WriteTarget{false, current, -1, false};
+        return openThrough(path);  // a device, a FIFO, a socket, or a file of /proc
+    }
+}
+
+void writeFileAtomically(const std::string& given, std::string_view bytes) {
+    const std::string what = "Cannot write " + given;
+    WriteTarget target = resolveWriteTarget(given);
+    if (target.through) {
+        const bool written = writeAll(target.fd, bytes);
+        const int e = errno;
+        const int closed = target.ownsFd ? ::close(target.fd) : 0;
+        if (!written) raiseErrno(e, what);
+        if (closed != 0) raiseErrno(errno, what);
+        return;
+    }
+    const std::string& path = target.path;
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::string what = "Cannot write " + path;
 
     std::string temp;
     int fd = -1;
@@ -131,11 +255,15 @@ void writeFileAtomically(const std::string& path, std::string_view bytes) {
         }
         ::fchmod(fd, old.st_mode & 07777);
     }
-    if (::fsync(fd) != 0) fail(errno);
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) fail(errno);
-    if (::rename(temp.c_str(), path.c_str()) != 0) fail(errno);
+    try {
+        const int owned = fd;
+        fd = -1;
+        commitTemporary(owned, temp, path, what);
+    } catch (...) {
+        struct stat left;
+        if (::lstat(temp.c_str(), &left) == 0) ::unlink(temp.c_str());
+        throw;
+    }
 }
 
 }  // namespace lx
@@ -311,6 +439,80 @@ std::vector<FileInfo> LinuxFileSystem::list(const std::string& folder) {
         entries.push_back(std::move(info));
     }
     return entries;
+}
+
+void LinuxFileSystem::forEachName(const std::string& folder,
+                                  const std::function<bool(std::string_view name, bool isDirectory)>& take) {
+    lx::DirHandle dir(::opendir(folder.c_str()));
+    if (!dir) raiseErrno(errno, "Cannot list the folder " + folder);
+    for (;;) {
+        errno = 0;
+        const struct dirent* e = ::readdir(dir.get());
+        if (!e) {
+            if (errno != 0) raiseErrno(errno, "Cannot list the folder " + folder);
+            return;
+        }
+        const std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        // The entry's type as the folder records it: asking the inode would cost a call per entry.
+        if (!take(name, e->d_type == DT_DIR)) return;
+    }
+}
+
+std::optional<FileInfo> LinuxFileSystem::fileInfo(const std::string& path) {
+    FileInfo info;
+    info.fullPath = path;
+    info.name = lx::baseName(path);
+#ifdef STATX_BTIME
+    struct statx sx;
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &sx) == 0) {
+        info.size = sx.stx_size;
+        info.isDirectory = S_ISDIR(sx.stx_mode);
+        info.createdUnixSeconds = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec;
+        return info;
+    }
+#endif
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
+    info.size = static_cast<uint64_t>(st.st_size);
+    info.isDirectory = S_ISDIR(st.st_mode);
+    info.createdUnixSeconds = st.st_mtime;
+    return info;
+}
+
+namespace {
+
+class LinuxInputFile : public InputFile {
+public:
+    LinuxInputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    ~LinuxInputFile() override { ::close(fd_); }
+    size_t read(char* buffer, size_t size) override {
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, size);
+            if (n >= 0) return static_cast<size_t>(n);
+            if (errno != EINTR) raiseErrno(errno, "Cannot read " + path_);
+        }
+    }
+
+private:
+    int fd_;
+    std::string path_;
+};
+
+}  // namespace
+
+std::unique_ptr<InputFile> LinuxFileSystem::openForReading(const std::string& path) {
+    // As readFile: without blocking in open(), and only a regular file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) raiseErrno(errno, "Cannot read " + path);
+    struct stat st;
+    const bool statted = ::fstat(fd, &st) == 0;
+    if (!statted || !S_ISREG(st.st_mode)) {
+        const int e = !statted ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        raiseErrno(e, "Cannot read " + path);
+    }
+    return std::make_unique<LinuxInputFile>(fd, path);
 }
 
 }  // namespace platform

@@ -16,6 +16,7 @@
 
 #include "platform/linux/backends.h"
 #include "platform/linux/curl_handles.h"
+#include "platform/linux/curl_init.h"
 #include "platform/linux/text_util.h"
 
 namespace platform {
@@ -75,6 +76,7 @@ void takeHeaderLine(Transfer& t, std::string_view line) {
         long code = 0;
         curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
         const bool followed = code >= 300 && code < 400 && !t.response.header("Location").empty();
+        if (followed && lx::locationLeadsToTls(t.response.header("Location"))) lx::loadTlsConfiguration();
         if (t.options->headersOnly && code >= 200 && !followed) t.headersDone = true;
         return;
     }
@@ -143,6 +145,7 @@ HttpResponse transfer(Session& s, const std::string& url, const std::string* pos
                       const HttpOptions& options, const std::atomic<bool>* cancel = nullptr) {
     CURL* easy = s.easy.get();
     if (!s.multi || !easy) return failure("The HTTP library could not be initialised.");
+    lx::loadTlsConfigurationFor(url);
     // Keeps the connection cache, forgets every option of the previous request.
     curl_easy_reset(easy);
 
@@ -346,10 +349,7 @@ struct CurlHttp::Impl {
     }
 };
 
-CurlHttp::CurlHttp() : impl_(std::make_unique<Impl>()) {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+CurlHttp::CurlHttp() : impl_(std::make_unique<Impl>()) { lx::initCurl(); }
 
 CurlHttp::~CurlHttp() = default;
 

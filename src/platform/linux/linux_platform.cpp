@@ -3,8 +3,9 @@
 namespace platform {
 
 LinuxPlatform::LinuxPlatform(std::vector<std::string> args)
-    : system(std::move(args)), accpac(fs, system), platform_{profile, registry, fs,     system, processors,
-                                                             memory,  clock,    locale, http,   eventLog,
-                                                             office,  accpac,   mail} {}
+    : system(std::move(args)), accpac(fs, system), platform_{cachedProfile, registry, fs,     system,
+                                                             processors,    memory,   clock,  locale,
+                                                             http,          eventLog, office, accpac,
+                                                             mail} {}
 
 }  // namespace platform

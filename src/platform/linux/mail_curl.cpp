@@ -1,26 +1,42 @@
 // Mail on Linux: SMTP submission through libcurl. The MIME message (the text body and the attached files)
-// is built by libcurl's MIME API; the transfer runs on the multi interface in the calling thread, in short
-// polls with the caller's pump between them, bounded by a connect and a whole-send deadline.
+// is built by libcurl's MIME API. The transfer runs on a worker thread: libcurl waits for the answer to the
+// end of the message (and to QUIT) inside a blocking loop of its own, with a server-response time-out of its
+// own, so in the calling thread it would freeze the window and outlast the deadline. The calling thread
+// pumps the caller meanwhile and holds the whole-send deadline: when it passes, the connection is shut
+// down under libcurl, which then ends at once.
 #include <curl/curl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string_view>
+#include <thread>
 
 #include "platform/linux/backends.h"
 #include "platform/linux/curl_handles.h"
+#include "platform/linux/curl_init.h"
+#include "platform/linux/netrc.h"
 
 namespace platform {
 
 namespace {
 
-constexpr int kPollMs = 20;
+// How often the caller is pumped while the message is sent.
+constexpr auto kPumpEvery = std::chrono::milliseconds(20);
 
 using lx::EasyDeleter;
 using lx::MimeDeleter;
-using lx::MultiDeleter;
 using List = lx::SList;
 
 MailResult failed(MailFailure why, std::string detail) { return MailResult{why, std::move(detail)}; }
@@ -111,6 +127,76 @@ const char* mimeTypeOf(const std::string& path) {
     return "application/octet-stream";
 }
 
+bool isAscii(std::string_view s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+// The login this send would use: the address's own user and password, completed from the netrc file, or
+// the netrc file's entry for the host. Nothing when no login applies.
+std::optional<lx::NetrcLogin> loginFor(const std::string& url, const std::string& netrcPath) {
+    std::unique_ptr<CURLU, void (*)(CURLU*)> parsed{curl_url(), curl_url_cleanup};
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+        return std::nullopt;
+    auto part = [&](CURLUPart which) {
+        char* text = nullptr;
+        std::string value;
+        if (curl_url_get(parsed.get(), which, &text, CURLU_URLDECODE) == CURLUE_OK && text) value = text;
+        curl_free(text);
+        return value;
+    };
+    std::string host = part(CURLUPART_HOST);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    lx::NetrcLogin login{part(CURLUPART_USER), part(CURLUPART_PASSWORD)};
+    const bool inUrl = !login.user.empty() || !login.password.empty();
+    if (inUrl && !login.password.empty()) return login;
+    const std::optional<std::string> netrc = lx::readNetrcFile(netrcPath);
+    if (netrc)
+        if (auto entry = lx::netrcLoginFor(*netrc, host, login.user)) return entry;
+    if (inUrl) return login;
+    return std::nullopt;
+}
+
+// Sockets libcurl opens for the transfer, so that the deadline can shut them down from the calling thread.
+struct Transfer {
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    CURLcode result = CURLE_OK;
+    std::atomic<bool> abandoned{false};
+    std::set<curl_socket_t> sockets;
+
+    // Past the deadline: no new connection, and every open one shut down, which wakes libcurl from any
+    // wait on it.
+    void abandon() {
+        std::lock_guard<std::mutex> hold(lock);
+        abandoned = true;
+        for (curl_socket_t s : sockets) ::shutdown(s, SHUT_RDWR);
+    }
+};
+
+curl_socket_t openSocket(void* clientp, curlsocktype, struct curl_sockaddr* address) {
+    auto* transfer = static_cast<Transfer*>(clientp);
+    std::lock_guard<std::mutex> hold(transfer->lock);
+    if (transfer->abandoned) return CURL_SOCKET_BAD;
+    const curl_socket_t s = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (s != CURL_SOCKET_BAD) transfer->sockets.insert(s);
+    return s;
+}
+
+// Under the lock, so that a socket number is never shut down after it was closed and given to another file.
+int closeSocket(void* clientp, curl_socket_t s) {
+    auto* transfer = static_cast<Transfer*>(clientp);
+    std::lock_guard<std::mutex> hold(transfer->lock);
+    transfer->sockets.erase(s);
+    return ::close(s);
+}
+
+int progress(void* clientp, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Transfer*>(clientp)->abandoned ? 1 : 0;
+}
+
 MailFailure classify(CURLcode code, std::string_view text) {
     switch (code) {
         case CURLE_UNSUPPORTED_PROTOCOL:
@@ -147,8 +233,7 @@ MailFailure classify(CURLcode code, std::string_view text) {
 
 CurlMail::CurlMail(long connectTimeoutMs, long totalTimeoutMs)
     : connectTimeoutMs_(connectTimeoutMs), totalTimeoutMs_(totalTimeoutMs) {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    lx::initCurl();
 }
 
 bool CurlMail::available() {
@@ -168,6 +253,10 @@ MailResult CurlMail::send(const MailServer& server, const MailMessage& message, 
     const std::string from = addressOf(server.from);
     if (rcpt.empty()) return failed(MailFailure::BadAddress, "no recipient address in '" + message.to + "'");
     if (from.empty()) return failed(MailFailure::BadAddress, "no sender address in '" + server.from + "'");
+    // libcurl would send such an address as 8-bit text whether or not the server announced SMTPUTF8, and
+    // it does not tell us which servers do.
+    if (!isAscii(rcpt)) return failed(MailFailure::NonAsciiAddress, "recipient address '" + rcpt + "'");
+    if (!isAscii(from)) return failed(MailFailure::NonAsciiAddress, "sender address '" + from + "'");
     if (hasLineBreak(server.url) ||
         !(server.url.starts_with("smtp://") || server.url.starts_with("smtps://")))
         return failed(MailFailure::BadServer, "not an smtp:// or smtps:// address: " + server.url);
@@ -177,10 +266,12 @@ MailResult CurlMail::send(const MailServer& server, const MailMessage& message, 
         std::fclose(f);
     }
 
-    std::unique_ptr<CURLM, MultiDeleter> multi{curl_multi_init()};
+    lx::loadTlsConfiguration();  // smtps, or STARTTLS wherever the server offers it
+    // Before the handle: libcurl closes its sockets through it, to the handle's cleanup.
+    Transfer transfer;
     std::unique_ptr<CURL, EasyDeleter> easyHandle{curl_easy_init()};
     CURL* easy = easyHandle.get();
-    if (!multi || !easy) return failed(MailFailure::ClientUnavailable, "libcurl could not be initialised");
+    if (!easy) return failed(MailFailure::ClientUnavailable, "libcurl could not be initialised");
 
     List headers, recipients;
     bool ok =
@@ -204,48 +295,102 @@ MailResult CurlMail::send(const MailServer& server, const MailMessage& message, 
         curl_mime_encoder(part, "base64");
     }
 
+    // A login, where the server wants one, comes from the netrc file; none is ever kept by the program. We
+    // read the file ourselves (libcurl would open a FIFO there and wait) and hand libcurl the login, so we
+    // know before connecting whether a credential could go out: then the connection must be encrypted.
+    const std::optional<lx::NetrcLogin> login =
+        loginFor(server.url, netrcFile_.empty() ? lx::defaultNetrcPath() : netrcFile_);
+    const bool encrypted = server.requireTls || login.has_value();
+
     char errorText[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(easy, CURLOPT_URL, server.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    // STARTTLS whenever the server offers it; with requireTls a plain connection is refused.
-    curl_easy_setopt(
-        easy, CURLOPT_USE_SSL,
-        server.requireTls ? static_cast<long>(CURLUSESSL_ALL) : static_cast<long>(CURLUSESSL_TRY));
-    // A login, where the server wants one, comes from ~/.netrc; none is ever kept by the program.
-    curl_easy_setopt(easy, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_OPTIONAL));
+    // STARTTLS whenever the server offers it; a plain connection is refused where encryption is required.
+    curl_easy_setopt(easy, CURLOPT_USE_SSL,
+                     encrypted ? static_cast<long>(CURLUSESSL_ALL) : static_cast<long>(CURLUSESSL_TRY));
+    curl_easy_setopt(easy, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_IGNORED));
+    if (login) {
+        curl_easy_setopt(easy, CURLOPT_USERNAME, login->user.c_str());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, login->password.c_str());
+    }
     curl_easy_setopt(easy, CURLOPT_MAIL_FROM, ("<" + from + ">").c_str());
     curl_easy_setopt(easy, CURLOPT_MAIL_RCPT, recipients.get());
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(easy, CURLOPT_MIMEPOST, mime.get());
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs_);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, totalTimeoutMs_);
+    // libcurl's own wait for one answer (120 s unless set) is never longer than the whole send.
+    curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, std::max(1L, (totalTimeoutMs_ + 999) / 1000));
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // The connection ends (QUIT and its answer) inside the transfer, under the deadline, not later in the
+    // handle's cleanup in this thread.
+    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);  // never wait for a name lookup left running
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, openSocket);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, progress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
 
-    CURLcode result = CURLE_OK;
-    curl_multi_add_handle(multi.get(), easy);
-    struct Detach {
-        CURLM* m;
-        CURL* e;
-        ~Detach() { curl_multi_remove_handle(m, e); }
-    } detach{multi.get(), easy};
-    int running = 1;
-    while (running) {
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
-            result = CURLE_FAILED_INIT;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(totalTimeoutMs_);
+    std::thread worker;
+    try {
+        worker = std::thread([&transfer, easy] {
+            // A write on a connection the server closed must fail, not end the program.
+            sigset_t pipe;
+            sigemptyset(&pipe);
+            sigaddset(&pipe, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+            const CURLcode result = curl_easy_perform(easy);
+            std::lock_guard<std::mutex> hold(transfer.lock);
+            transfer.result = result;
+            transfer.done = true;
+            transfer.finished.notify_all();
+        });
+    } catch (const std::system_error& e) {
+        return failed(MailFailure::Other, std::string("no thread for the transfer: ") + e.what());
+    }
+    // Whatever way this function is left, the worker is stopped and joined before the handles go.
+    struct Join {
+        Transfer& transfer;
+        std::thread& worker;
+        ~Join() {
+            if (!worker.joinable()) return;
+            transfer.abandon();
+            worker.join();
+        }
+    } join{transfer, worker};
+
+    bool pastDeadline = false;
+    for (;;) {
+        if (options.pump) options.pump();
+        std::unique_lock<std::mutex> hold(transfer.lock);
+        const auto now = std::chrono::steady_clock::now();
+        if (transfer.done) break;
+        if (now >= deadline) {
+            pastDeadline = true;
             break;
         }
-        if (!running) break;
-        if (options.pump) options.pump();
-        curl_multi_poll(multi.get(), nullptr, 0, kPollMs, nullptr);
+        const auto wake = std::min(deadline, now + kPumpEvery);
+        if (transfer.finished.wait_until(hold, wake, [&] { return transfer.done; })) break;
     }
-    int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left))
-        if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) result = msg->data.result;
+    transfer.abandon();
+    worker.join();
+
+    if (pastDeadline)
+        return failed(MailFailure::TimedOut,
+                      "not sent within the deadline of " + std::to_string(totalTimeoutMs_) + " ms");
+    const CURLcode result = transfer.result;
     if (result == CURLE_OK) return {};
     std::string detail = errorText[0] ? std::string(errorText) : curl_easy_strerror(result);
     while (!detail.empty() && (detail.back() == '\n' || detail.back() == '\r')) detail.pop_back();
-    return failed(classify(result, detail), detail);
+    MailFailure why = classify(result, detail);
+    // Encryption was insisted on because of the login: say that the login stayed here.
+    if (login && result == CURLE_USE_SSL_FAILED) why = MailFailure::LoginNeedsTls;
+    return failed(why, detail);
 }
 
 }  // namespace platform

@@ -23,8 +23,18 @@ std::string temporaryNameFor(const std::string& path) {
 class LinuxPartialFile : public PartialFile {
 public:
     explicit LinuxPartialFile(std::string path) : path_(std::move(path)) {
+        lx::WriteTarget target = lx::resolveWriteTarget(path_);
+        if (target.through) {
+            // Not a file of ours to replace (a device, a FIFO, a descriptor): the bytes go straight there.
+            fd_ = target.fd;
+            ownsFd_ = target.ownsFd;
+            through_ = true;
+            temp_ = path_;
+            return;
+        }
+        final_ = target.path;
         for (int attempt = 0; fd_ < 0; ++attempt) {
-            temp_ = temporaryNameFor(path_);
+            temp_ = temporaryNameFor(final_);
             // 0666 so that the user's umask decides, as for a file created in place.
             fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd_ < 0 && (errno != EEXIST || attempt > 100)) raiseErrno(errno, "Cannot write " + path_);
@@ -32,31 +42,25 @@ public:
     }
 
     ~LinuxPartialFile() override {
-        if (fd_ >= 0) ::close(fd_);
-        if (!committed_) ::unlink(temp_.c_str());
+        if (fd_ >= 0 && ownsFd_) ::close(fd_);
+        if (!committed_ && !through_) ::unlink(temp_.c_str());
     }
 
     void write(const char* data, size_t size) override {
         if (fd_ < 0) raise(kNotOpen, "The file " + path_ + " is not open for writing");
-        while (size > 0) {
-            const ssize_t n = ::write(fd_, data, size);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                raiseErrno(errno, "Cannot write " + path_);
-            }
-            data += n;
-            size -= static_cast<size_t>(n);
-        }
+        if (!lx::writeAll(fd_, std::string_view(data, size))) raiseErrno(errno, "Cannot write " + path_);
     }
 
     void commit() override {
         if (fd_ < 0) raise(kNotOpen, "The file " + path_ + " is not open for writing");
-        // On disk before it takes the name: a crash right after the rename must not leave an empty file.
-        if (::fsync(fd_) != 0) raiseErrno(errno, "Cannot write " + path_);
-        const int closed = ::close(fd_);
+        const int fd = fd_;
         fd_ = -1;
-        if (closed != 0) raiseErrno(errno, "Cannot write " + path_);
-        if (::rename(temp_.c_str(), path_.c_str()) != 0) raiseErrno(errno, "Cannot write " + path_);
+        if (through_) {
+            committed_ = true;
+            if (ownsFd_ && ::close(fd) != 0) raiseErrno(errno, "Cannot write " + path_);
+            return;
+        }
+        lx::commitTemporary(fd, temp_, final_, "Cannot write " + path_);
         committed_ = true;
     }
 
@@ -64,9 +68,12 @@ public:
 
 private:
     static constexpr int32_t kNotOpen = 52;  // the classic "Bad file name or number"
-    std::string path_;
+    std::string path_;                       // the name given
+    std::string final_;                      // the name replaced: path_, or the file a link there names
     std::string temp_;
     int fd_ = -1;
+    bool ownsFd_ = true;
+    bool through_ = false;
     bool committed_ = false;
 };
 

@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -188,6 +191,58 @@ ProcessorInstance describeOther(const View& cpu) {
     return p;
 }
 
+constexpr const char* kProcCpuinfo = "/proc/cpuinfo";
+
+// The first processor's block of the file (up to and with its blank line), read by itself: the kernel
+// formats /proc/cpuinfo a block per processor as it is read, so the rest is never made. Nothing when
+// the file cannot be read or has no blank line.
+std::optional<std::string> firstBlock(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    char buf[4096];
+    std::optional<std::string> block;
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) {
+        text.append(buf, static_cast<size_t>(n));
+        const size_t end = text.find("\n\n");
+        if (end != std::string::npos) {
+            text.resize(end + 2);
+            block = std::move(text);
+            break;
+        }
+        if (text.size() > (1u << 20)) break;
+    }
+    ::close(fd);
+    return block;
+}
+
+std::string trimmedFile(const char* path) {
+    const auto text = lx::readWholeFile(path);
+    return text ? std::string(lx::trim(*text)) : std::string();
+}
+
+// Whether every online processor is in the package of cpu0, as the kernel's topology says.
+bool allOnlineInOnePackage() {
+    const std::string online = trimmedFile("/sys/devices/system/cpu/online");
+    std::string package = trimmedFile("/sys/devices/system/cpu/cpu0/topology/package_cpus_list");
+    if (package.empty()) package = trimmedFile("/sys/devices/system/cpu/cpu0/topology/core_siblings_list");
+    return !online.empty() && online == package;
+}
+
+// The text to parse for the instances: the first block alone where it says everything (an x86
+// machine of one package, whose processors all print the same identification), else the whole file.
+std::optional<std::string> cpuinfoText(const std::string& path) {
+    if (path == kProcCpuinfo) {
+        if (auto block = firstBlock(path)) {
+            const auto blocks = splitBlocks(*block);
+            if (blocks.size() == 1 && find(blocks[0], "processor") && find(blocks[0], "vendor_id") &&
+                find(blocks[0], "cpu family") && (!find(blocks[0], "physical id") || allOnlineInOnePackage()))
+                return block;
+        }
+    }
+    return lx::readWholeFile(path);
+}
+
 }  // namespace
 
 namespace lx {
@@ -243,7 +298,7 @@ std::vector<ProcessorInstance> LinuxProcessors::parse(std::string_view cpuinfo) 
 }
 
 std::vector<ProcessorInstance> LinuxProcessors::instances() {
-    const auto text = lx::readWholeFile(path_);
+    const auto text = cpuinfoText(path_);
     if (!text) raiseErrno(errno, "Cannot read " + path_);
     std::vector<ProcessorInstance> list;
     for (auto& pkg : lx::parseCpuPackages(*text, lx::kernelIs64Bit())) {

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <optional>
 
 #include "platform/linux/backends.h"
@@ -28,10 +30,13 @@ struct Line {
     std::string_view value;  // key value, trimmed
 };
 
-Line classify(std::string_view text, size_t begin) {
+// A line ends at LF; past the last LF of the file (all of a file saved with CR line ends) at CR, as the
+// Windows reader splits them. lastLf: the offset of the text's last LF, or npos.
+Line classify(std::string_view text, size_t begin, size_t lastLf) {
     Line line;
     line.begin = begin;
-    const size_t nl = text.find('\n', begin);
+    const size_t nl =
+        lastLf != std::string_view::npos && begin <= lastLf ? text.find('\n', begin) : text.find('\r', begin);
     line.terminated = nl != std::string_view::npos;
     line.end = line.terminated ? nl + 1 : text.size();
     std::string_view body = text.substr(begin, (line.terminated ? nl : text.size()) - begin);
@@ -61,11 +66,121 @@ Line classify(std::string_view text, size_t begin) {
 
 template <class F>
 void forEachClassified(std::string_view text, F&& f) {
+    const size_t lastLf = text.rfind('\n');
     for (size_t pos = 0; pos < text.size();) {
-        Line line = classify(text, pos);
+        Line line = classify(text, pos, lastLf);
         pos = line.end;
         if (!f(line)) break;
     }
+}
+
+// The text with every line end CR LF, as the Windows writer leaves a file it has written (lines split
+// as classify splits them; a CR inside a line stays).
+std::string withCrLf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16 + 2);
+    forEachClassified(text, [&](const Line& line) {
+        std::string_view body = text.substr(line.begin, line.end - line.begin);
+        if (line.terminated) {
+            const bool lf = body.back() == '\n';
+            body.remove_suffix(1);
+            if (lf && !body.empty() && body.back() == '\r') body.remove_suffix(1);
+        }
+        out.append(body);
+        if (line.terminated) out.append("\r\n");
+        return true;
+    });
+    return out;
+}
+
+// How a settings file is stored: bytes as they are (ANSI or UTF-8), or UTF-16 behind its byte-order mark
+// (Notepad's "Unicode"), which the Windows profile functions read and write back as UTF-16.
+enum class Encoding { Bytes, Utf16Le, Utf16Be };
+
+void appendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// The text of a file as UTF-8 (UTF-16 converted, anything else as it is), and how it was stored.
+std::string decode(std::string raw, Encoding& encoding) {
+    encoding = Encoding::Bytes;
+    if (raw.size() < 2) return raw;
+    const auto b0 = static_cast<unsigned char>(raw[0]), b1 = static_cast<unsigned char>(raw[1]);
+    if (!((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF))) return raw;
+    encoding = b0 == 0xFF ? Encoding::Utf16Le : Encoding::Utf16Be;
+    auto unit = [&](size_t i) {
+        const auto a = static_cast<unsigned char>(raw[i]), b = static_cast<unsigned char>(raw[i + 1]);
+        return encoding == Encoding::Utf16Le ? static_cast<uint32_t>(a | b << 8)
+                                             : static_cast<uint32_t>(a << 8 | b);
+    };
+    std::string out;
+    out.reserve(raw.size() / 2);
+    for (size_t i = 2; i + 1 < raw.size(); i += 2) {
+        uint32_t cp = unit(i);
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 3 < raw.size() && unit(i + 2) >= 0xDC00 &&
+            unit(i + 2) <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+            i += 2;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD;  // half a pair
+        }
+        appendUtf8(out, cp);
+    }
+    return out;
+}
+
+// text (UTF-8) stored as encoding says. A byte that is not UTF-8 is taken as the Latin-1 letter of
+// that value.
+std::string encode(std::string_view text, Encoding encoding) {
+    if (encoding == Encoding::Bytes) return std::string(text);
+    std::string out = encoding == Encoding::Utf16Le ? "\xFF\xFE" : "\xFE\xFF";
+    out.reserve(2 + text.size() * 2);
+    auto unit = [&](uint32_t u) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += encoding == Encoding::Utf16Le ? lo : hi;
+        out += encoding == Encoding::Utf16Le ? hi : lo;
+    };
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const size_t n = c >= 0xF0 && c < 0xF8 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        uint32_t cp = c;
+        bool valid = n > 1 && i + n <= text.size();
+        if (valid) {
+            cp = n == 2 ? c & 0x1Fu : n == 3 ? c & 0x0Fu : c & 0x07u;
+            for (size_t k = 1; k < n && valid; ++k) {
+                const auto cc = static_cast<unsigned char>(text[i + k]);
+                valid = (cc & 0xC0) == 0x80;
+                cp = cp << 6 | (cc & 0x3Fu);
+            }
+        }
+        if (n > 1 && !valid) {
+            cp = c;
+            i += 1;
+        } else {
+            i += n;
+        }
+        if (cp >= 0x10000) {
+            unit(0xD800 + ((cp - 0x10000) >> 10));
+            unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            unit(cp);
+        }
+    }
+    return out;
 }
 
 std::string_view unquote(std::string_view v) {
@@ -120,11 +235,16 @@ std::string LinuxProfile::lookup(std::string_view text, std::string_view section
 
 std::optional<std::string> LinuxProfile::find(std::string_view text, std::string_view section,
                                               std::string_view key) {
-    bool inSection = false;
+    // The names asked for without their blanks; only the first section of a name counts, as the
+    // Windows reader has it.
+    section = lx::trim(section);
+    key = lx::trim(key);
+    bool inSection = false, sectionSeen = false;
     std::optional<std::string_view> found;
     forEachClassified(text, [&](const Line& line) {
         if (line.kind == Kind::Section) {
-            inSection = lx::iequals(line.name, section);
+            if (sectionSeen) return false;  // past the first section of that name
+            inSection = sectionSeen = lx::iequals(line.name, section);
         } else if (inSection && (line.kind == Kind::Key || line.kind == Kind::Comment) &&
                    lx::iequals(line.name, key)) {
             found = unquote(line.value);  // the first one wins
@@ -138,18 +258,19 @@ std::optional<std::string> LinuxProfile::find(std::string_view text, std::string
 
 std::string LinuxProfile::update(std::string_view text, std::string_view section, std::string_view key,
                                  std::string_view value) {
-    bool inSection = false;       // in a section of that name
-    bool inFirstSection = false;  // in the first of them, where a new key goes
+    // As the reader: the names without their blanks, and only the first section of that name.
+    section = lx::trim(section);
+    key = lx::trim(key);
+    bool inSection = false;
     bool sectionSeen = false;
     std::optional<Line> existing;
     size_t insertAt = 0;  // just past the header or the last key of the first section
     bool insertAfterUnterminated = false;
     forEachClassified(text, [&](const Line& line) {
         if (line.kind == Kind::Section) {
-            inSection = lx::iequals(line.name, section);
-            inFirstSection = inSection && !sectionSeen;
-            if (inFirstSection) {
-                sectionSeen = true;
+            if (sectionSeen) return false;
+            inSection = sectionSeen = lx::iequals(line.name, section);
+            if (inSection) {
                 insertAt = line.end;
                 insertAfterUnterminated = !line.terminated;
             }
@@ -159,14 +280,14 @@ std::string LinuxProfile::update(std::string_view text, std::string_view section
                 return false;
             }
             // After the last key, not after trailing comments: those usually introduce what follows.
-            if (inFirstSection) {
-                insertAt = line.end;
-                insertAfterUnterminated = !line.terminated;
-            }
+            insertAt = line.end;
+            insertAfterUnterminated = !line.terminated;
         }
         return true;
     });
 
+    // The same value again is no change: the file stays as it is.
+    if (existing && existing->value == value) return std::string(text);
     std::string out;
     out.reserve(text.size() + section.size() + key.size() + value.size() + 16);
     if (existing) {
@@ -192,17 +313,32 @@ std::string LinuxProfile::update(std::string_view text, std::string_view section
 }
 
 std::string LinuxProfile::read(std::string_view section, std::string_view key, const std::string& path) {
-    const auto text = lx::readWholeFile(path);
-    if (!text) return {};
-    std::string value = lookup(*text, section, key);
-    if (value.size() > kMaxValue) value.resize(kMaxValue);
+    auto raw = lx::readWholeFile(path);
+    if (!raw) return {};
+    Encoding encoding;
+    std::string value = lookup(decode(std::move(*raw), encoding), section, key);
+    if (encoding == Encoding::Bytes) {
+        if (value.size() > kMaxValue) value.resize(kMaxValue);
+    } else {
+        // Of a UTF-16 file, 254 of its units: whole letters, never half of one's UTF-8 bytes.
+        size_t units = 0, at = 0;
+        while (at < value.size()) {
+            const auto c = static_cast<unsigned char>(value[at]);
+            const size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            const size_t need = n == 4 ? 2 : 1;
+            if (units + need > kMaxValue) break;
+            units += need;
+            at += n;
+        }
+        value.resize(std::min(at, value.size()));
+    }
     return value;
 }
 
 bool LinuxProfile::write(std::string_view section, std::string_view key, std::string_view value,
                          const std::string& path) {
     // A line break would end the line early and let the rest pose as further keys or sections.
-    if (section.empty() || lx::trim(key).empty() || hasLineBreak(section) || hasLineBreak(key) ||
+    if (lx::trim(section).empty() || lx::trim(key).empty() || hasLineBreak(section) || hasLineBreak(key) ||
         hasLineBreak(value))
         return false;
     const FolderLock lock(path);
@@ -220,10 +356,14 @@ bool LinuxProfile::write(std::string_view section, std::string_view key, std::st
         if (!read) return false;
         text = std::move(*read);
     }
-    const std::string updated = update(text, section, key, value);
-    if (updated == text) return true;
+    // Changed as the Windows writer changes it: every line end becomes CR LF, and the file keeps its
+    // encoding. A write that changes nothing leaves the file as it is.
+    Encoding encoding;
+    const std::string lines = withCrLf(decode(std::move(text), encoding));
+    const std::string updated = update(lines, section, key, value);
+    if (updated == lines) return true;
     try {
-        lx::writeFileAtomically(path, updated);
+        lx::writeFileAtomically(path, encode(updated, encoding));
     } catch (const Failure&) {
         return false;
     }

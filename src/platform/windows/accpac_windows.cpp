@@ -46,7 +46,9 @@ std::string textOf(IDispatch* object, const wchar_t* name) {
 class ComApplications : public AccpacApplications, ComObject {
 public:
     explicit ComApplications(ComPtr<IDispatch> d) : ComObject(std::move(d)) {}
-    int32_t count() override { return number(L"Count"); }
+    int32_t count() override {
+        return CheckedListCount(number(L"Count"), "the Count of the company's ActiveApplications");
+    }
     AccpacApplication item(int32_t index) override {
         auto entry = ComObject::item(index);
         return {textOf(entry.get(), L"Id"), textOf(entry.get(), L"Sequence")};
@@ -64,7 +66,9 @@ public:
 class ComOrganisations : public AccpacOrganisations, ComObject {
 public:
     explicit ComOrganisations(ComPtr<IDispatch> d) : ComObject(std::move(d)) {}
-    int32_t count() override { return number(L"Count"); }
+    int32_t count() override {
+        return CheckedListCount(number(L"Count"), "the Count of the session's Organisations");
+    }
     AccpacOrganisation item(int32_t index) override {
         auto entry = ComObject::item(index);
         return {textOf(entry.get(), L"Id"), textOf(entry.get(), L"Name"),

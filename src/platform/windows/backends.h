@@ -32,6 +32,10 @@ public:
     std::string readFile(const std::string& path) override;
     void removeFile(const std::string& path) override;
     std::vector<FileInfo> list(const std::string& folder) override;
+    void forEachName(const std::string& folder,
+                     const std::function<bool(std::string_view name, bool isDirectory)>& take) override;
+    std::optional<FileInfo> fileInfo(const std::string& path) override;
+    std::unique_ptr<InputFile> openForReading(const std::string& path) override;
     std::unique_ptr<PartialFile> createPartialFile(const std::string& path) override;
 };
 
@@ -148,9 +152,12 @@ public:
 
 // What the Win32 front end needs of the shell beside the services above.
 namespace win {
-// Opens a web address or a file (the help file) with its registered program. False when the shell
-// refused.
+// Opens a web address or a file with its registered program. False when the shell refused.
 bool shellOpen(const std::string& target);
+// Opens a compiled help file (.chm) in the HTML Help viewer: at its table of contents when topic is
+// empty, else at that page of it ("faq.html"). The viewer (HtmlHelpW of hhctrl.ocx) is loaded from the
+// system folder when first needed. False when the viewer is not there or opened no window.
+bool htmlHelp(const std::string& helpFile, const std::string& topic);
 // Saves a picture of the active window (the whole screen when none) as a .bmp. False on failure.
 bool saveActiveWindowBitmap(const std::string& path);
 }  // namespace win

@@ -27,6 +27,10 @@ public:
         if (valid()) CloseHandle(h_);
         h_ = INVALID_HANDLE_VALUE;
     }
+    void reset(HANDLE h) {
+        close();
+        h_ = h;
+    }
 
 private:
     HANDLE h_;
@@ -50,35 +54,75 @@ std::string temporaryName(const std::string& path) {
     return path + ".tmp" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(n);
 }
 
+// Where bytes written to a name a user gave go: a file on disk (or a new name) is replaced through a
+// temporary file and a rename, a link's final file rather than the link; a device (NUL, CON) or a pipe
+// is written through; a folder is refused.
+struct WriteTarget {
+    std::string replace;                    // the name to replace; empty when written through
+    HANDLE through = INVALID_HANDLE_VALUE;  // open for writing when written through
+};
+
+WriteTarget resolveWriteTarget(const std::string& path) {
+    const std::wstring wide = win::widePath(path);
+    const DWORD a = GetFileAttributesW(wide.c_str());
+    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY))
+        raise(ERROR_ACCESS_DENIED, "Cannot write " + path + ": it is a folder");
+    HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {path};  // a new name, or one the replacing will report on
+    if (GetFileType(h) != FILE_TYPE_DISK) return {std::string(), h};
+    WriteTarget t{path};
+    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        wchar_t final[32768];
+        const DWORD n = GetFinalPathNameByHandleW(h, final, 32768, FILE_NAME_NORMALIZED);
+        if (n > 0 && n < 32768) t.replace = win::narrow(std::wstring_view(final, n));
+    }
+    CloseHandle(h);
+    return t;
+}
+
 class WindowsPartialFile : public PartialFile {
 public:
-    explicit WindowsPartialFile(const std::string& path)
-        : final_(path),
-          temp_(temporaryName(path)),
-          h_(CreateFileW(win::widePath(temp_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                         FILE_ATTRIBUTE_NORMAL, nullptr)) {
+    explicit WindowsPartialFile(const std::string& path) : given_(path), h_(INVALID_HANDLE_VALUE) {
+        WriteTarget target = resolveWriteTarget(path);
+        if (target.replace.empty()) {
+            through_ = true;
+            temp_ = path;
+            h_.reset(target.through);
+            return;
+        }
+        final_ = target.replace;
+        temp_ = temporaryName(final_);
+        h_.reset(CreateFileW(win::widePath(temp_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!h_.valid()) win::raiseWin32(GetLastError(), "Cannot create " + temp_);
     }
     ~WindowsPartialFile() override {
-        if (!committed_) {
+        if (!committed_ && !through_) {
             h_.close();
             DeleteFileW(win::widePath(temp_).c_str());
         }
     }
     void write(const char* data, size_t size) override { writeAll(h_.get(), data, size, temp_); }
     void commit() override {
+        if (through_) {
+            h_.close();
+            committed_ = true;
+            return;
+        }
         if (!FlushFileBuffers(h_.get())) win::raiseWin32(GetLastError(), "Cannot write " + temp_);
         h_.close();
         if (!MoveFileExW(win::widePath(temp_).c_str(), win::widePath(final_).c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            win::raiseWin32(GetLastError(), "Cannot save " + final_);
+            win::raiseWin32(GetLastError(), "Cannot save " + given_);
         committed_ = true;
     }
     const std::string& temporaryPath() const override { return temp_; }
 
 private:
-    std::string final_, temp_;
+    std::string given_, final_, temp_;
     Handle h_;
+    bool through_ = false;
     bool committed_ = false;
 };
 
@@ -203,6 +247,73 @@ std::vector<FileInfo> WindowsFileSystem::list(const std::string& folder) {
     } while (FindNextFileW(h, &data));
     FindClose(h);
     return out;
+}
+
+void WindowsFileSystem::forEachName(
+    const std::string& folder, const std::function<bool(std::string_view name, bool isDirectory)>& take) {
+    std::string base = folder;
+    if (!base.empty() && base.back() != '\\' && base.back() != '/') base += '\\';
+    // The names and attributes come with the find data: one search, no call per entry.
+    WIN32_FIND_DATAW data;
+    HANDLE h = FindFirstFileW(win::widePath(base + "*").c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD e = GetLastError();
+        if (e == ERROR_FILE_NOT_FOUND) return;
+        win::raiseWin32(e, "Cannot list " + folder);
+    }
+    do {
+        const std::wstring_view name(data.cFileName);
+        if (name == L"." || name == L"..") continue;
+        const std::string narrowName = win::narrow(name);
+        if (!take(narrowName, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) break;
+    } while (FindNextFileW(h, &data));
+    FindClose(h);
+}
+
+std::optional<FileInfo> WindowsFileSystem::fileInfo(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (path.empty() || !GetFileAttributesExW(win::widePath(path).c_str(), GetFileExInfoStandard, &data))
+        return std::nullopt;
+    FileInfo info;
+    const size_t cut = path.find_last_of("/\\");
+    info.name = cut == std::string::npos ? path : path.substr(cut + 1);
+    info.fullPath = path;
+    info.size = (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+    info.createdUnixSeconds = unixSeconds(data.ftCreationTime);
+    info.isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return info;
+}
+
+namespace {
+
+class WindowsInputFile : public InputFile {
+public:
+    WindowsInputFile(HANDLE h, std::string path) : h_(h), path_(std::move(path)) {}
+    size_t read(char* buffer, size_t size) override {
+        const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+        DWORD got = 0;
+        if (!ReadFile(h_.get(), buffer, chunk, &got, nullptr))
+            win::raiseWin32(GetLastError(), "Cannot read " + path_);
+        return got;
+    }
+
+private:
+    Handle h_;
+    std::string path_;
+};
+
+}  // namespace
+
+std::unique_ptr<InputFile> WindowsFileSystem::openForReading(const std::string& path) {
+    HANDLE h = CreateFileW(win::widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) win::raiseWin32(GetLastError(), "Cannot open " + path);
+    // A pipe or a device of that name is not a file to read through.
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        win::raiseWin32(ERROR_INVALID_PARAMETER, "Cannot read " + path);
+    }
+    return std::make_unique<WindowsInputFile>(h, path);
 }
 
 std::unique_ptr<PartialFile> WindowsFileSystem::createPartialFile(const std::string& path) {

@@ -433,8 +433,12 @@ HttpStreamResult WinInetHttp::stream(const std::string& url, const HttpStreamReq
     std::thread worker([s, url, request] { runStream(*s, url, request); });
     HttpStreamResult result;
     std::exception_ptr thrown;
-    bool timedOut = false, headSent = false;
-    auto lastActivity = std::chrono::steady_clock::now();
+    bool timedOut = false, headSent = false, tooSlow = false, pastDeadline = false;
+    const auto started = std::chrono::steady_clock::now();
+    auto lastActivity = started;
+    // The rate is measured over windows of stallTimeoutMs once the head is in, as the Linux backend does.
+    auto windowStart = started;
+    uint64_t windowBytes = 0;
     const auto interval = std::chrono::milliseconds(20);
     if (request.state) request.state(HttpState::Resolving);
     try {
@@ -466,6 +470,7 @@ HttpStreamResult WinInetHttp::stream(const std::string& url, const HttpStreamReq
             for (const auto& piece : pieces) {
                 if (result.stopped) break;
                 result.received += piece.size();
+                windowBytes += piece.size();
                 if (request.data && !request.data(piece.data(), piece.size())) result.stopped = true;
             }
             if (result.stopped || finished) break;
@@ -480,6 +485,25 @@ HttpStreamResult WinInetHttp::stream(const std::string& url, const HttpStreamReq
             if (now - lastActivity > std::chrono::milliseconds(limit)) {
                 timedOut = true;
                 break;
+            }
+            if (request.totalTimeoutMs > 0 &&
+                now - started >= std::chrono::milliseconds(request.totalTimeoutMs)) {
+                pastDeadline = true;
+                break;
+            }
+            if (!headSent) {
+                windowStart = now;
+                windowBytes = 0;
+            } else if (const auto ms =
+                           std::chrono::duration_cast<std::chrono::milliseconds>(now - windowStart).count();
+                       ms >= std::max(1000L, request.stallTimeoutMs)) {
+                if (windowBytes * 1000 < static_cast<uint64_t>(std::max(1L, request.minBytesPerSecond)) *
+                                             static_cast<uint64_t>(ms)) {
+                    tooSlow = true;
+                    break;
+                }
+                windowStart = now;
+                windowBytes = 0;
             }
         }
     } catch (...) {
@@ -499,6 +523,15 @@ HttpStreamResult WinInetHttp::stream(const std::string& url, const HttpStreamReq
     if (thrown) std::rethrow_exception(thrown);
     if (result.stopped) {
         result.error = "The transfer was stopped.";
+        return result;
+    }
+    if (pastDeadline || tooSlow) {
+        result.error =
+            pastDeadline
+                ? "Operation timed out after " + std::to_string(request.totalTimeoutMs) + " milliseconds"
+                : "Operation too slow: less than " + std::to_string(std::max(1L, request.minBytesPerSecond)) +
+                      " bytes a second for " + std::to_string(request.stallTimeoutMs) + " milliseconds";
+        if (request.state) request.state(HttpState::Error);
         return result;
     }
     if (timedOut) {

@@ -9,7 +9,8 @@ namespace platform {
 
 namespace {
 constexpr const wchar_t* kOutlook = L"Outlook.Application";
-constexpr int32_t kMailItem = 0;  // olMailItem
+constexpr int32_t kMailItem = 0;    // olMailItem
+constexpr int32_t kFormatHtml = 2;  // olFormatHTML
 }  // namespace
 
 bool OutlookMail::available() {
@@ -34,10 +35,8 @@ MailResult OutlookMail::send(const MailServer&, const MailMessage& message, cons
     try {
         win::Variant kind(kMailItem);
         auto item = win::dispObject(outlook.get(), L"CreateItem", {&kind.v});
-        win::Variant to(message.to), subject(message.subject), body(message.body);
-        win::dispPut(item.get(), L"To", to.v);
-        win::dispPut(item.get(), L"Subject", subject.v);
-        win::dispPut(item.get(), L"Body", body.v);
+        // The files first, then the addressing, the HTML format and last the body, so that Outlook
+        // converts the body into the format already set.
         auto attachments = win::dispObject(item.get(), L"Attachments");
         for (const auto& path : message.attachments) {
             std::string full = path;
@@ -47,6 +46,11 @@ MailResult OutlookMail::send(const MailServer&, const MailMessage& message, cons
             win::dispCall(attachments.get(), L"Add", {&source.v});
             if (options.pump) options.pump();
         }
+        win::Variant to(message.to), subject(message.subject), format(kFormatHtml), body(message.body);
+        win::dispPut(item.get(), L"To", to.v);
+        win::dispPut(item.get(), L"Subject", subject.v);
+        win::dispPut(item.get(), L"BodyFormat", format.v);
+        win::dispPut(item.get(), L"Body", body.v);
         win::dispCall(item.get(), L"Send");
     } catch (const Failure& f) {
         return {MailFailure::Other, f.description()};

@@ -13,6 +13,64 @@ bool shellOpen(const std::string& target) {
     return rc > 32;  // the shell's way of saying success
 }
 
+namespace {
+
+// htmlhelp.h's commands; the viewer's function is looked up at run time, so no import library is needed.
+constexpr UINT kHhDisplayTopic = 0x0000;
+constexpr UINT kHhDisplayToc = 0x0001;
+constexpr UINT kHhCloseAll = 0x0012;
+using HtmlHelpWFn = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
+
+// The viewer, loaded once. Its windows are closed at exit, before the process takes the library away.
+class HtmlHelpViewer {
+public:
+    HtmlHelpWFn function() {
+        if (!tried_) {
+            tried_ = true;
+            // From the system folder by its full path: the program's own folder is the user's to write,
+            // and a hhctrl.ocx put there must not be loaded in the viewer's place.
+            wchar_t system[MAX_PATH];
+            const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+            if (length > 0 && length < MAX_PATH) {
+                module_ = LoadLibraryW((std::wstring(system, length) + L"\\hhctrl.ocx").c_str());
+                if (module_)
+                    function_ = reinterpret_cast<HtmlHelpWFn>(
+                        reinterpret_cast<void*>(GetProcAddress(module_, "HtmlHelpW")));
+            }
+        }
+        return function_;
+    }
+    ~HtmlHelpViewer() {
+        if (function_) function_(nullptr, nullptr, kHhCloseAll, 0);
+    }
+
+private:
+    bool tried_ = false;
+    HMODULE module_ = nullptr;
+    HtmlHelpWFn function_ = nullptr;
+};
+
+HtmlHelpViewer& viewer() {
+    static HtmlHelpViewer instance;
+    return instance;
+}
+
+}  // namespace
+
+bool htmlHelp(const std::string& helpFile, const std::string& topic) {
+    const HtmlHelpWFn open = viewer().function();
+    if (!open) return false;
+    std::wstring file = widen(helpFile);
+    HWND window = nullptr;
+    if (topic.empty()) {
+        window = open(nullptr, file.c_str(), kHhDisplayToc, 0);
+    } else {
+        file += L"::/" + widen(topic);
+        window = open(nullptr, file.c_str(), kHhDisplayTopic, 0);
+    }
+    return window != nullptr;
+}
+
 bool saveActiveWindowBitmap(const std::string& path) {
     HWND window = GetForegroundWindow();
     RECT r{};

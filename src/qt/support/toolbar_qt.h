@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <span>
 
+#include "core/toolbar_keys.h"
+
 class QToolBar;
 class QWidget;
 
@@ -18,6 +20,9 @@ inline QToolBar* makeKeyedToolbar(QWidget* parent, std::initializer_list<const c
     return makeKeyedToolbar(parent, std::span<const char* const>(keys.begin(), keys.size()),
                             std::move(onClick));
 }
+// The same from a presenter's table: each button also takes the table's keys, and its tool tip names them.
+QToolBar* makeKeyedToolbar(QWidget* parent, std::span<const ToolbarButton> buttons,
+                           std::function<void(const QString&)> onClick);
 // Gives each button the image whose key equals the button's key (buttons without one keep none).
 void setToolbarImages(QToolBar* toolbar);
 

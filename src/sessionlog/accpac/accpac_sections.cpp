@@ -71,14 +71,14 @@ std::string NumberedRows(const std::vector<std::string>& codes, const ModuleCata
     for (size_t p = 0; p < codes.size(); ++p) {
         if (codes[p].empty()) continue;
         const auto desc = catalogue.lookup(codes[p]);
-        rows += std::to_string(p + 1) + ".\t" + TrimSpaces(desc ? *desc : codes[p]) + "\r\n";
+        rows += std::to_string(p + 1) + ".\t" + VisibleControls(TrimSpaces(desc ? *desc : codes[p])) + "\r\n";
     }
     return rows;
 }
 
 std::string OrganisationRowText(const platform::AccpacOrganisation& o) {
-    const std::string id = TrimSpaces(o.id), name = TrimSpaces(o.name),
-                      system = TrimSpaces(o.systemDatabaseId);
+    const std::string id = VisibleControls(TrimSpaces(o.id)), name = VisibleControls(TrimSpaces(o.name)),
+                      system = VisibleControls(TrimSpaces(o.systemDatabaseId));
     if (system.empty()) return id + " (System Database: " + name + ")";
     return id + " (Company Database: " + name + ", System Database: " + system + ")";
 }
@@ -169,7 +169,7 @@ void WriteAccpacOrganisations(App& app, Step& step) {
     int32_t count = 0;
     step([&] {
         organisations = app.accpac.session->organisations();
-        count = organisations->count();
+        count = platform::CheckedListCount(organisations->count(), "the count of Organisations");
     });
     step([&] { app.ui.setStatus("Getting ACCPAC Organisations ..."); });
     step([&] { Banner(app.run.log, counted("ACCPAC Organisations", count)); });

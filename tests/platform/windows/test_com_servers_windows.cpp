@@ -82,7 +82,7 @@ TEST(WindowsAccpac, SignOnAndEveryReadThroughTheClasses) {
     EXPECT_EQ(orgs->item(1).systemDatabaseId, "SAMSYS");
 }
 
-TEST(OutlookMail, TheMailItemCarriesRecipientSubjectBodyAndAttachments) {
+TEST(OutlookMail, TheMailItemGetsItsAttachmentsFirstThenRecipientSubjectHtmlFormatAndBody) {
     if (!registered()) GTEST_SKIP() << "the Outlook test server is not registered";
     nimbrel::wintest::TempFolder dir;
     platform::WindowsFileSystem fs;
@@ -104,7 +104,10 @@ TEST(OutlookMail, TheMailItemCarriesRecipientSubjectBodyAndAttachments) {
     const std::string got = fs.readFile(record);
     EXPECT_EQ(got, "To: Support <support@brindleworks.example>\r\nSubject: Session Log\r\nAttachment: " +
                        dir.file("NB-1.log") + "\r\nAttachment: " + dir.file("NB-1.rtf") +
-                       "\r\n\r\nBody\r\nline 2");
+                       "\r\nBodyFormat: 2\r\n"
+                       // The files go on first; the HTML format is set before the body it converts.
+                       "Order: Attachment Attachment To Subject BodyFormat Body\r\n"
+                       "\r\nBody\r\nline 2");
 }
 
 TEST(OutlookMail, AMissingAttachmentIsRefusedBeforeOutlookStarts) {

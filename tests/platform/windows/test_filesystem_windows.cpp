@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/failure.h"
 #include "platform/windows/backends.h"
@@ -73,6 +74,63 @@ TEST(WindowsFileSystem, FailuresCarryTheSystemCode) {
         EXPECT_NE(f.description().find("missing.txt"), std::string::npos);
     }
     EXPECT_THROW(fs.removeFile(base.file("missing.txt")), platform::Failure);
+}
+
+TEST(WindowsFileSystem, ADeviceIsWrittenThroughAndAFolderRefused) {
+    nimbrel::wintest::TempFolder base;
+    platform::WindowsFileSystem fs;
+    // NUL takes the bytes; no file of that name (nor a temporary one) appears anywhere.
+    fs.writeFileAtomic("NUL", "discarded");
+    auto part = fs.createPartialFile("NUL");
+    part->write("discarded", 9);
+    part->commit();
+    for (const auto& write : {std::function<void()>([&] { fs.writeFileAtomic(base.path(), "x"); }),
+                              std::function<void()>([&] { fs.createPartialFile(base.path()); })}) {
+        try {
+            write();
+            ADD_FAILURE() << "wrote onto a folder";
+        } catch (const platform::Failure& f) {
+            EXPECT_NE(f.description().find("it is a folder"), std::string::npos) << f.description();
+        }
+    }
+    EXPECT_TRUE(fs.list(base.path()).empty());
+}
+
+TEST(WindowsFileSystem, NamesComeFromOneSearchAndOneEntrysFactsOnRequest) {
+    nimbrel::wintest::TempFolder base;
+    platform::WindowsFileSystem fs;
+    for (int i = 0; i < 500; ++i) fs.writeFileAtomic(base.file("NB-" + std::to_string(i) + ".log"), "12345");
+    fs.createFolder(base.file(kUmlautFolder));
+    std::vector<std::string> names;
+    bool folderSeen = false;
+    fs.forEachName(base.path(), [&](std::string_view name, bool isDirectory) {
+        names.emplace_back(name);
+        if (name == kUmlautFolder) folderSeen = isDirectory;
+        return true;
+    });
+    EXPECT_EQ(names.size(), 501u);
+    EXPECT_TRUE(folderSeen);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "."), 0);
+    size_t calls = 0;
+    fs.forEachName(base.path(), [&](std::string_view, bool) { return ++calls < 3; });
+    EXPECT_EQ(calls, 3u);
+    EXPECT_THROW(fs.forEachName(base.file("missing\\deeper"), [](std::string_view, bool) { return true; }),
+                 platform::Failure);
+
+    const auto info = fs.fileInfo(base.file("NB-7.log"));
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->size, 5u);
+    EXPECT_EQ(info->name, "NB-7.log");
+    EXPECT_FALSE(info->isDirectory);
+    EXPECT_GT(info->createdUnixSeconds, 1600000000);
+    EXPECT_FALSE(fs.fileInfo(base.file("missing.log")).has_value());
+
+    auto in = fs.openForReading(base.file("NB-7.log"));
+    char buffer[3];
+    std::string back;
+    while (const size_t n = in->read(buffer, sizeof buffer)) back.append(buffer, n);
+    EXPECT_EQ(back, "12345");
+    EXPECT_THROW(fs.openForReading(base.file("missing.log")), platform::Failure);
 }
 
 }  // namespace

@@ -134,6 +134,39 @@ TEST(WinInetHttp, StreamFromASilentServerEndsAtTheStallDeadlineWhilePumping) {
     EXPECT_GT(pumps, 5);
 }
 
+// A byte every 50 ms never stalls: only a total deadline or a minimum rate ends it.
+TEST(WinInetHttp, StreamOfADrippingAnswerEndsAtTheTotalDeadline) {
+    nimbrel::wintest::TcpServer server(
+        nimbrel::wintest::TcpServer::Mode::Drip,
+        "HTTP/1.1 200 OK\r\nContent-Length: 200\r\n\r\n" + std::string(200, 'x'));
+    platform::WinInetHttp http;
+    platform::HttpStreamRequest req;
+    req.totalTimeoutMs = 500;
+    const auto r = http.stream(server.url(), req);
+    EXPECT_FALSE(r.completed);
+    EXPECT_FALSE(r.stopped);
+    EXPECT_NE(r.error.find("timed out"), std::string::npos) << r.error;
+    EXPECT_LT(r.received, 200u);
+}
+
+TEST(WinInetHttp, StreamOfADrippingAnswerUnderTheMinimumRateFails) {
+    nimbrel::wintest::TcpServer server(
+        nimbrel::wintest::TcpServer::Mode::Drip,
+        "HTTP/1.1 200 OK\r\nContent-Length: 200\r\n\r\n" + std::string(200, 'x'));
+    platform::WinInetHttp http;
+    platform::HttpStreamRequest req;
+    req.minBytesPerSecond = 200;
+    req.stallTimeoutMs = 1500;
+    const auto r = http.stream(server.url(), req);
+    EXPECT_FALSE(r.completed);
+    EXPECT_FALSE(r.stopped);
+    // Too slow, as a rule; WinINet may also hold the bytes back long enough to count as a stall.
+    EXPECT_TRUE(r.error.find("too slow") != std::string::npos ||
+                r.error.find("nothing arrived") != std::string::npos)
+        << r.error;
+    EXPECT_LT(r.received, 200u);
+}
+
 TEST(WinInetHttp, StreamStopsWhenTheDataCallbackSaysSo) {
     nimbrel::wintest::TcpServer server(nimbrel::wintest::TcpServer::Mode::Reply,
                                        "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\ndata");

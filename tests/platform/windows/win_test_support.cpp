@@ -118,7 +118,14 @@ void TcpServer::serve() {
         lastRequest_ = head;
         ++requests_;
         LeaveCriticalSection(&lock_);
-        send(c, reply_.data(), static_cast<int>(reply_.size()), 0);
+        if (mode_ == Mode::Drip) {
+            for (size_t i = 0; i < reply_.size() && !stop_; ++i) {
+                if (send(c, reply_.data() + i, 1, 0) != 1) break;  // the client went
+                Sleep(50);
+            }
+        } else {
+            send(c, reply_.data(), static_cast<int>(reply_.size()), 0);
+        }
         shutdown(c, SD_SEND);
         closesocket(c);
     }

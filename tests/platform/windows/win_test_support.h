@@ -1,6 +1,7 @@
 #pragma once
 // What the Windows backend tests share: a temporary folder of their own, and a TCP server on
-// 127.0.0.1 that answers with a fixed reply, says nothing, or is not there at all.
+// 127.0.0.1 that answers with a fixed reply (at once or a byte at a time), says nothing, or is not there
+// at all.
 // Before windows.h, which would bring the old socket header.
 #include <winsock2.h>
 //
@@ -26,8 +27,9 @@ private:
 
 class TcpServer {
 public:
-    enum class Mode { Reply, Silent };
+    enum class Mode { Reply, Silent, Drip };
     // Reply: reads the request head, sends reply, closes. Silent: accepts and keeps quiet until stopped.
+    // Drip: as Reply, but sends the reply one byte every 50 ms (a link that crawls but never stalls).
     TcpServer(Mode mode, std::string reply = {});
     ~TcpServer();
     int port() const { return port_; }

@@ -127,8 +127,8 @@ TEST(AccpacModules, AMalformedCatalogueIsReportedAndTheLogIsStillSaved) {
     AccpacRun r;
     r.catalogue("GL,General Ledger\r\nAR Accounts Receivable\r\n");
     r.controller.Form_Activate();
-    // Read twice in a run (modules, then licences): the bad line is reported each time.
-    ASSERT_EQ(r.ui.boxes.size(), 2u);
+    // Read once a run (the licences step uses what the modules step read): one report.
+    ASSERT_EQ(r.ui.boxes.size(), 1u);
     for (const auto& box : r.ui.boxes)
         EXPECT_NE(box.text.find("Module/Function: Nimbrel.modCustom.ReadCSVFile\r\n"), std::string::npos)
             << box.text;

@@ -167,3 +167,32 @@ TEST(CatalogueFile, AbortStopsReadingAtTheBadLine) {
 }
 
 }  // namespace
+
+namespace {
+// The lines a splitter gives for text fed in pieces of the given size, as "number:text" ("!" marks a
+// line longer than the cap).
+std::vector<std::string> fedInPieces(std::string_view text, size_t piece) {
+    std::vector<std::string> out;
+    CatalogueLineSplitter splitter;
+    for (size_t at = 0; at < text.size(); at += piece)
+        splitter.feed(text.substr(at, piece), [&](size_t number, std::string_view line, bool tooLong) {
+            out.push_back(std::to_string(number) + ":" + (tooLong ? "!" : "") + std::string(line));
+        });
+    return out;
+}
+}  // namespace
+
+TEST(CatalogueStream, PiecesOfAnySizeGiveTheSameLines) {
+    const std::string text = "GL,General Ledger\r\nbare\nLF\r\n\r\n\r\rAR,x\r\n" +
+                             std::string(kMaxCatalogueLineBytes + 10, 'y') + "\r\nAP,z\r\nnot read";
+    const auto whole = fedInPieces(text, text.size());
+    ASSERT_EQ(whole, (std::vector<std::string>{"1:GL,General Ledger", "2:bare\nLF", "3:", "4:\r\rAR,x",
+                                               "5:!" + std::string(kMaxCatalogueLineBytes, 'y'), "6:AP,z"}));
+    for (size_t piece = 1; piece < 40; ++piece) EXPECT_EQ(fedInPieces(text, piece), whole) << piece;
+}
+
+TEST(CatalogueStream, ALineOfTheCapIsReadWholeAndOneMoreIsTooLong) {
+    const std::string atCap(kMaxCatalogueLineBytes - 1, 'k');  // with its CR, the cap
+    EXPECT_EQ(fedInPieces(atCap + "\r\n", 7), std::vector<std::string>{"1:" + atCap});
+    EXPECT_EQ(fedInPieces(atCap + "kk\r\n", 7), std::vector<std::string>{"1:!" + atCap + "k"});
+}

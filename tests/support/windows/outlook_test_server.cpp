@@ -26,7 +26,9 @@ std::string utf8(const std::wstring& w) {
 
 struct Mail {
     std::wstring to, subject, body;
+    int32_t bodyFormat = 0;  // olFormatUnspecified until it is set
     std::vector<std::wstring> attachments;
+    std::string order;  // the members set, in the order the client set them
 };
 
 class Attachments : public DispatchObject {
@@ -43,6 +45,7 @@ public:
         // Outlook refuses a file it cannot open.
         if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return DISP_E_EXCEPTION;
         mail_->attachments.push_back(path);
+        mail_->order += mail_->order.empty() ? "Attachment" : " Attachment";
         return S_OK;
     }
 
@@ -53,8 +56,14 @@ private:
 
 class MailItem : public DispatchObject {
 public:
-    MailItem() : DispatchObject({L"To", L"Subject", L"Body", L"Attachments", L"Send"}) {}
+    MailItem() : DispatchObject({L"To", L"Subject", L"Body", L"BodyFormat", L"Attachments", L"Send"}) {}
     HRESULT member(const std::wstring& name, bool put, DISPPARAMS* params, VARIANT* result) override {
+        if (put) mail_.order += (mail_.order.empty() ? "" : " ") + utf8(name);
+        if (name == L"BodyFormat") {
+            if (!put) return setNumber(result, mail_.bodyFormat);
+            mail_.bodyFormat = number(params, -1);
+            return S_OK;
+        }
         std::wstring* field = name == L"To"        ? &mail_.to
                               : name == L"Subject" ? &mail_.subject
                               : name == L"Body"    ? &mail_.body
@@ -78,6 +87,7 @@ private:
         if (mail_.to.empty()) return DISP_E_EXCEPTION;  // Outlook needs a recipient
         std::string record = "To: " + utf8(mail_.to) + "\r\nSubject: " + utf8(mail_.subject) + "\r\n";
         for (const auto& a : mail_.attachments) record += "Attachment: " + utf8(a) + "\r\n";
+        record += "BodyFormat: " + std::to_string(mail_.bodyFormat) + "\r\nOrder: " + mail_.order + "\r\n";
         record += "\r\n" + utf8(mail_.body);
         const std::wstring path = nimbrel::testcom::envText(L"NIMBREL_TEST_OUTLOOK_RECORD");
         HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,

@@ -1,0 +1,156 @@
+// The Windows program's help: Help, Contents and FAQ's open the compiled help file beside the program in
+// the HTML Help viewer, and a missing help file is named in the status bar. Runs under Wine on a virtual
+// display with the Nimbrel.chm that the build compiled (NIMBREL_TEST_CHM).
+#include <windows.h>
+#undef MessageBox  // the core has a MessageBox of its own
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/app.h"
+#include "diagnostics/error_reporter.h"
+#include "mainwindow/main_menus.h"
+#include "mainwindow/main_presenter.h"
+#include "platform/windows/backends.h"
+#include "startup/startup.h"
+#include "win32/frmMain.h"
+#include "win32/win32_ui.h"
+#include "win32/window_support.h"
+
+namespace nimbrel::win32 {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The compiled help file of the build, as Wine names the Linux path.
+fs::path builtHelpFile() {
+    std::string path = "Z:" NIMBREL_TEST_CHM;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return fs::path(path);
+}
+
+BOOL CALLBACK collectHelpWindow(HWND hwnd, LPARAM out) {
+    wchar_t cls[64] = {};
+    GetClassNameW(hwnd, cls, 64);
+    if (std::wstring(cls) == L"HH Parent" && IsWindowVisible(hwnd))
+        reinterpret_cast<std::vector<HWND>*>(out)->push_back(hwnd);
+    return TRUE;
+}
+
+// The HTML Help viewer's top windows of this thread (the viewer runs in the caller's thread).
+std::vector<HWND> helpWindows() {
+    std::vector<HWND> found;
+    EnumThreadWindows(GetCurrentThreadId(), collectHelpWindow, LPARAM(&found));
+    return found;
+}
+
+void closeHelpWindows() {
+    for (HWND hwnd : helpWindows()) SendMessageW(hwnd, WM_CLOSE, 0, 0);  // as its close box does
+    pumpPending();
+}
+
+class TestSystemInfo : public platform::WindowsSystemInfo {
+public:
+    std::string folder;
+    std::string programFolder() override { return folder; }
+    std::string commandLine() override { return "noprocessing"; }  // the window without a run
+};
+
+class Help : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::is_regular_file(builtHelpFile()))
+            << builtHelpFile() << " is missing: build nimbrel_help";
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        folder = fs::path(temp) / ("nbhelp-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        system.folder = folder.string();
+        WritePrivateProfileStringW(L"General", L"SplashScreen", L"0",
+                                   (folder / "Nimbrel.ini").wstring().c_str());
+        ui.setMessageBoxHandler([](const MessageBox&) { return answer::kNo; });
+    }
+    void TearDown() override {
+        closeHelpWindows();
+        ui.releaseWindows();
+        pumpPending();
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    frmMain& startMainWindow() {
+        modStartup::Main(app);
+        return *ui.mainWindow();
+    }
+
+    fs::path folder;
+    platform::WindowsPlatform windows;
+    TestSystemInfo system;
+    platform::Platform host{windows.profile,    windows.registry, windows.fs,     system,
+                            windows.processors, windows.memory,   windows.clock,  windows.locale,
+                            windows.http,       windows.eventLog, windows.office, windows.accpac,
+                            windows.mail};
+    Win32Ui ui;
+    modErrorHandler::Reporter reporter;
+    App app{host, ui, reporter,
+            AppConfig{"http://127.0.0.1:9", "http://127.0.0.1:9/", "http://127.0.0.1:9/",
+                      "support@brindleworks.example"}};
+    MainPresenter controller{app};
+
+public:
+    Help() {
+        ui.attach(app, controller);
+        app.endProgram = [] { FAIL() << "the program ended"; };
+    }
+};
+
+TEST_F(Help, TheViewerOpensTheBuiltHelpFileAtItsContentsAndAtTheFaqPage) {
+    for (const char* topic : {"", "faq.html"}) {
+        SCOPED_TRACE(topic);
+        EXPECT_TRUE(platform::win::htmlHelp(builtHelpFile().string(), topic));
+        pumpPending();
+        const std::vector<HWND> shown = helpWindows();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(windowText(shown.front()), L"Nimbrel Help");  // the help project's title
+        closeHelpWindows();
+    }
+}
+
+TEST_F(Help, TheViewerOpensNothingForAFileThatIsNotThere) {
+    EXPECT_FALSE(platform::win::htmlHelp((folder / "Nimbrel.chm").string(), ""));
+    EXPECT_TRUE(helpWindows().empty());
+}
+
+TEST_F(Help, ContentsAndFaqOpenTheHelpFileBesideTheProgram) {
+    fs::copy_file(builtHelpFile(), folder / "Nimbrel.chm");
+    frmMain& main = startMainWindow();
+    const std::wstring before = main.status();
+    for (MainCommand command : {MainCommand::Contents, MainCommand::FAQs}) {
+        SendMessageW(main.hwnd(), WM_COMMAND, UINT(command), 0);
+        pumpPending();
+        const std::vector<HWND> shown = helpWindows();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(windowText(shown.front()), L"Nimbrel Help");
+        EXPECT_EQ(main.status(), before);
+        closeHelpWindows();
+    }
+}
+
+TEST_F(Help, AMissingHelpFileIsNamedInTheStatusBar) {
+    frmMain& main = startMainWindow();
+    for (MainCommand command : {MainCommand::Contents, MainCommand::FAQs}) {
+        SendMessageW(main.hwnd(), WM_COMMAND, UINT(command), 0);
+        pumpPending();
+        EXPECT_EQ(narrow(main.status()), "Help file not found: " + (folder / "Nimbrel.chm").string());
+        EXPECT_TRUE(helpWindows().empty());
+    }
+}
+
+}  // namespace
+}  // namespace nimbrel::win32
