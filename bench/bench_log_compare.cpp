@@ -29,7 +29,7 @@ extern char** environ;
 
 #include "compare/log_compare.h"
 #include "compare/log_reader.h"
-#include "compare/report_json.h"
+#include "sessionlog/report_json.h"
 
 using namespace nimbrel;
 

@@ -10,11 +10,11 @@
 
 #include "compare/compare_command.h"
 #include "compare/log_reader.h"
-#include "compare/report_json.h"
 #include "core/app.h"
 #include "diagnostics/error_reporter.h"
 #include "mainwindow/main_presenter.h"
 #include "platform/host.h"
+#include "sessionlog/report_json.h"
 #include "startup/startup.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "compare/compare_command.h"
 #include "core/app.h"
+#include "platform/platform.h"
 
 namespace nimbrel {
 

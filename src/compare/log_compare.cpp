@@ -319,9 +319,4 @@ std::string DifferenceLine(const RowDifference& d) {
     return d.section + " / " + d.label + ": " + older + " \xE2\x86\x92 " + newer;
 }
 
-std::string ChangesSinceText(size_t count) {
-    if (count == 0) return "No changes since the last log";
-    return std::to_string(count) + (count == 1 ? " change" : " changes") + " since the last log";
-}
-
 }  // namespace nimbrel

@@ -58,7 +58,5 @@ void TellSavedLog(const SavedLog& log, SavedLogSink& sink);
 
 // "section / label: old → new"; an absent row shows as "(none)", an empty value as "(empty)".
 std::string DifferenceLine(const RowDifference& d);
-// "3 changes since the last log", "1 change ...", "No changes ...".
-std::string ChangesSinceText(size_t count);
 
 }  // namespace nimbrel

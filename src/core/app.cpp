@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "config.h"
-#include "version.h"
+#include "platform/platform.h"
 
 namespace nimbrel {
 
@@ -22,16 +22,10 @@ App::App(platform::Platform& p, Ui& u, ErrorSink& e, AppConfig c)
 
 App::~App() = default;
 
-std::string App::productName() { return version::kProductName; }
-std::string App::fileDescription() { return version::kFileDescription; }
-std::string App::copyright() { return version::kCopyright; }
-std::string App::fullVersion() {
-    return std::to_string(version::kMajor) + "." + std::to_string(version::kMinor) + ".0." +
-           std::to_string(version::kRevision);
-}
-
 std::string App::join(const std::string& folder, const std::string& name) const {
     return folder + sep() + name;
 }
+
+char App::sep() const { return platform.fs.separator(); }
 
 }  // namespace nimbrel

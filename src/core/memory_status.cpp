@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/locale.h"
+
 namespace nimbrel {
 
 CMemoryStatus::CMemoryStatus(platform::MemoryStatusSource& source, platform::Locale& locale)
@@ -16,26 +18,26 @@ bool CMemoryStatus::Refresh() {
     return s.has_value();
 }
 
-std::optional<uint64_t> CMemoryStatus::Total(int kind) const {
+std::optional<uint64_t> CMemoryStatus::Total(MemoryType kind) const {
     switch (kind) {
-        case 0:
+        case MemoryType::Physical:
             return snap_.totalPhysical;
-        case 1:
+        case MemoryType::PageFile:
             return snap_.totalPageFile;
-        case 2:
+        case MemoryType::Virtual:
             return snap_.totalVirtual;
         default:
             return std::nullopt;
     }
 }
 
-std::optional<uint64_t> CMemoryStatus::Available(int kind) const {
+std::optional<uint64_t> CMemoryStatus::Available(MemoryType kind) const {
     switch (kind) {
-        case 0:
+        case MemoryType::Physical:
             return snap_.availablePhysical;
-        case 1:
+        case MemoryType::PageFile:
             return snap_.availablePageFile;
-        case 2:
+        case MemoryType::Virtual:
             return snap_.availableVirtual;
         default:
             return std::nullopt;

@@ -4,10 +4,16 @@
 #include <optional>
 #include <string>
 
-#include "platform/locale.h"
 #include "platform/memory.h"
 
+namespace platform {
+class Locale;
+}
+
 namespace nimbrel {
+
+// The kinds of memory the status reports figures for.
+enum class MemoryType { Physical = 0, PageFile = 1, Virtual = 2 };
 
 class CMemoryStatus {
 public:
@@ -16,9 +22,9 @@ public:
 
     // A new snapshot; false (every figure 0) when the platform call failed.
     bool Refresh();
-    // eMemoryType: 0 physical, 1 page file, 2 virtual; nothing for any other kind.
-    std::optional<uint64_t> Total(int eMemoryType) const;
-    std::optional<uint64_t> Available(int eMemoryType) const;
+    // The figures of one kind; nothing for a value outside MemoryType.
+    std::optional<uint64_t> Total(MemoryType eMemoryType) const;
+    std::optional<uint64_t> Available(MemoryType eMemoryType) const;
     uint32_t Load() const { return snap_.memoryLoad; }
 
     std::string FormatBytes(uint64_t bytes) const;

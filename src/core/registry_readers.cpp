@@ -4,6 +4,7 @@
 
 #include "core/app.h"
 #include "core/procedure.h"
+#include "platform/platform.h"
 
 namespace nimbrel::modFunctions {
 

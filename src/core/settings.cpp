@@ -2,6 +2,7 @@
 
 #include "core/app.h"
 #include "core/procedure.h"
+#include "platform/platform.h"
 
 namespace nimbrel {
 

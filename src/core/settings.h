@@ -37,7 +37,7 @@ bool INIWrite(App& app, std::string_view section, std::string_view key, std::str
               const std::string& path);
 // Writes the default of every missing or empty setting.
 void LoadSettings(App& app);
-// The value LoadSettings writes for a setting.
+// The value LoadSettings writes for a setting; EmailTo's is also the recipient when the file's is empty.
 std::string DefaultValue(const App& app, Setting setting);
 // One setting of the program's settings file, read now / written now.
 std::string Read(App& app, Setting setting);

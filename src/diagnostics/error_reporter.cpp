@@ -3,10 +3,11 @@
 #include <string>
 
 #include "core/app.h"
+#include "core/machine_facts.h"
 #include "core/procedure.h"
 #include "core/text.h"
 #include "diagnostics/file_helpers.h"
-#include "diagnostics/machine_facts.h"
+#include "platform/platform.h"
 
 namespace nimbrel::modErrorHandler {
 
@@ -135,8 +136,8 @@ ReportFacts gatherFacts(App& app, const platform::LocalTime& now) {
     quietly([&] { f.ipAddress = LocalIpAddress(app); });
     f.domainName = sys.domainName();
     if (app.memory) {
-        f.totalMemory = app.memory->FormatBytes(app.memory->Total(0).value_or(0));
-        f.availableMemory = app.memory->FormatBytes(app.memory->Available(0).value_or(0));
+        f.totalMemory = app.memory->FormatBytes(app.memory->Total(MemoryType::Physical).value_or(0));
+        f.availableMemory = app.memory->FormatBytes(app.memory->Available(MemoryType::Physical).value_or(0));
         f.memoryLoad = std::to_string(app.memory->Load());
     }
     f.excelVersion = app.probes.office.excel;

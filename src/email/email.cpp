@@ -1,7 +1,9 @@
 #include "email/email.h"
 
 #include "core/app.h"
+#include "core/log_files.h"
 #include "core/procedure.h"
+#include "platform/platform.h"
 
 namespace nimbrel::modOutlook {
 
@@ -60,8 +62,10 @@ std::string Introduction(int hour) {
 
 std::string Recipient(App& app) {
     const std::string to = app.setting(Setting::EmailTo);
-    return to.empty() ? "Brindle Works <" + app.config.supportAddress + ">" : to;
+    return to.empty() ? modINI::DefaultValue(app, Setting::EmailTo) : to;
 }
+
+bool AutoSendOn(App& app) { return isOne(app.setting(Setting::AutoSend)); }
 
 platform::MailServer MailServerSettings(App& app) {
     // The optional Mail section is not one of the seven: nobody writes it but the administrator.
@@ -94,9 +98,8 @@ void EmailMenu(App& app) {
         app.ui.messageBox(MessageBox{"Email disabled!", "Warning", Buttons::OK, Icon::Exclamation, 1});
         return;
     }
-    const std::string base =
-        app.join(app.facts.logsFolder, std::string(App::kProductCode) + "-" + app.run.logStamp);
-    if (app.setting(Setting::AutoSend) == "1") {
+    const std::string base = SavedLogBasePath(app, app.run.logStamp);
+    if (AutoSendOn(app)) {
         SendEmail(app, base, "");
         return;
     }

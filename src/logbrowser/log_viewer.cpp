@@ -4,6 +4,7 @@
 #include "core/procedure.h"
 #include "core/text.h"
 #include "platform/filesystem.h"
+#include "platform/platform.h"
 
 namespace nimbrel {
 

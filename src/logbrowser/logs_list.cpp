@@ -5,8 +5,10 @@
 #include <ctime>
 
 #include "core/app.h"
+#include "core/log_files.h"
 #include "core/procedure.h"
 #include "core/text.h"
+#include "platform/platform.h"
 
 namespace nimbrel {
 
@@ -22,11 +24,6 @@ platform::LocalTime localTimeOf(int64_t unixSeconds) {
 
 }  // namespace
 
-bool LogsList::isSavedLog(std::string_view name) {
-    return name.size() >= 4 && name.substr(0, 2) == App::kProductCode &&
-           LowerAscii(name.substr(name.size() - 4)) == ".log";
-}
-
 std::string LogsList::sizeText(uint64_t bytes) { return std::to_string((bytes + 1023) / 1024) + " kb"; }
 
 void LogsList::fill() {
@@ -37,7 +34,7 @@ void LogsList::fill() {
     // on years of logs as fast as on a few.
     const std::string& folder = app_.facts.logsFolder;
     app_.platform.fs.forEachName(folder, [&](std::string_view name, bool isDirectory) {
-        if (!isDirectory && isSavedLog(name))
+        if (!isDirectory && IsSavedLogName(name))
             rows_.push_back(LogRow{std::to_string(n++), {}, app_.join(folder, std::string(name)), {}});
         return true;
     });
@@ -155,15 +152,13 @@ void LogsList::ClearLogs() {
         if (answer != answer::kYes) return;
         bool any = false;
         // The first match answers whether there is any: the search stops there.
-        step([&] {
-            any = fs.findFirst(app_.join(folder, LowerAscii(App::kProductCode) + "*.log")).has_value();
-        });
+        step([&] { any = fs.findFirst(app_.join(folder, SavedLogPattern())).has_value(); });
         if (any) {
             std::vector<std::string> files;
             step([&] {
                 files.clear();
                 fs.forEachName(folder, [&](std::string_view name, bool isDirectory) {
-                    if (!isDirectory && name.substr(0, 2) == App::kProductCode)
+                    if (!isDirectory && IsProgramLogsFile(name))
                         files.push_back(app_.join(folder, std::string(name)));
                     return true;
                 });

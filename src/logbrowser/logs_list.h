@@ -108,8 +108,6 @@ public:
     static constexpr bool columnSelectable(int column) { return column != 0; }
     static constexpr bool columnRightAligned(int column) { return column == 0; }
 
-    // A saved session log's file name: the product code exactly, and ".log" in any case.
-    static bool isSavedLog(std::string_view name);
     // The Size column's text for a byte count: whole kilobytes, rounded up.
     static std::string sizeText(uint64_t bytes);
 

@@ -1,10 +1,14 @@
 #include "mainwindow/main_presenter.h"
 
+#include "core/app.h"
 #include "core/procedure.h"
 #include "email/email.h"
+#include "platform/platform.h"
 #include "sessionlog/processing.h"
 
 namespace nimbrel {
+
+bool MainPresenter::running() const { return app_.run.running; }
 
 void MainPresenter::Form_Activate() {
     // An activation that arrives while a run pumps events must not start a nested run.

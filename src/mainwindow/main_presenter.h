@@ -3,11 +3,12 @@
 // The Qt window and the headless report drive it alike.
 #include <string>
 
-#include "core/app.h"
 #include "mainwindow/main_layout.h"
 #include "mainwindow/main_menus.h"
 
 namespace nimbrel {
+
+class App;
 
 class MainPresenter {
 public:
@@ -46,7 +47,7 @@ public:
     static constexpr const char* kReadyStatus = "Ready";
 
     // A run is under way (a Refresh or activation arriving now starts nothing).
-    bool running() const { return app_.run.running; }
+    bool running() const;
     App& app() { return app_; }
 
 private:

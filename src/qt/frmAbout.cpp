@@ -9,7 +9,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "core/app.h"
 #include "core/procedure.h"
 #include "qt/qt_ui.h"
 #include "qt/support/toolbar_qt.h"

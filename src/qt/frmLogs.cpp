@@ -8,7 +8,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "core/app.h"
 #include "qt/frmCompare.h"
 #include "qt/frmLogDetails.h"
 #include "qt/frmSession.h"

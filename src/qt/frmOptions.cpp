@@ -10,7 +10,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "core/app.h"
 #include "core/procedure.h"
 #include "core/registry_readers.h"
 #include "core/settings.h"

@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QPixmap>
 
-#include "core/app.h"
 #include "core/procedure.h"
+#include "core/product.h"
 #include "qt/qt_ui.h"
 #include "qt/support/twips_qt.h"
 
@@ -15,7 +15,7 @@ namespace nimbrel {
 frmSplash::frmSplash(App& app, QWidget* parent) : QDialog(parent), presenter_(app, *this) {
     ensureGuiResources();
     setObjectName("frmSplash");
-    setWindowTitle(QString::fromStdString(App::productName()));
+    setWindowTitle(QString::fromStdString(Product::productName()));
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
     setModal(true);
 

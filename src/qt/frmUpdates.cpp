@@ -16,7 +16,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "core/app.h"
+#include "core/product.h"
 #include "qt/qt_ui.h"
 #include "qt/support/modal_qt.h"
 #include "qt/support/toolbar_qt.h"
@@ -35,7 +35,7 @@ QLabel* label(const QString& text, const char* name, QWidget* parent) {
 }
 }  // namespace
 
-frmUpdates::frmUpdates(App& app, QWidget* parent) : frmUpdates(app, App::fullVersion(), parent) {}
+frmUpdates::frmUpdates(App& app, QWidget* parent) : frmUpdates(app, Product::fullVersion(), parent) {}
 
 frmUpdates::frmUpdates(App& app, std::string installedVersion, QWidget* parent)
     : QDialog(parent), app_(app), presenter_(app, *this, reader_, std::move(installedVersion)) {

@@ -8,7 +8,6 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "core/app.h"
 #include "platform/failure.h"
 #include "qt/frmMain.h"
 #include "qt/frmNotifyIcon.h"

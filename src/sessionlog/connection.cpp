@@ -1,9 +1,10 @@
 #include "sessionlog/connection.h"
 
 #include "core/app.h"
+#include "core/machine_facts.h"
 #include "core/procedure.h"
 #include "core/text.h"
-#include "diagnostics/machine_facts.h"
+#include "platform/platform.h"
 #include "sessionlog/sections.h"
 
 namespace nimbrel {

@@ -1,13 +1,14 @@
 #include "sessionlog/processing.h"
 
-#include "compare/changes_since.h"
 #include "core/app.h"
 #include "core/procedure.h"
 #include "core/text.h"
 #include "email/email.h"
+#include "platform/platform.h"
 #include "sessionlog/accpac/accpac_login.h"
 #include "sessionlog/accpac/accpac_sections.h"
 #include "sessionlog/accpac/custom.h"
+#include "sessionlog/changes_since.h"
 #include "sessionlog/connection.h"
 #include "sessionlog/sections.h"
 
@@ -100,7 +101,7 @@ void Processing(App& app) {
             // Beside "Ready", in a panel of its own: how this run differs from the one before it.
             step([&] { ShowChangesSinceLastLog(app); });
             step([&] {
-                if (app.setting(Setting::AutoSend) == "1") modOutlook::EmailMenu(app);
+                if (modOutlook::AutoSendOn(app)) modOutlook::EmailMenu(app);
             });
             step([&] {
                 app.run.processingDone = true;

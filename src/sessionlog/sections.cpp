@@ -1,11 +1,13 @@
 #include "sessionlog/sections.h"
 
 #include "core/app.h"
+#include "core/log_files.h"
 #include "core/procedure.h"
 #include "core/registry_readers.h"
 #include "core/settings.h"
 #include "core/text.h"
 #include "diagnostics/file_helpers.h"
+#include "platform/platform.h"
 #include "sessionlog/processing.h"
 
 namespace nimbrel {
@@ -81,27 +83,30 @@ void WriteMemoryDetails(Section section, const CMemoryStatus* memory) {
     auto bytes = [&](std::optional<uint64_t> v) {
         return memory ? memory->FormatBytes(v.value_or(0)) : CMemoryStatus::FormatBytes(0, ".", ",");
     };
-    auto total = [&](int k) { return memory ? memory->Total(k) : std::optional<uint64_t>(0); };
-    auto avail = [&](int k) { return memory ? memory->Available(k) : std::optional<uint64_t>(0); };
+    auto total = [&](MemoryType k) { return memory ? memory->Total(k) : std::optional<uint64_t>(0); };
+    auto avail = [&](MemoryType k) { return memory ? memory->Available(k) : std::optional<uint64_t>(0); };
     step([&] { ui.setStatus("Getting Memory Details ..."); });
     step([&] { Banner(log, "Memory Details"); });
     step([&] {
         log.append("Physical Memory\r\n");
         log.setIndent(400);
-        log.append(Row("Total Memory", 2, bytes(total(0))) + Row("Available Memory", 2, bytes(avail(0))) +
+        log.append(Row("Total Memory", 2, bytes(total(MemoryType::Physical))) +
+                   Row("Available Memory", 2, bytes(avail(MemoryType::Physical))) +
                    Row("Memory Load", 2, std::to_string(memory ? memory->Load() : 0) + "%"));
         log.setIndent(200);
     });
     step([&] {
         log.append("Virtual Memory\r\n");
         log.setIndent(400);
-        log.append(Row("Total Memory", 2, bytes(total(2))) + Row("Available Memory", 2, bytes(avail(2))));
+        log.append(Row("Total Memory", 2, bytes(total(MemoryType::Virtual))) +
+                   Row("Available Memory", 2, bytes(avail(MemoryType::Virtual))));
         log.setIndent(200);
     });
     step([&] {
         log.append("Pagefile Memory\r\n");
         log.setIndent(400);
-        log.append(Row("Total Memory", 2, bytes(total(1))) + Row("Available Memory", 2, bytes(avail(1))));
+        log.append(Row("Total Memory", 2, bytes(total(MemoryType::PageFile))) +
+                   Row("Available Memory", 2, bytes(avail(MemoryType::PageFile))));
         log.setIndent(0);
     });
     step([&] { ui.pumpEvents(); });
@@ -256,7 +261,7 @@ void SaveLog(App& app, Step& step) {
     step([&] {
         const platform::LocalTime now = app.platform.clock.now();
         app.run.logStamp = Yyyymmdd(now) + "-" + Hhnnss(now);
-        base = app.join(folder, std::string(App::kProductCode) + "-" + app.run.logStamp);
+        base = SavedLogBasePath(app, app.run.logStamp);
     });
     bool logWritten = false, rtfWritten = false;
     step(why([&] {

@@ -3,6 +3,7 @@
 #include "core/app.h"
 #include "core/procedure.h"
 #include "platform/failure.h"
+#include "platform/platform.h"
 
 namespace nimbrel {
 

@@ -7,6 +7,7 @@
 #include "core/registry_readers.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "platform/platform.h"
 #include "version.h"
 
 namespace nimbrel {

@@ -6,6 +6,7 @@
 #include "core/app.h"
 #include "core/procedure.h"
 #include "core/text.h"
+#include "platform/platform.h"
 #include "updates/version_compare.h"
 
 namespace nimbrel {

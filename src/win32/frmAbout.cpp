@@ -5,7 +5,6 @@
 
 #include <commctrl.h>
 
-#include "core/app.h"
 #include "platform/windows/backends.h"
 #include "win32/resources.h"
 #include "win32/window_support.h"

@@ -7,7 +7,6 @@
 
 #include <vector>
 
-#include "core/app.h"
 #include "win32/frmCompare.h"
 #include "win32/frmLogDetails.h"
 #include "win32/frmSession.h"

@@ -5,7 +5,6 @@
 
 #include <commctrl.h>
 
-#include "core/app.h"
 #include "win32/window_support.h"
 
 namespace nimbrel::win32 {

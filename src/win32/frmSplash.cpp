@@ -1,14 +1,14 @@
 #include "win32/frmSplash.h"
 
-#include "core/app.h"
+#include "core/product.h"
 #include "win32/resources.h"
 #include "win32/window_support.h"
 
 namespace nimbrel::win32 {
 
 frmSplash::frmSplash(App& app, HWND owner) : presenter_(app, *this) {
-    create(L"NimbrelSplash", widen(App::productName()).c_str(), WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST,
-           owner, 100, 100);
+    create(L"NimbrelSplash", widen(Product::productName()).c_str(), WS_POPUP,
+           WS_EX_TOOLWINDOW | WS_EX_TOPMOST, owner, 100, 100);
     dpi_ = dpiOf(hwnd_);
     picture_ = loadPngBitmap(IDR_BANNER_PNG, &pictureSize_);
     fit();

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#include "core/app.h"
+#include "core/product.h"
 #include "win32/window_support.h"
 
 namespace nimbrel::win32 {
@@ -24,7 +24,7 @@ void frmUpdates::setSavePathHandler(std::function<std::optional<std::string>(con
     g_savePathHandler = std::move(handler);
 }
 
-frmUpdates::frmUpdates(App& app, HWND owner) : frmUpdates(app, App::fullVersion(), owner) {}
+frmUpdates::frmUpdates(App& app, HWND owner) : frmUpdates(app, Product::fullVersion(), owner) {}
 
 frmUpdates::frmUpdates(App& app, std::string installedVersion, HWND owner)
     : presenter_(app, *this, reader_, std::move(installedVersion)) {

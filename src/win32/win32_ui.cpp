@@ -5,7 +5,6 @@
 
 #include <commctrl.h>
 
-#include "core/app.h"
 #include "platform/failure.h"
 #include "platform/windows/backends.h"
 #include "win32/frmMain.h"

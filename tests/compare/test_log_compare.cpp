@@ -2,7 +2,6 @@
 // left out; the command line's lines and exit statuses; the status after a run.
 #include <gtest/gtest.h>
 
-#include "compare/changes_since.h"
 #include "compare/log_compare.h"
 #include "support/case_names.h"
 #include "support/process.h"

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "compare/changes_since.h"
 #include "compare/compare_command.h"
 #include "compare/log_compare.h"
 #include "compare/log_reader.h"
 #include "platform/linux/backends.h"
+#include "sessionlog/changes_since.h"
 #include "support/case_names.h"
 #include "support/saved_runs.h"
 

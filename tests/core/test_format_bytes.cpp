@@ -4,6 +4,7 @@
 #include "support/fake_platform.h"
 
 using nimbrel::CMemoryStatus;
+using nimbrel::MemoryType;
 
 TEST(FormatBytes, EnglishLocale) {
     struct Case {
@@ -42,13 +43,13 @@ TEST(MemoryStatus, FiguresByKindAndFailedSnapshot) {
     nimbrel::test::FakeMemory source;
     nimbrel::test::FakeLocale locale;
     CMemoryStatus status(source, locale);
-    EXPECT_EQ(status.Total(0), 8589934592ull);
-    EXPECT_EQ(status.Available(1), 6442450944ull);
-    EXPECT_EQ(status.Total(2), 140737488355328ull);
-    EXPECT_FALSE(status.Total(3).has_value());
+    EXPECT_EQ(status.Total(MemoryType::Physical), 8589934592ull);
+    EXPECT_EQ(status.Available(MemoryType::PageFile), 6442450944ull);
+    EXPECT_EQ(status.Total(MemoryType::Virtual), 140737488355328ull);
+    EXPECT_FALSE(status.Total(static_cast<MemoryType>(3)).has_value());
     EXPECT_EQ(status.Load(), 45u);
     source.snap.reset();
     EXPECT_FALSE(status.Refresh());
-    EXPECT_EQ(status.Total(0), 0u);
+    EXPECT_EQ(status.Total(MemoryType::Physical), 0u);
     EXPECT_EQ(status.Load(), 0u);
 }

@@ -86,35 +86,6 @@ TEST(LogsList, HeaderAndWidths) {
     EXPECT_EQ(LogsList::filenameWidth(12000), 12000 - 1000 - 2500 - 1000 - 353);
 }
 
-struct NameCase {
-    const char* name;
-    bool listed;
-    const char* label;
-};
-
-void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
-
-class LogsListName : public testing::TestWithParam<NameCase> {};
-
-TEST_P(LogsListName, ListedByCodeAndExtension) {
-    EXPECT_EQ(LogsList::isSavedLog(GetParam().name), GetParam().listed);
-}
-
-INSTANTIATE_TEST_SUITE_P(Names, LogsListName,
-                         testing::Values(NameCase{"NB-20260105-101010.log", true, "UpperCodeLowerExt"},
-                                         NameCase{"NB-20260105-101010.LOG", true, "UpperExt"},
-                                         NameCase{"NB-20260105-101010.Log", true, "MixedExt"},
-                                         NameCase{"nb-20260105-101010.log", false, "LowerCode"},
-                                         NameCase{"Nb-20260105-101010.log", false, "MixedCode"},
-                                         NameCase{"NB-20260105-101010.rtf", false, "RichText"},
-                                         NameCase{"NB-ErrorLog-1.txt", false, "ErrorLog"},
-                                         NameCase{"XNB-1.log", false, "CodeNotFirst"},
-                                         NameCase{"NB.log", true, "BareCode"},
-                                         NameCase{".log", false, "TooShort"}),
-                         [](const testing::TestParamInfo<NameCase>& info) {
-                             return std::string(info.param.label);
-                         });
-
 TEST(LogsList, SizeInWholeKilobytesRoundedUp) {
     EXPECT_EQ(LogsList::sizeText(0), "0 kb");
     EXPECT_EQ(LogsList::sizeText(1), "1 kb");

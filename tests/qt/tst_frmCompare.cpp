@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <functional>
 
-#include "core/app.h"
 #include "qt/frmCompare.h"
 #include "qt/frmLogs.h"
 #include "qt/frmMain.h"

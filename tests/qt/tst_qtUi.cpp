@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "core/app.h"
 #include "platform/failure.h"
 #include "qt/frmMain.h"
 #include "support/qt/gui_fixture.h"

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/app.h"
+#include "core/log_files.h"
 #include "core/settings.h"
 #include "core/toolbar_keys.h"
 #include "diagnostics/error_reporter.h"
@@ -178,7 +179,7 @@ protected:
         std::vector<std::pair<std::string, std::string>> keyed;
         for (const auto& e : fs::directory_iterator(folder / "Logs")) {
             const std::string name = e.path().filename().string();
-            if (!LogsList::isSavedLog(name)) continue;
+            if (!IsSavedLogName(name)) continue;
             std::string key = e.path().string();
             for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));
             keyed.emplace_back(key, e.path().string());

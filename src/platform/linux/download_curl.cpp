@@ -28,7 +28,6 @@ constexpr long kMaxRedirects = 5;
 constexpr long kBufferSize = 256 * 1024;
 
 using lx::EasyDeleter;
-using lx::ListDeleter;
 using lx::MultiDeleter;
 
 bool startsWithNoCase(std::string_view s, std::string_view prefix) {
@@ -187,15 +186,13 @@ HttpStreamResult CurlHttp::stream(const std::string& url, const HttpStreamReques
     s.request = &request;
     char errorText[CURL_ERROR_SIZE] = {};
 
-    std::unique_ptr<curl_slist, ListDeleter> headers;
+    lx::SList headers;
     for (std::string line : request.extraHeaderLines) {
         // curl ends every header line itself; a line end of ours would end the header block early.
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
         if (line.empty()) continue;
-        curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
-        if (!grown) return failed(CURLE_OUT_OF_MEMORY, "Out of memory for the request headers.");
-        headers.release();
-        headers.reset(grown);
+        if (!lx::appendLine(headers, line.c_str()))
+            return failed(CURLE_OUT_OF_MEMORY, "Out of memory for the request headers.");
     }
 
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());

@@ -28,7 +28,6 @@ constexpr int kIdleWaitMs = 1000;
 constexpr long kMaxRedirects = 5;
 
 using lx::EasyDeleter;
-using lx::ListDeleter;
 using lx::MultiDeleter;
 
 HttpResponse failure(std::string why) {
@@ -155,15 +154,12 @@ HttpResponse transfer(Session& s, const std::string& url, const std::string* pos
     t.options = &options;
     char errorText[CURL_ERROR_SIZE] = {};
 
-    std::unique_ptr<curl_slist, ListDeleter> headers;
+    lx::SList headers;
     for (std::string line : options.extraHeaderLines) {
         // curl ends every header line itself; a line end of ours would end the header block early.
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
         if (line.empty()) continue;
-        curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
-        if (!grown) return failure("Out of memory for the request headers.");
-        headers.release();
-        headers.reset(grown);
+        if (!lx::appendLine(headers, line.c_str())) return failure("Out of memory for the request headers.");
     }
 
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());

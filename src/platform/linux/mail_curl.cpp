@@ -36,21 +36,14 @@ namespace {
 constexpr auto kPumpEvery = std::chrono::milliseconds(20);
 
 using lx::EasyDeleter;
-using lx::ListDeleter;
 using lx::MimeDeleter;
-using List = std::unique_ptr<curl_slist, ListDeleter>;
+using List = lx::SList;
 
 MailResult failed(MailFailure why, std::string detail) { return MailResult{why, std::move(detail)}; }
 
 bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
-bool append(List& list, const std::string& line) {
-    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
-    if (!grown) return false;
-    list.release();
-    list.reset(grown);
-    return true;
-}
+bool append(List& list, const std::string& line) { return lx::appendLine(list, line.c_str()); }
 
 // A header value as RFC 2047 encoded words when it holds anything beyond printable ASCII.
 std::string headerText(std::string_view value) {

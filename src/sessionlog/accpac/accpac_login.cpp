@@ -4,6 +4,7 @@
 #include "core/procedure.h"
 #include "core/registry_readers.h"
 #include "core/settings.h"
+#include "platform/platform.h"
 
 namespace nimbrel::modACCPAC {
 

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/accpac.h"
+namespace platform {
+struct AccpacOrganisation;
+}
 
 namespace nimbrel {
 class App;

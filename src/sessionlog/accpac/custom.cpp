@@ -8,6 +8,7 @@
 #include "core/module_catalogue.h"
 #include "core/procedure.h"
 #include "core/text.h"
+#include "platform/platform.h"
 
 namespace nimbrel::modCustom {
 

@@ -1,6 +1,7 @@
-#include "diagnostics/machine_facts.h"
+#include "core/machine_facts.h"
 
 #include "core/app.h"
+#include "platform/platform.h"
 
 namespace nimbrel {
 

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "compare/log_reader.h"
-#include "compare/report_json.h"
+#include "sessionlog/report_json.h"
 #include "support/json_schema.h"
 #include "support/process.h"
 #include "support/saved_runs.h"

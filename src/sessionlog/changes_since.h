@@ -15,6 +15,8 @@ std::string PreviousSavedLog(App& app);
 // The rows that differ (those that change on every run left out) between the previous log and the latest
 // run's; nothing when there is no previous log, or it cannot be read as one.
 std::optional<size_t> ChangesSinceLastLog(App& app);
+// "3 changes since the last log", "1 change ...", "No changes ...".
+std::string ChangesSinceText(size_t count);
 // Puts the count in the status bar's second panel, or empties it when there is nothing to compare with.
 void ShowChangesSinceLastLog(App& app);
 

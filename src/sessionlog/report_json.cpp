@@ -1,4 +1,4 @@
-#include "compare/report_json.h"
+#include "sessionlog/report_json.h"
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -128,14 +128,14 @@ ReportFacts RunFacts(const App& app) {
     if (app.run.logSaved) f.logStamp = app.run.logStamp;
     f.sessionDate = app.run.sessionDate;
     if (app.memory) {
-        auto figures = [&](int kind) -> std::optional<ReportFacts::Figures> {
+        auto figures = [&](MemoryType kind) -> std::optional<ReportFacts::Figures> {
             const auto total = app.memory->Total(kind), available = app.memory->Available(kind);
             if (!total || !available) return std::nullopt;
             return ReportFacts::Figures{*total, *available};
         };
-        f.physical = figures(0);
-        f.pagefile = figures(1);
-        f.virtualMemory = figures(2);
+        f.physical = figures(MemoryType::Physical);
+        f.pagefile = figures(MemoryType::PageFile);
+        f.virtualMemory = figures(MemoryType::Virtual);
         f.memoryLoadPercent = app.memory->Load();
     }
     return f;

@@ -1,4 +1,4 @@
-#include "compare/changes_since.h"
+#include "sessionlog/changes_since.h"
 
 #include <cctype>
 #include <future>
@@ -10,9 +10,11 @@
 #include "compare/log_lines.h"
 #include "compare/log_reader.h"
 #include "core/app.h"
+#include "core/log_files.h"
 #include "core/procedure.h"
 #include "core/text.h"
 #include "platform/filesystem.h"
+#include "platform/platform.h"
 
 namespace nimbrel {
 
@@ -41,9 +43,7 @@ struct Newest {
 Newest newestIn(platform::FileSystem& fs, const std::string& folder) {
     Newest newest;
     fs.forEachName(folder, [&](std::string_view name, bool isDirectory) {
-        if (!isDirectory && name.size() >= 4 && name.substr(0, 2) == App::kProductCode &&
-            LowerAscii(name.substr(name.size() - 4)) == ".log")
-            newest.offer(name);
+        if (!isDirectory && IsSavedLogName(name)) newest.offer(name);
         return true;
     });
     return newest;
@@ -73,9 +73,7 @@ void StartLookingForPreviousLog(App& app) {
 
 std::string PreviousSavedLog(App& app) {
     const std::string own =
-        app.run.logStamp.empty()
-            ? std::string()
-            : LowerAscii(std::string(App::kProductCode) + "-" + app.run.logStamp + ".log");
+        app.run.logStamp.empty() ? std::string() : LowerAscii(SavedLogBaseName(app.run.logStamp) + ".log");
     const std::string& folder = app.facts.logsFolder;
     std::shared_ptr<PreviousLogSearch> search = std::move(app.run.previousLogSearch);
     const Newest newest = search && search->folder == folder && search->newest.valid()
@@ -83,6 +81,11 @@ std::string PreviousSavedLog(App& app) {
                               : newestIn(app.platform.fs, folder);
     const int pick = newest.key[0] == own ? 1 : 0;
     return newest.name[pick].empty() ? std::string() : app.join(folder, newest.name[pick]);
+}
+
+std::string ChangesSinceText(size_t count) {
+    if (count == 0) return "No changes since the last log";
+    return std::to_string(count) + (count == 1 ? " change" : " changes") + " since the last log";
 }
 
 std::optional<size_t> ChangesSinceLastLog(App& app) {

@@ -1,13 +1,13 @@
 // The log before this run's, found in a Logs folder that has filled up over the years: by the names
-// alone, the newest stamp first, whatever else the folder holds.
+// alone, the newest stamp first, whatever else the folder holds; and the words the count is shown in.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
 
-#include "compare/changes_since.h"
 #include "core/app.h"
 #include "platform/linux/backends.h"
+#include "sessionlog/changes_since.h"
 #include "support/app_fixture.h"
 
 using namespace nimbrel;
@@ -120,4 +120,12 @@ TEST(PreviousSavedLog, AnEmptyOrMissingFolderHasNone) {
     // Also when the folder was read on the side.
     StartLookingForPreviousLog(f.app);
     EXPECT_THROW(PreviousSavedLog(f.app), platform::Failure);
+}
+
+TEST(ChangesSinceText, CountsInWords) {
+    const std::pair<size_t, const char*> cases[] = {{0, "No changes since the last log"},
+                                                    {1, "1 change since the last log"},
+                                                    {2, "2 changes since the last log"},
+                                                    {1000, "1000 changes since the last log"}};
+    for (auto [n, text] : cases) EXPECT_EQ(ChangesSinceText(n), text) << n;
 }

@@ -1,0 +1,15 @@
+#pragma once
+// The latest e-mail the program tried to send.
+#include <string>
+
+namespace nimbrel {
+
+struct EmailState {
+    bool sending = false;  // a send is under way (the window is pumped meanwhile)
+    bool tried = false;    // a send was started since the program began
+    bool sent = false;     // ... and the message was handed to the mail server
+    std::string status;    // the status bar text of its outcome
+    std::string detail;    // the mail client's own words on a failure, for the record
+};
+
+}  // namespace nimbrel

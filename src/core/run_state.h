@@ -1,0 +1,28 @@
+#pragma once
+// The processing run: its document, where it was saved, and the flags that decide when a run starts.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/session_log.h"
+#include "platform/clock.h"
+
+namespace nimbrel {
+
+struct PreviousLogSearch;  // sessionlog/changes_since.cpp
+
+struct RunState {
+    SessionLog log;
+    std::string logStamp;                            // the stamp of the latest save
+    std::optional<platform::LocalTime> sessionDate;  // the header's Session Date of the latest run
+    bool logSaved = false;                           // both files of the latest run were written
+    std::string saveFailure;     // why the latest run's log was not saved (empty when it was, or unknown)
+    bool catalogueRead = false;  // modules.dat was read in this run (it is read once a run)
+    bool processingDone = false;
+    bool refreshRequested = false;
+    bool firstActivationDone = false;
+    bool running = false;  // a run is under way (its events may arrive while it pumps)
+    std::shared_ptr<PreviousLogSearch> previousLogSearch;  // the Logs folder read while the run goes on
+};
+
+}  // namespace nimbrel
