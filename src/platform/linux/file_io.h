@@ -6,6 +6,10 @@
 
 namespace platform::lx {
 
+// A regular file opened for reading, without blocking in open() (a FIFO or a device of that name would
+// otherwise hold the program there); -1 when it cannot be opened or is no regular file (errno says why:
+// EISDIR, or EINVAL for a FIFO, socket or device).
+int openRegularFile(const std::string& path);
 // The whole content of a regular file; nothing when it cannot be read or is no regular file (errno
 // says why: EISDIR, or EINVAL for a FIFO, socket or device). Never blocks in opening.
 std::optional<std::string> readWholeFile(const std::string& path);

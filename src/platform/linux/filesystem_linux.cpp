@@ -72,19 +72,23 @@ std::optional<std::string> readOpenFile(int fd) {
     return text;
 }
 
-std::optional<std::string> readWholeFile(const std::string& path) {
-    // Without blocking: a FIFO or a device of that name would otherwise hold the program in open()
-    // before it starts. Only a regular file counts as readable.
+int openRegularFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) return -1;
     struct stat st;
     const bool statted = ::fstat(fd, &st) == 0;
     if (!statted || !S_ISREG(st.st_mode)) {
         const int e = !statted ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         ::close(fd);
         errno = e;
-        return std::nullopt;
+        return -1;
     }
+    return fd;
+}
+
+std::optional<std::string> readWholeFile(const std::string& path) {
+    const int fd = openRegularFile(path);
+    if (fd < 0) return std::nullopt;
     auto text = readOpenFile(fd);
     const int e = errno;
     ::close(fd);
@@ -502,16 +506,8 @@ private:
 }  // namespace
 
 std::unique_ptr<InputFile> LinuxFileSystem::openForReading(const std::string& path) {
-    // As readFile: without blocking in open(), and only a regular file.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = lx::openRegularFile(path);
     if (fd < 0) raiseErrno(errno, "Cannot read " + path);
-    struct stat st;
-    const bool statted = ::fstat(fd, &st) == 0;
-    if (!statted || !S_ISREG(st.st_mode)) {
-        const int e = !statted ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        ::close(fd);
-        raiseErrno(e, "Cannot read " + path);
-    }
     return std::make_unique<LinuxInputFile>(fd, path);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/linux/file_io.h"
 #include "platform/linux/text_util.h"
 
 namespace platform::lx {
@@ -91,12 +92,11 @@ std::optional<NetrcLogin> netrcLoginFor(std::string_view text, std::string_view 
 }
 
 std::optional<std::string> readNetrcFile(const std::string& path) {
-    // O_NONBLOCK: a FIFO under that name would otherwise hold open() until some writer comes.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = lx::openRegularFile(path);  // a FIFO or a folder there is no netrc
     if (fd < 0) return std::nullopt;
     struct stat st;
     std::optional<std::string> text;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= static_cast<off_t>(kNetrcMaxBytes)) {
+    if (::fstat(fd, &st) == 0 && st.st_size <= static_cast<off_t>(kNetrcMaxBytes)) {
         std::string bytes;
         char buffer[8192];
         for (;;) {
