@@ -5,11 +5,12 @@
 namespace nimbrel {
 
 struct EmailState {
-    bool sending = false;  // a send is under way (the window is pumped meanwhile)
-    bool tried = false;    // a send was started since the program began
-    bool sent = false;     // ... and the message was handed to the mail server
-    std::string status;    // the status bar text of its outcome
-    std::string detail;    // the mail client's own words on a failure, for the record
+    bool alwaysRedact = false;  // every e-mail of this process hides the personal details (--redact)
+    bool sending = false;       // a send is under way (the window is pumped meanwhile)
+    bool tried = false;         // a send was started since the program began
+    bool sent = false;          // ... and the message was handed to the mail server
+    std::string status;         // the status bar text of its outcome
+    std::string detail;         // the mail client's own words on a failure, for the record
 };
 
 }  // namespace nimbrel

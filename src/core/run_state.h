@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/personal_details.h"
 #include "core/session_log.h"
 #include "platform/clock.h"
 
@@ -13,7 +14,8 @@ struct PreviousLogSearch;  // sessionlog/changes_since.cpp
 
 struct RunState {
     SessionLog log;
-    std::string logStamp;                            // the stamp of the latest save
+    PersonalDetails personal;  // the personal values the document shows, for a redacted copy
+    std::string logStamp;      // the stamp of the latest save
     std::optional<platform::LocalTime> sessionDate;  // the header's Session Date of the latest run
     bool logSaved = false;                           // both files of the latest run were written
     std::string saveFailure;     // why the latest run's log was not saved (empty when it was, or unknown)

@@ -7,14 +7,26 @@
 namespace nimbrel {
 class App;
 namespace modOutlook {
-// The Email menu command: decides whether to send, asks when needed, composes the introduction.
+// The Email menu command: decides whether to send, asks when needed, composes the introduction. The
+// copies sent are the redacted ones when RedactOn(app).
 void EmailMenu(App& app);
+// The same with the choice of the Email Preview window's check box.
+void EmailMenu(App& app, bool hidePersonalDetails);
+// The Email command would do something now (a mail client, no send under way); Email Preview likewise.
+bool PreviewAvailable(App& app);
 // AutoSend=1 (and no other value): a run ends with the Email command, which then sends without asking
 // and without an introduction.
 bool AutoSendOn(App& app);
-// "modOutlook.SendEmail": sends the two saved files of attachmentBase (".log", ".rtf"). Its outcome is in
-// the status bar and in app.email.
-void SendEmail(App& app, const std::string& attachmentBase, const std::string& introduction);
+// "modOutlook.SendEmail": sends the two saved files of attachmentBase (".log", ".rtf"), or with
+// hidePersonalDetails their redacted copies made from the document (the body's log too), after writing
+// the map of placeholders beside the saved log. Its outcome is in the status bar and in app.email.
+void SendEmail(App& app, const std::string& attachmentBase, const std::string& introduction,
+               bool hidePersonalDetails = false);
+// The signature line that ends every message.
+std::string Signature();
+// The subject of a message: "Brindle Works Nimbrel Log - " and the stamp of the saved pair (nothing when
+// this run's log was not saved).
+std::string Subject(App& app);
 // "Good morning", "Good afternoon" or "Good evening" for an hour of 0 to 23.
 std::string Greeting(int hour);
 // The introduction of a message sent from the menu, for that hour.

@@ -10,6 +10,7 @@ const std::vector<MainMenu>& MainMenus() {
          true,
          {{"mnuRefresh", "&Refresh", C::Refresh, MenuShortcut::F5},
           {"mnuEmail", "&Email", C::Email},
+          {"mnuEmailPreview", "Email &Preview...", C::EmailPreview},
           {"mnuSP5", ""},
           {"mnuLogs", "&Logs", C::Logs},
           {"mnuSP1", ""},

@@ -21,7 +21,8 @@ enum class MainCommand {
     Updates,
     About,
     SysRestore,
-    SysClose
+    SysClose,
+    EmailPreview  // after the older ones: their identifiers stay
 };
 
 enum class MenuShortcut { None, F1, F5 };
@@ -49,7 +50,7 @@ struct HelpTarget {
 };
 
 // The program's windows that a menu command shows.
-enum class MainWindowKind { Options, Logs, About, Updates };
+enum class MainWindowKind { Options, Logs, About, Updates, EmailPreview };
 
 // What the main window's menu commands ask of the window that shows them.
 class MainCommandView {

@@ -41,6 +41,7 @@ void MainPresenter::mnuRefresh_Click() {
         step([&] { app_.run.processingDone = false; });
         step([&] {
             app_.run.log.clear();
+            app_.run.personal.clear();
             ui.setOutputVisible(false);
         });
         step([&] {
@@ -103,6 +104,11 @@ void MainPresenter::Command(MainCommand command, MainCommandView& view) {
             return;
         case MainCommand::Email:
             mnuEmail_Click();
+            return;
+        case MainCommand::EmailPreview:
+            // Like Email: without a mail client, or while a send is under way, it does nothing.
+            if (!modOutlook::PreviewAvailable(app_)) return;
+            ShowModal(view, MainWindowKind::EmailPreview, "frmMain.mnuEmailPreview_Click");
             return;
         case MainCommand::Options:
             ShowModal(view, MainWindowKind::Options, "frmMain.mnuOptions_Click");

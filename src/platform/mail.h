@@ -15,11 +15,18 @@ struct MailServer {
     std::string from;                         // envelope and header sender
 };
 
+// An attachment made in memory (a copy that exists in no file), attached under its file name.
+struct MailAttachmentData {
+    std::string name;   // a plain file name: no folder, no separator
+    std::string bytes;  // attached exactly
+};
+
 struct MailMessage {
     std::string to;  // "Display Name <address>" or a bare address
     std::string subject;
-    std::string body;                      // plain text, CR LF line ends
-    std::vector<std::string> attachments;  // full paths, attached with their exact bytes
+    std::string body;                                // plain text, CR LF line ends
+    std::vector<std::string> attachments;            // full paths, attached with their exact bytes
+    std::vector<MailAttachmentData> attachedData{};  // after the files, in order
 };
 
 // Why a message was not sent.

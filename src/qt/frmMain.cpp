@@ -370,6 +370,8 @@ void frmMain::showModalWindow(MainWindowKind window) {
             return showWindow<frmAbout>(app_, *this);
         case MainWindowKind::Updates:
             return showWindow<frmUpdates>(app_, *this);
+        case MainWindowKind::EmailPreview:
+            return;  // the preview window lands next
     }
 }
 

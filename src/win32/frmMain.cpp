@@ -301,6 +301,8 @@ void frmMain::showModalWindow(MainWindowKind window) {
             return showWindow<frmAbout>(app_, hwnd_);
         case MainWindowKind::Updates:
             return showWindow<frmUpdates>(app_, hwnd_);
+        case MainWindowKind::EmailPreview:
+            return;  // the preview window lands next
     }
 }
 
