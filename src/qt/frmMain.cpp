@@ -20,6 +20,7 @@
 #include "mainwindow/main_menus.h"
 #include "mainwindow/main_presenter.h"
 #include "qt/frmAbout.h"
+#include "qt/frmEmailPreview.h"
 #include "qt/frmLogs.h"
 #include "qt/frmNotifyIcon.h"
 #include "qt/frmOptions.h"
@@ -93,6 +94,8 @@ void (frmMain::*frmMain::slotOf(MainCommand command))() {
             return &frmMain::mnuRefresh_Click;
         case MainCommand::Email:
             return &frmMain::mnuEmail_Click;
+        case MainCommand::EmailPreview:
+            return &frmMain::mnuEmailPreview_Click;
         case MainCommand::Logs:
             return &frmMain::mnuLogs_Click;
         case MainCommand::Options:
@@ -125,6 +128,8 @@ QAction*& frmMain::actionOf(MainCommand command) {
             return mnuRefresh_;
         case MainCommand::Email:
             return mnuEmail_;
+        case MainCommand::EmailPreview:
+            return mnuEmailPreview_;
         case MainCommand::Logs:
             return mnuLogs_;
         case MainCommand::Options:
@@ -331,10 +336,15 @@ void frmMain::moveOutputCaretToStart() {
     txtOutput_->setTextCursor(c);
     txtOutput_->ensureCursorVisible();
 }
-void frmMain::setEmailEnabled(bool enabled) { mnuEmail_->setEnabled(enabled); }
+void frmMain::setEmailEnabled(bool enabled) {
+    // The preview sends through Email's path, so it is greyed exactly when Email is.
+    mnuEmail_->setEnabled(enabled);
+    mnuEmailPreview_->setEnabled(enabled);
+}
 
 void frmMain::mnuRefresh_Click() { controller_.mnuRefresh_Click(); }
 void frmMain::mnuEmail_Click() { controller_.mnuEmail_Click(); }
+void frmMain::mnuEmailPreview_Click() { controller_.Command(MainCommand::EmailPreview, *this); }
 
 void frmMain::showModal(QDialog& window) {
     runModal(window);
@@ -371,7 +381,7 @@ void frmMain::showModalWindow(MainWindowKind window) {
         case MainWindowKind::Updates:
             return showWindow<frmUpdates>(app_, *this);
         case MainWindowKind::EmailPreview:
-            return;  // the preview window lands next
+            return showWindow<frmEmailPreview>(app_, *this);
     }
 }
 

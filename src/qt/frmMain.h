@@ -55,6 +55,7 @@ public:
 public slots:
     void mnuRefresh_Click();
     void mnuEmail_Click();
+    void mnuEmailPreview_Click();
     void mnuLogs_Click();
     void mnuOptions_Click();
     void mnuClose_Click();
@@ -110,6 +111,7 @@ private:
     QMenu* mnuSys_ = nullptr;
     QAction* mnuRefresh_ = nullptr;
     QAction* mnuEmail_ = nullptr;
+    QAction* mnuEmailPreview_ = nullptr;
     QAction* mnuLogs_ = nullptr;
     QAction* mnuOptions_ = nullptr;
     QAction* mnuClose_ = nullptr;

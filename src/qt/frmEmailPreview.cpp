@@ -1,0 +1,245 @@
+#include "qt/frmEmailPreview.h"
+
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "qt/log_text_qt.h"
+#include "qt/output_pane_qt.h"
+#include "qt/qt_ui.h"
+#include "qt/support/twips_qt.h"
+
+namespace nimbrel {
+
+namespace {
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+// The fixed-pitch box of a plain text: the system's fixed font, no wrapping, read-only.
+LogTextBox* plainBox(const char* name, QWidget* parent) {
+    auto* box = new LogTextBox(parent);
+    box->setObjectName(name);
+    box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    box->setTabStopDistance(box->logicalDpiX() / 2.0);
+    return box;
+}
+
+// The .rtf as the output pane shows the Session Log: black on white in Arial, tab stops every half inch.
+QTextEdit* richBox(QWidget* parent) {
+    auto* box = new QTextEdit(parent);
+    box->setObjectName("rtbAttachment");
+    box->setReadOnly(true);
+    box->setUndoRedoEnabled(false);
+    box->setLineWrapMode(QTextEdit::NoWrap);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QPalette paper = box->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        paper.setColor(group, QPalette::Base, Qt::white);
+        paper.setColor(group, QPalette::Text, Qt::black);
+    }
+    box->setPalette(paper);
+    QFont font("Arial");
+    font.setPointSizeF(9.75);
+    font.setKerning(false);
+    box->setFont(font);
+    box->document()->setDefaultFont(font);
+    box->setTabStopDistance(twips::dpiX(box->screen()) / 2.0);
+    return box;
+}
+
+QLabel* caption(const char* text, QWidget* parent) {
+    auto* l = new QLabel(QString::fromUtf8(text), parent);
+    return l;
+}
+}  // namespace
+
+frmEmailPreview::frmEmailPreview(App& app, QWidget* parent) : QDialog(parent), presenter_(app) {
+    ensureGuiResources();
+    setObjectName("frmEmailPreview");
+    setWindowTitle(QString::fromUtf8(EmailPreviewPresenter::kTitle));
+    setModal(true);
+    build();
+    showMessage();
+}
+
+frmEmailPreview::~frmEmailPreview() = default;
+
+void frmEmailPreview::build() {
+    auto* root = new QVBoxLayout(this);
+
+    auto* header = new QFormLayout;
+    header->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    txtTo = new QLineEdit(this);
+    txtTo->setObjectName("txtTo");
+    txtTo->setReadOnly(true);
+    txtSubject = new QLineEdit(this);
+    txtSubject->setObjectName("txtSubject");
+    txtSubject->setReadOnly(true);
+    auto* lblTo = caption(EmailPreviewPresenter::kToLabel, this);
+    lblTo->setObjectName("lblTo");
+    lblTo->setBuddy(txtTo);
+    auto* lblSubject = caption(EmailPreviewPresenter::kSubjectLabel, this);
+    lblSubject->setObjectName("lblSubject");
+    lblSubject->setBuddy(txtSubject);
+    header->addRow(lblTo, txtTo);
+    header->addRow(lblSubject, txtSubject);
+    root->addLayout(header);
+
+    // The body and the attachments share the height; the user moves the line between them.
+    split_ = new QSplitter(Qt::Vertical, this);
+    split_->setObjectName("splitMessage");
+    split_->setChildrenCollapsible(false);
+    auto* bodyPart = new QWidget(split_);
+    auto* bodyLayout = new QVBoxLayout(bodyPart);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    auto* lblBody = caption(EmailPreviewPresenter::kBodyLabel, bodyPart);
+    lblBody->setObjectName("lblBody");
+    txtBody = plainBox("txtBody", bodyPart);
+    lblBody->setBuddy(txtBody);
+    bodyLayout->addWidget(lblBody);
+    bodyLayout->addWidget(txtBody, 1);
+
+    auto* attachPart = new QWidget(split_);
+    auto* attachLayout = new QVBoxLayout(attachPart);
+    attachLayout->setContentsMargins(0, 0, 0, 0);
+    auto* lblAttachments = caption(EmailPreviewPresenter::kAttachmentsLabel, attachPart);
+    lblAttachments->setObjectName("lblAttachments");
+    tabAttachments = new QTabWidget(attachPart);
+    tabAttachments->setObjectName("tabAttachments");
+    tabAttachments->setDocumentMode(true);
+    lblAttachments->setBuddy(tabAttachments);
+    lblNoAttachments = new QLabel(attachPart);
+    lblNoAttachments->setObjectName("lblNoAttachments");
+    lblNoAttachments->setWordWrap(true);
+    lblNoAttachments->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblNoAttachments->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    attachLayout->addWidget(lblAttachments);
+    attachLayout->addWidget(tabAttachments, 1);
+    attachLayout->addWidget(lblNoAttachments, 1);
+    split_->addWidget(bodyPart);
+    split_->addWidget(attachPart);
+    root->addWidget(split_, 1);
+
+    auto* bottom = new QHBoxLayout;
+    chkHide = new QCheckBox(QString::fromUtf8(EmailPreviewPresenter::kHideCaption), this);
+    chkHide->setObjectName("chkHide");
+    bottom->addWidget(chkHide);
+    bottom->addStretch(1);
+    cmdSend = new QPushButton(QString::fromUtf8(EmailPreviewPresenter::kSendCaption), this);
+    cmdSend->setObjectName("cmdSend");
+    cmdClose = new QPushButton(QString::fromUtf8(EmailPreviewPresenter::kCloseCaption), this);
+    cmdClose->setObjectName("cmdClose");
+    // Enter closes: a message leaves only by a deliberate Send.
+    cmdSend->setAutoDefault(false);
+    cmdClose->setAutoDefault(false);
+    cmdClose->setDefault(true);
+    bottom->addWidget(cmdSend);
+    bottom->addWidget(cmdClose);
+    root->addLayout(bottom);
+
+    setTabOrder(txtTo, txtSubject);
+    setTabOrder(txtSubject, txtBody);
+    setTabOrder(txtBody, tabAttachments);
+    setTabOrder(tabAttachments, chkHide);
+    setTabOrder(chkHide, cmdSend);
+    setTabOrder(cmdSend, cmdClose);
+
+    connect(chkHide, &QCheckBox::toggled, this, &frmEmailPreview::chkHide_Click);
+    connect(cmdSend, &QPushButton::clicked, this, &frmEmailPreview::cmdSend_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+
+    // Wide enough for 80 columns of the log, and most of a screen high.
+    const QFontMetrics fixed(txtBody->font());
+    const int frame = 2 * txtBody->frameWidth() + txtBody->verticalScrollBar()->sizeHint().width();
+    const int width = fixed.horizontalAdvance(QString(84, QLatin1Char('M'))) + frame +
+                      root->contentsMargins().left() + root->contentsMargins().right();
+    int height = 56 * fixed.lineSpacing();
+    if (const QScreen* s = screen()) height = std::min(height, s->availableGeometry().height() * 9 / 10);
+    resize(width, height);
+    split_->setSizes({height * 2 / 5, height * 3 / 5});
+    cmdClose->setFocus(Qt::OtherFocusReason);
+}
+
+void frmEmailPreview::showMessage() {
+    {
+        const QSignalBlocker quiet(chkHide);
+        chkHide->setChecked(presenter_.hidePersonalDetails());
+    }
+    txtTo->setText(qs(presenter_.recipient()));
+    txtTo->setCursorPosition(0);
+    txtSubject->setText(qs(presenter_.subject()));
+    txtSubject->setCursorPosition(0);
+    txtBody->setLogText(presenter_.body());
+    showAttachments();
+}
+
+void frmEmailPreview::showAttachments() {
+    const int current = tabAttachments->currentIndex();
+    pane_.reset();
+    plainViews_.assign(1, txtBody);
+    while (tabAttachments->count() > 0) {
+        QWidget* page = tabAttachments->widget(0);
+        tabAttachments->removeTab(0);
+        delete page;
+    }
+    for (const auto& a : presenter_.attachments()) {
+        if (a.rich) {
+            QTextEdit* box = richBox(tabAttachments);
+            pane_ = std::make_unique<OutputPane>(*box, presenter_.document());
+            box->moveCursor(QTextCursor::Start);
+            tabAttachments->addTab(box, qs(a.name));
+        } else {
+            LogTextBox* box = plainBox("txtAttachment", tabAttachments);
+            box->setLogText(a.text);
+            plainViews_.push_back(box);
+            tabAttachments->addTab(box, qs(a.name));
+        }
+    }
+    const bool none = presenter_.attachments().empty();
+    lblNoAttachments->setText(qs(presenter_.attachmentsNote()));
+    tabAttachments->setVisible(!none);
+    lblNoAttachments->setVisible(none);
+    if (current >= 0 && current < tabAttachments->count()) tabAttachments->setCurrentIndex(current);
+}
+
+bool frmEmailPreview::loaded() const {
+    for (const LogTextBox* box : plainViews_)
+        if (!box->loaded()) return false;
+    return true;
+}
+
+void frmEmailPreview::chkHide_Click(bool checked) {
+    // The pane lets go of the document before the presenter rebuilds it.
+    pane_.reset();
+    presenter_.setHidePersonalDetails(checked);
+    showMessage();
+}
+
+void frmEmailPreview::cmdSend_Click() {
+    // A send pumps the window: a second click meanwhile would ask again.
+    if (sending_) return;
+    sending_ = true;
+    cmdSend->setEnabled(false);
+    chkHide->setEnabled(false);
+    const bool sent = presenter_.send();
+    sending_ = false;
+    cmdSend->setEnabled(true);
+    chkHide->setEnabled(true);
+    if (sent) {
+        accept();
+    } else {
+        cmdSend->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+}  // namespace nimbrel

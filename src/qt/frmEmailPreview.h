@@ -1,0 +1,63 @@
+#pragma once
+// The Email Preview window: the message as File, Email would send it now (recipient, subject, body and
+// each attachment), the check box that hides the personal details in what is shown and sent alike, and
+// Send / Close. Its decisions are the EmailPreviewPresenter's; this class shows and forwards.
+#include <QDialog>
+#include <memory>
+#include <vector>
+
+#include "email/email_preview.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QTextEdit;
+
+namespace nimbrel {
+
+class App;
+class LogTextBox;
+class OutputPane;
+
+class frmEmailPreview : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmEmailPreview(App& app, QWidget* parent = nullptr);
+    ~frmEmailPreview() override;
+
+    QLineEdit* txtTo = nullptr;
+    QLineEdit* txtSubject = nullptr;
+    LogTextBox* txtBody = nullptr;
+    // One tab an attachment, named after it: a fixed-pitch text box, or the rich view of the .rtf.
+    QTabWidget* tabAttachments = nullptr;
+    QLabel* lblNoAttachments = nullptr;  // why there are none, in place of the tabs
+    QCheckBox* chkHide = nullptr;
+    QPushButton* cmdSend = nullptr;
+    QPushButton* cmdClose = nullptr;
+
+    EmailPreviewPresenter& presenter() { return presenter_; }
+    // Every text box holds its whole text (the long ones go in by pieces).
+    bool loaded() const;
+
+public slots:
+    void chkHide_Click(bool checked);
+    void cmdSend_Click();
+
+private:
+    void build();
+    // Shows the presenter's message in every part of the window.
+    void showMessage();
+    void showAttachments();
+
+    EmailPreviewPresenter presenter_;
+    QSplitter* split_ = nullptr;
+    std::vector<LogTextBox*> plainViews_;  // the body's and the plain attachments' boxes
+    // The rich view follows the presenter's document; destroyed before the document changes.
+    std::unique_ptr<OutputPane> pane_;
+    bool sending_ = false;
+};
+
+}  // namespace nimbrel
