@@ -13,6 +13,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "qt/log_text_qt.h"
@@ -23,6 +24,9 @@
 namespace nimbrel {
 
 namespace {
+// A sixteenth of a megabyte of the rich document per turn of the event loop.
+constexpr size_t kRichSlice = 64 * 1024;
+
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 // The fixed-pitch box of a plain text: the system's fixed font, no wrapping, read-only.
@@ -40,7 +44,6 @@ QTextEdit* richBox(QWidget* parent) {
     box->setObjectName("rtbAttachment");
     box->setReadOnly(true);
     box->setUndoRedoEnabled(false);
-    box->setLineWrapMode(QTextEdit::NoWrap);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QPalette paper = box->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -185,7 +188,7 @@ void frmEmailPreview::showMessage() {
 
 void frmEmailPreview::showAttachments() {
     const int current = tabAttachments->currentIndex();
-    pane_.reset();
+    stopRich();
     plainViews_.assign(1, txtBody);
     while (tabAttachments->count() > 0) {
         QWidget* page = tabAttachments->widget(0);
@@ -195,9 +198,8 @@ void frmEmailPreview::showAttachments() {
     for (const auto& a : presenter_.attachments()) {
         if (a.rich) {
             QTextEdit* box = richBox(tabAttachments);
-            pane_ = std::make_unique<OutputPane>(*box, presenter_.document());
-            box->moveCursor(QTextCursor::Start);
             tabAttachments->addTab(box, qs(a.name));
+            startRich(*box);
         } else {
             LogTextBox* box = plainBox("txtAttachment", tabAttachments);
             box->setLogText(a.text);
@@ -212,15 +214,62 @@ void frmEmailPreview::showAttachments() {
     if (current >= 0 && current < tabAttachments->count()) tabAttachments->setCurrentIndex(current);
 }
 
+void frmEmailPreview::stopRich() {
+    pane_.reset();
+    ++richGeneration_;
+    richNext_ = 0;
+    richBox_ = nullptr;
+    richDone_ = true;
+}
+
+void frmEmailPreview::startRich(QTextEdit& box) {
+    stopRich();
+    staged_ = SessionLog{};
+    staged_.setFontName(presenter_.document().fontName());
+    pane_ = std::make_unique<OutputPane>(box, staged_);
+    richBox_ = &box;
+    richDone_ = false;
+    feedRich();
+}
+
+void frmEmailPreview::feedRich() {
+    // The document goes into the pane a slice of runs at a time, each slice laid out once, so that a long
+    // log renders between window events instead of freezing the window.
+    const std::vector<TextRun>& runs = presenter_.document().runs();
+    if (!richBox_) return;
+    QTextCursor batch(richBox_->document());
+    batch.beginEditBlock();
+    for (size_t bytes = 0; richNext_ < runs.size() && bytes < kRichSlice; ++richNext_) {
+        const TextRun& run = runs[richNext_];
+        staged_.setBold(run.format.bold);
+        if (run.format.indentTwips != staged_.format().indentTwips) staged_.setIndent(run.format.indentTwips);
+        staged_.setFontSize(run.format.fontHalfPoints / 2);
+        staged_.setColour(run.format.colour);
+        staged_.append(run.text);
+        bytes += run.text.size();
+    }
+    batch.endEditBlock();
+    if (richNext_ >= runs.size()) {
+        richBox_->moveCursor(QTextCursor::Start);
+        richDone_ = true;
+        return;
+    }
+    const unsigned generation = richGeneration_;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation == richGeneration_) feedRich();
+    });
+}
+
 bool frmEmailPreview::loaded() const {
+    if (!richDone_) return false;
     for (const LogTextBox* box : plainViews_)
         if (!box->loaded()) return false;
     return true;
 }
 
 void frmEmailPreview::chkHide_Click(bool checked) {
-    // The pane lets go of the document before the presenter rebuilds it.
-    pane_.reset();
+    // The rich view lets go of the document before the presenter rebuilds it.
+    stopRich();
     presenter_.setHidePersonalDetails(checked);
     showMessage();
 }

@@ -51,12 +51,20 @@ private:
     // Shows the presenter's message in every part of the window.
     void showMessage();
     void showAttachments();
+    // The rich view of the .rtf: a copy of the presenter's document fed to the output pane by slices.
+    void startRich(QTextEdit& box);
+    void feedRich();
+    void stopRich();
 
     EmailPreviewPresenter presenter_;
     QSplitter* split_ = nullptr;
     std::vector<LogTextBox*> plainViews_;  // the body's and the plain attachments' boxes
-    // The rich view follows the presenter's document; destroyed before the document changes.
+    SessionLog staged_;                    // what the rich view shows so far
     std::unique_ptr<OutputPane> pane_;
+    QTextEdit* richBox_ = nullptr;
+    size_t richNext_ = 0;  // the next run of the presenter's document to show
+    unsigned richGeneration_ = 0;
+    bool richDone_ = true;
     bool sending_ = false;
 };
 
