@@ -150,13 +150,6 @@ void frmEmailPreview::build() {
     bottom->addWidget(cmdClose);
     root->addLayout(bottom);
 
-    setTabOrder(txtTo, txtSubject);
-    setTabOrder(txtSubject, txtBody);
-    setTabOrder(txtBody, tabAttachments);
-    setTabOrder(tabAttachments, chkHide);
-    setTabOrder(chkHide, cmdSend);
-    setTabOrder(cmdSend, cmdClose);
-
     connect(chkHide, &QCheckBox::toggled, this, &frmEmailPreview::chkHide_Click);
     connect(cmdSend, &QPushButton::clicked, this, &frmEmailPreview::cmdSend_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
@@ -212,6 +205,7 @@ void frmEmailPreview::showAttachments() {
     tabAttachments->setVisible(!none);
     lblNoAttachments->setVisible(none);
     if (current >= 0 && current < tabAttachments->count()) tabAttachments->setCurrentIndex(current);
+    setTabOrderChain();
 }
 
 void frmEmailPreview::stopRich() {
@@ -258,6 +252,14 @@ void frmEmailPreview::feedRich() {
     QTimer::singleShot(0, this, [this, generation] {
         if (generation == richGeneration_) feedRich();
     });
+}
+
+void frmEmailPreview::setTabOrderChain() {
+    // Top to bottom: the header, the body, the tabs and the attachment shown, the check box, the buttons.
+    std::vector<QWidget*> chain{txtTo, txtSubject, txtBody, tabAttachments};
+    for (int i = 0; i < tabAttachments->count(); ++i) chain.push_back(tabAttachments->widget(i));
+    chain.insert(chain.end(), {chkHide, cmdSend, cmdClose});
+    for (size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
 }
 
 bool frmEmailPreview::loaded() const {

@@ -51,6 +51,7 @@ private:
     // Shows the presenter's message in every part of the window.
     void showMessage();
     void showAttachments();
+    void setTabOrderChain();
     // The rich view of the .rtf: a copy of the presenter's document fed to the output pane by slices.
     void startRich(QTextEdit& box);
     void feedRich();

@@ -329,21 +329,28 @@ private slots:
         SmtpServer server;
         GuiFixture f;
         startAndRun(f, server.url());
-        QStringList order;
+        QStringList logOrder, rtfOrder;
         whenShown<frmEmailPreview>([&](frmEmailPreview* w) {
             QVERIFY(activate(w));
-            w->txtTo->setFocus();
-            for (int i = 0; i < 8 && QApplication::focusWidget(); ++i) {
-                order << QApplication::focusWidget()->objectName();
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            }
+            // The default focus is on Close, which Enter presses.
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->cmdClose));
+            auto walk = [&](QStringList& order) {
+                w->txtTo->setFocus();
+                for (int i = 0; i < 9 && QApplication::focusWidget(); ++i) {
+                    order << QApplication::focusWidget()->objectName();
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                }
+            };
+            walk(logOrder);
+            w->tabAttachments->setCurrentIndex(1);
+            walk(rtfOrder);
             w->reject();
         });
         action(f.mainWindow(), "mnuEmailPreview")->trigger();
-        QCOMPARE(order.mid(0, 3), QStringList({"txtTo", "txtSubject", "txtBody"}));
-        QVERIFY(order.indexOf("chkHide") > order.indexOf("txtBody"));
-        QVERIFY(order.indexOf("cmdSend") == order.indexOf("chkHide") + 1);
-        QVERIFY(order.indexOf("cmdClose") == order.indexOf("cmdSend") + 1);
+        const QStringList head{"txtTo", "txtSubject", "txtBody", "qt_tabwidget_tabbar"};
+        const QStringList tail{"chkHide", "cmdSend", "cmdClose", "txtTo"};
+        QCOMPARE(logOrder, head + QStringList{"txtAttachment"} + tail);
+        QCOMPARE(rtfOrder, head + QStringList{"rtbAttachment"} + tail);
     }
 
     void beforeAnyLogTheNoteTakesThePlaceOfTheTabs() {
