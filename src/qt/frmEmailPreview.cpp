@@ -1,5 +1,6 @@
 #include "qt/frmEmailPreview.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QFormLayout>
@@ -12,9 +13,11 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "qt/log_text_qt.h"
 #include "qt/output_pane_qt.h"
@@ -26,6 +29,8 @@ namespace nimbrel {
 namespace {
 // A sixteenth of a megabyte of the rich document per turn of the event loop.
 constexpr size_t kRichSlice = 64 * 1024;
+// A point on the first line in view, clear of the boundary with the line above.
+constexpr QPoint kTopLine(0, 2);
 
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
@@ -150,6 +155,7 @@ void frmEmailPreview::build() {
     bottom->addWidget(cmdClose);
     root->addLayout(bottom);
 
+    connect(txtBody, &LogTextBox::finishedLoading, this, [this] { restoreTop(*txtBody, 0); });
     connect(chkHide, &QCheckBox::toggled, this, &frmEmailPreview::chkHide_Click);
     connect(cmdSend, &QPushButton::clicked, this, &frmEmailPreview::cmdSend_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
@@ -180,32 +186,48 @@ void frmEmailPreview::showMessage() {
 }
 
 void frmEmailPreview::showAttachments() {
-    const int current = tabAttachments->currentIndex();
     stopRich();
-    plainViews_.assign(1, txtBody);
-    while (tabAttachments->count() > 0) {
-        QWidget* page = tabAttachments->widget(0);
-        tabAttachments->removeTab(0);
-        delete page;
+    const auto& list = presenter_.attachments();
+    // The pages stay when the attachments are of the same kinds, as after a switch: they keep their
+    // place and the tab shown.
+    bool samePages = tabAttachments->count() == qsizetype(list.size());
+    for (size_t i = 0; samePages && i < list.size(); ++i)
+        samePages = list[i].rich == (qobject_cast<LogTextBox*>(tabAttachments->widget(int(i))) == nullptr);
+    if (!samePages) {
+        plainViews_.assign(1, txtBody);
+        while (tabAttachments->count() > 0) {
+            QWidget* page = tabAttachments->widget(0);
+            tabAttachments->removeTab(0);
+            delete page;
+        }
+        for (const auto& a : list) {
+            const size_t slot = size_t(tabAttachments->count()) + 1;
+            if (a.rich) {
+                tabAttachments->addTab(richBox(tabAttachments), qs(a.name));
+            } else {
+                LogTextBox* box = plainBox("txtAttachment", tabAttachments);
+                connect(box, &LogTextBox::finishedLoading, this,
+                        [this, box, slot] { restoreTop(*box, slot); });
+                plainViews_.push_back(box);
+                tabAttachments->addTab(box, qs(a.name));
+            }
+        }
+        setTabOrderChain();
     }
-    for (const auto& a : presenter_.attachments()) {
-        if (a.rich) {
-            QTextEdit* box = richBox(tabAttachments);
-            tabAttachments->addTab(box, qs(a.name));
-            startRich(*box);
+    for (size_t i = 0; i < list.size(); ++i) {
+        QWidget* page = tabAttachments->widget(int(i));
+        tabAttachments->setTabText(int(i), qs(list[i].name));
+        if (list[i].rich) {
+            richSlot_ = i + 1;
+            startRich(*static_cast<QTextEdit*>(page));
         } else {
-            LogTextBox* box = plainBox("txtAttachment", tabAttachments);
-            box->setLogText(a.text);
-            plainViews_.push_back(box);
-            tabAttachments->addTab(box, qs(a.name));
+            static_cast<LogTextBox*>(page)->setLogText(list[i].text);
         }
     }
-    const bool none = presenter_.attachments().empty();
+    const bool none = list.empty();
     lblNoAttachments->setText(qs(presenter_.attachmentsNote()));
     tabAttachments->setVisible(!none);
     lblNoAttachments->setVisible(none);
-    if (current >= 0 && current < tabAttachments->count()) tabAttachments->setCurrentIndex(current);
-    setTabOrderChain();
 }
 
 void frmEmailPreview::stopRich() {
@@ -245,6 +267,7 @@ void frmEmailPreview::feedRich() {
     batch.endEditBlock();
     if (richNext_ >= runs.size()) {
         richBox_->moveCursor(QTextCursor::Start);
+        restoreTop(*richBox_, richSlot_);
         richDone_ = true;
         return;
     }
@@ -269,7 +292,37 @@ bool frmEmailPreview::loaded() const {
     return true;
 }
 
+std::vector<int> frmEmailPreview::topLines() const {
+    std::vector<int> tops{txtBody->cursorForPosition(kTopLine).blockNumber()};
+    for (int i = 0; i < tabAttachments->count(); ++i) {
+        QWidget* page = tabAttachments->widget(i);
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(page))
+            tops.push_back(plain->cursorForPosition(kTopLine).blockNumber());
+        else if (auto* rich = qobject_cast<QTextEdit*>(page))
+            tops.push_back(rich->cursorForPosition(kTopLine).blockNumber());
+        else
+            tops.push_back(-1);
+    }
+    return tops;
+}
+
+void frmEmailPreview::restoreTop(QAbstractScrollArea& view, size_t slot) {
+    if (slot >= keepTop_.size() || keepTop_[slot] < 0) return;
+    const int line = std::exchange(keepTop_[slot], -1);
+    if (qobject_cast<QPlainTextEdit*>(&view)) {
+        // Unwrapped, the plain boxes scroll by lines.
+        view.verticalScrollBar()->setValue(line);
+    } else if (auto* rich = qobject_cast<QTextEdit*>(&view)) {
+        const QTextBlock block = rich->document()->findBlockByNumber(line);
+        if (!block.isValid()) return;
+        const QRectF at = rich->document()->documentLayout()->blockBoundingRect(block);
+        view.verticalScrollBar()->setValue(int(at.top()));
+    }
+}
+
 void frmEmailPreview::chkHide_Click(bool checked) {
+    // The same lines stay in view, so the two forms compare at a glance.
+    keepTop_ = topLines();
     // The rich view lets go of the document before the presenter rebuilds it.
     stopRich();
     presenter_.setHidePersonalDetails(checked);

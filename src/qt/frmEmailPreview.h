@@ -8,6 +8,7 @@
 
 #include "email/email_preview.h"
 
+class QAbstractScrollArea;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -52,6 +53,10 @@ private:
     void showMessage();
     void showAttachments();
     void setTabOrderChain();
+    // The first line in view of the body and of each attachment, in that order.
+    std::vector<int> topLines() const;
+    // Brings back the line kept for the view's slot (0 the body, 1 + i attachment i), once.
+    void restoreTop(QAbstractScrollArea& view, size_t slot);
     // The rich view of the .rtf: a copy of the presenter's document fed to the output pane by slices.
     void startRich(QTextEdit& box);
     void feedRich();
@@ -66,6 +71,8 @@ private:
     size_t richNext_ = 0;  // the next run of the presenter's document to show
     unsigned richGeneration_ = 0;
     bool richDone_ = true;
+    size_t richSlot_ = 0;
+    std::vector<int> keepTop_;  // the lines to bring back into view after a switch
     bool sending_ = false;
 };
 

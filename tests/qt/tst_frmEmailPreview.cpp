@@ -1,6 +1,7 @@
 // The Email Preview window over the real core and a real SMTP server: the File menu item and its greying,
 // the message as it will be sent, the check box that hides the personal details in what is shown and
 // what is sent, and Send through File, Email's question.
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -239,6 +241,51 @@ private slots:
         action(f.mainWindow(), "mnuEmailPreview")->trigger();
         QVERIFY(checked);
         QVERIFY(server.messages().empty());
+    }
+
+    void aSwitchKeepsTheSameLinesInView() {
+        SmtpServer server;
+        GuiFixture f;
+        startAndRun(f, server.url());
+        bool checked = false;
+        whenShown<frmEmailPreview>([&](frmEmailPreview* w) {
+            QVERIFY(w->loaded());
+            auto top = [](auto* view) { return view->cursorForPosition(QPoint(0, 2)).blockNumber(); };
+            auto lineOf = [](QTextDocument* doc, const QString& text) {
+                for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+                    if (b.text() == text) return b.blockNumber();
+                return -1;
+            };
+            // The body and the .log scrolled to the computer's section, then the .rtf likewise.
+            for (int tab : {0, 1}) {
+                w->tabAttachments->setCurrentIndex(tab);
+                QCoreApplication::processEvents();
+                auto* page = static_cast<QAbstractScrollArea*>(w->tabAttachments->widget(tab));
+                QTextDocument* doc = tab == 0 ? plainTab(w, 0)->document() : richTab(w, 1)->document();
+                const int bodyLine = lineOf(w->txtBody->document(), "== Computer Details ==");
+                const int pageLine = lineOf(doc, "== Computer Details ==");
+                QVERIFY(bodyLine > 0 && pageLine > 0);
+                w->txtBody->verticalScrollBar()->setValue(bodyLine);
+                if (tab == 0) {
+                    page->verticalScrollBar()->setValue(pageLine);
+                } else {
+                    const QTextBlock b = doc->findBlockByNumber(pageLine);
+                    page->verticalScrollBar()->setValue(
+                        int(doc->documentLayout()->blockBoundingRect(b).top()));
+                }
+                const int bodyTop = top(w->txtBody);
+                const int pageTop = tab == 0 ? top(plainTab(w, 0)) : top(richTab(w, 1));
+                QVERIFY(bodyTop > 0 && pageTop > 0);
+                w->chkHide->click();
+                QVERIFY(QTest::qWaitFor([w] { return w->loaded(); }, 10000));
+                QCOMPARE(top(w->txtBody), bodyTop);
+                QCOMPARE(tab == 0 ? top(plainTab(w, 0)) : top(richTab(w, 1)), pageTop);
+            }
+            checked = true;
+            w->reject();
+        });
+        action(f.mainWindow(), "mnuEmailPreview")->trigger();
+        QVERIFY(checked);
     }
 
     void sendAsksEmailsQuestionAndClosesAfterYes_data() {
