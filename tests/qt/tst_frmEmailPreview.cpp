@@ -329,14 +329,25 @@ private slots:
         }
     }
 
-    void sendStaysOpenAfterNo() {
+    void sendStaysOpenWhenNothingIsSent_data() {
+        QTest::addColumn<QString>("disableEmail");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("the question answered No")
+            << "0" << answer::kNo << "WARNING: Your Nimbrel log will be emailed to ";
+        QTest::newRow("e-mail disabled") << "1" << answer::kOK << "Email disabled!";
+    }
+    void sendStaysOpenWhenNothingIsSent() {
+        QFETCH(QString, disableEmail);
+        QFETCH(int, answer);
+        QFETCH(QString, question);
         SmtpServer server;
         GuiFixture f;
-        startAndRun(f, server.url());
+        startAndRun(f, server.url(), {{"General", "DisableEmail", disableEmail.toStdString()}});
         const QString statusBefore = f.mainWindow()->status();
         bool stayed = false;
         whenShown<frmEmailPreview>([&](frmEmailPreview* w) {
-            f.answers = {answer::kNo};
+            f.answers = {answer};
             w->cmdSend->click();
             stayed = w->isVisible();
             QVERIFY(w->cmdSend->isEnabled());
@@ -345,7 +356,7 @@ private slots:
         action(f.mainWindow(), "mnuEmailPreview")->trigger();
         QVERIFY(stayed);
         QCOMPARE(f.boxes.size(), size_t(1));
-        QVERIFY(f.boxes[0].text.starts_with("WARNING: Your Nimbrel log will be emailed to "));
+        QVERIFY(f.boxes[0].text.starts_with(question.toStdString()));
         QCOMPARE(f.mainWindow()->status(), statusBefore);
         QVERIFY(server.messages().empty());
     }
