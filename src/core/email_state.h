@@ -6,6 +6,7 @@ namespace nimbrel {
 
 struct EmailState {
     bool alwaysRedact = false;  // every e-mail of this process hides the personal details (--redact)
+    int attempts = 0;           // sends started since the program began
     bool sending = false;       // a send is under way (the window is pumped meanwhile)
     bool tried = false;         // a send was started since the program began
     bool sent = false;          // ... and the message was handed to the mail server

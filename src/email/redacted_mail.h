@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "sessionlog/redaction.h"
+#include "core/redaction.h"
 
 namespace nimbrel {
 class App;

@@ -73,7 +73,11 @@ void WriteConnectionDetails(App& app, Step& step) {
         std::string local, external;
         step([&] { local = LocalIpAddress(app); });
         step([&] { external = ExternalIpAddress(app); });
-        step([&] { log.append(Row("IP Address", 3, local) + Row("External IP Address", 2, external)); });
+        step([&] {
+            log.append(Row("IP Address", 3, local) + Row("External IP Address", 2, external));
+            app.run.personal.insert(app.run.personal.end(),
+                                    {{PersonalKind::Address, local}, {PersonalKind::Address, external}});
+        });
     } else {
         step([&] {
             log.append(Row("IP Address", 3, "No network connection") +
@@ -81,8 +85,12 @@ void WriteConnectionDetails(App& app, Step& step) {
         });
     }
     step([&] {
-        log.append(Row("Domain Name", 3, app.platform.system.domainName()) +
-                   Row("Domain\\User", 3, DomainUser(app)));
+        const std::string domain = app.platform.system.domainName(), domainUser = DomainUser(app);
+        log.append(Row("Domain Name", 3, domain) + Row("Domain\\User", 3, domainUser));
+        const size_t cut = domainUser.find('\\');
+        app.run.personal.insert(app.run.personal.end(), {{PersonalKind::Domain, domain},
+                                                         {PersonalKind::Domain, domainUser.substr(0, cut)},
+                                                         {PersonalKind::User, domainUser.substr(cut + 1)}});
         log.setIndent(0);
     });
 }

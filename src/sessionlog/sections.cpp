@@ -73,6 +73,9 @@ void WriteComputerDetails(App& app, Step& step) {
                    Row("Processor Description", 2, app.facts.processorDescription) +
                    Row("Processor Speed", 2, app.facts.processorSpeed) + Row("Owner", 3, owner) +
                    Row("Company", 3, company));
+        app.run.personal.insert(app.run.personal.end(), {{PersonalKind::Computer, computer},
+                                                         {PersonalKind::Owner, owner},
+                                                         {PersonalKind::Organisation, company}});
     });
     step([&] { log.setIndent(0); });
     step([&] { app.ui.setStatus("Getting Memory Details ..."); });

@@ -22,7 +22,7 @@ TEST(MainMenus, FileHelpAndTheHiddenSystemMenuInOrder) {
     const auto& menus = MainMenus();
     ASSERT_EQ(menus.size(), 3u);
     EXPECT_STREQ(menus[0].caption, "&File");
-    EXPECT_EQ(captionsOf(menus[0]), "&Refresh|&Email|-|&Logs|-|&Options|-|&Close|");
+    EXPECT_EQ(captionsOf(menus[0]), "&Refresh|&Email|Email &Preview...|-|&Logs|-|&Options|-|&Close|");
     EXPECT_STREQ(menus[1].caption, "&Help");
     EXPECT_EQ(captionsOf(menus[1]), "&Contents|-|&FAQ's|&Support|Check for &Updates|-|&About|");
     EXPECT_TRUE(menus[0].inMenuBar);

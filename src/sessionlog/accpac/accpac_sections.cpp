@@ -138,6 +138,15 @@ void WriteAccpacDetails(App& app, Step& step) {
                            Row("Remote Connection", 2, remote ? "Yes" : "No");
         if (remote) rows += Row("Server Name", 3, server);
         log.append(rows);
+        auto& personal = app.run.personal;
+        personal.insert(personal.end(), {{PersonalKind::CompanyName, name},
+                                         {PersonalKind::CompanyId, id},
+                                         {PersonalKind::AccpacUser, user}});
+        if (remote) personal.push_back({PersonalKind::Server, server});
+        // The server of a shared folder (\\FILES01\ACCPAC) names the company's network too.
+        for (const std::string& path : {programs, shared})
+            if (path.starts_with("\\\\") || path.starts_with("//"))
+                personal.push_back({PersonalKind::Server, path.substr(2, path.find_first_of("\\/", 2) - 2)});
         log.setIndent(0);
     });
 }
@@ -177,6 +186,10 @@ void WriteAccpacOrganisations(App& app, Step& step) {
         step([&] {
             const platform::AccpacOrganisation o = organisations->item(i);
             app.run.log.append(std::to_string(i + 1) + ".\t" + OrganisationRowText(o) + "\r\n");
+            app.run.personal.insert(app.run.personal.end(),
+                                    {{PersonalKind::CompanyId, TrimSpaces(o.id)},
+                                     {PersonalKind::CompanyName, TrimSpaces(o.name)},
+                                     {PersonalKind::CompanyId, TrimSpaces(o.systemDatabaseId)}});
         });
     }
     step([&] { app.run.log.setIndent(0); });

@@ -1,0 +1,65 @@
+#include "email/email_preview.h"
+
+#include "core/app.h"
+#include "core/log_files.h"
+#include "email/email.h"
+#include "email/redacted_mail.h"
+#include "platform/platform.h"
+
+namespace nimbrel {
+
+EmailPreviewPresenter::EmailPreviewPresenter(App& app) : app_(app), hide_(modOutlook::RedactOn(app)) {
+    compose();
+}
+
+void EmailPreviewPresenter::setHidePersonalDetails(bool hide) {
+    if (hide == hide_) return;
+    hide_ = hide;
+    compose();
+}
+
+void EmailPreviewPresenter::compose() {
+    using namespace modOutlook;
+    recipient_ = Recipient(app_);
+    subject_ = Subject(app_);
+    const std::string introduction = AutoSendOn(app_) ? "" : Introduction(app_.platform.clock.now().hour);
+    attachments_.clear();
+    attachmentsNote_.clear();
+
+    const RedactedCopies copies = Redact(app_.run.log, hide_ ? RunRedaction(app_) : Redaction{});
+    document_ = copies.document;
+    body_ = introduction + copies.log + Signature();
+
+    const std::string stamp = app_.run.logStamp;
+    if (stamp.empty()) {
+        attachmentsNote_ = "No attachments: no log was saved in this session.";
+        return;
+    }
+    if (!app_.run.saveFailure.empty()) {
+        attachmentsNote_ = "No attachments: the log was not saved.";
+        return;
+    }
+    const std::string name = SavedLogBaseName(stamp);
+    if (hide_) {
+        attachments_.push_back({name + ".log", copies.log, false});
+        attachments_.push_back({name + ".rtf", copies.rtf, true});
+        return;
+    }
+    // Shown whole, the attachments are the saved files themselves, as they will be attached.
+    const std::string base = SavedLogBasePath(app_, stamp);
+    try {
+        attachments_.push_back({name + ".log", app_.platform.fs.readFile(base + ".log"), false});
+        attachments_.push_back({name + ".rtf", app_.platform.fs.readFile(base + ".rtf"), true});
+    } catch (const platform::Failure& f) {
+        attachments_.clear();
+        attachmentsNote_ = "No attachments: the log files could not be read: " + f.description();
+    }
+}
+
+bool EmailPreviewPresenter::send() {
+    const int before = app_.email.attempts;
+    modOutlook::EmailMenu(app_, hide_);
+    return app_.email.attempts != before;
+}
+
+}  // namespace nimbrel
