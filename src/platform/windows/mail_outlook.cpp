@@ -22,7 +22,7 @@ constexpr int32_t kMailItem = 0;    // olMailItem
 constexpr int32_t kFormatHtml = 2;  // olFormatHTML
 
 // The plain-name rule, and Windows's own rules for a file name: the copy is written under exactly this
-// name, so one Windows would change or read as a device or a stream is refused.
+// name, so a name Windows would alter, or take for a device or for a stream of another file, is refused.
 std::string windowsNameProblem(const std::string& name) {
     if (std::string problem = attachmentNameProblem(name); !problem.empty()) return problem;
     const std::string quoted = "the attachment name '" + name + "'";
