@@ -151,8 +151,14 @@ void Redaction::add(const PersonalDetails& details) {
 
 void Redaction::index() {
     for (auto& bucket : byFirst_) bucket.clear();
-    for (size_t i = 0; i < entries_.size(); ++i)
-        byFirst_[fold(static_cast<unsigned char>(entries_[i].value.front()))].push_back(i);
+    std::fill(pairs_.begin(), pairs_.end(), 0);
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const std::string& v = entries_[i].value;
+        const unsigned first = fold(static_cast<unsigned char>(v[0]));
+        byFirst_[first].push_back(i);
+        const unsigned pair = first << 8 | fold(static_cast<unsigned char>(v[1]));
+        pairs_[pair >> 6] |= uint64_t{1} << (pair & 63);
+    }
     for (auto& bucket : byFirst_)
         std::stable_sort(bucket.begin(), bucket.end(), [&](size_t a, size_t b) {
             return entries_[a].value.size() > entries_[b].value.size();
@@ -168,7 +174,9 @@ std::vector<Redaction::Match> Redaction::matches(std::string_view text) const {
         size_t lineEnd = text.find_first_of("\r\n", lineStart);
         if (lineEnd == std::string_view::npos) lineEnd = text.size();
         const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
-        for (size_t i = lineStart + valuesStart(line); i < lineEnd; ++i) {
+        for (size_t i = lineStart + valuesStart(line); i + 1 < lineEnd; ++i) {
+            const unsigned pair = unsigned{fold(at(i))} << 8 | fold(at(i + 1));
+            if (!(pairs_[pair >> 6] >> (pair & 63) & 1)) continue;
             const auto& bucket = byFirst_[fold(at(i))];
             if (bucket.empty()) continue;
             for (const size_t index : bucket) {

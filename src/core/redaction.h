@@ -4,6 +4,7 @@
 // JSON alike, and from run to run when the earlier map is given. Labels, banners, rules, TABs and line
 // ends stay where they were, so the copy still reads and compares as a Session Log.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,9 @@ private:
     std::vector<Entry> entries_;
     // Entries by the first byte of their value (letters folded to lower case), longest value first.
     std::array<std::vector<size_t>, 256> byFirst_;
+    // The first two bytes of every value (folded), as bits: most places in a text are passed over on one
+    // look-up. A value's second byte may be the text's line end, which no value holds.
+    std::vector<uint64_t> pairs_ = std::vector<uint64_t>(65536 / 64);
 };
 
 // The redacted copies of a document, all three from the same replacements.
