@@ -242,3 +242,16 @@ TEST(EmailPreview, StartsFromTheSettingAndSaysWhyThereAreNoAttachments) {
     ASSERT_EQ(w.ui.boxes.size(), 1u);
     EXPECT_EQ(w.ui.boxes[0].text, "Email disabled!");
 }
+
+TEST(RedactedMail, AMapThatCannotBeWrittenIsSaidAndTheHiddenCopiesStillGo) {
+    Workstation w;
+    w.fake.fs.refusedFolder = w.logs();
+    w.ui.answers = {answer::kYes};
+    modOutlook::EmailMenu(w.app);
+    const auto messages = w.smtp.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(found(messages[0].files.at(w.name() + ".log")), std::vector<std::string>{});
+    EXPECT_TRUE(w.ui.lastStatus().starts_with("Email sent! The map of its placeholders was not saved: "))
+        << w.ui.lastStatus();
+    EXPECT_FALSE(test::exists(w.base() + ".map.txt"));
+}

@@ -118,6 +118,9 @@ TEST(ReportRedact, PrintsAndSendsTheHiddenCopiesAndKeepsTheSavedPairWhole) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out.find(row), std::string::npos);
     EXPECT_NE(r.out.find("Computer Name\t\t: computer-1\r\n"), std::string::npos) << r.out;
+    // The vendor's support address is no one's personal detail.
+    EXPECT_NE(r.out.find("EmailTo\t\t\t: Brindle Works <support@brindleworks.example>\r\n"),
+              std::string::npos);
     EXPECT_NE(savedLog(dir, ".log").find(row), std::string::npos);
     EXPECT_NE(savedLog(dir, ".map.txt").find("\r\ncomputer-1\t" + hostName() + "\r\n"), std::string::npos);
     auto messages = server.messages();
