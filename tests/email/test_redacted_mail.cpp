@@ -92,8 +92,7 @@ TEST(RedactedMail, NoPersonalValueLeavesAndTheMapGivesThemBack) {
     ASSERT_TRUE(w.app.run.logSaved);
     // The saved pair is whole: every value is in it.
     const std::string savedLog = readFile(w.base() + ".log");
-    for (const auto& p : kPersonal)
-        if (p != "it@acme.example") EXPECT_NE(savedLog.find(p), std::string::npos) << p;
+    for (const auto& p : kPersonal) EXPECT_NE(savedLog.find(p), std::string::npos) << p;
 
     w.ui.answers = {answer::kYes};
     modOutlook::EmailMenu(w.app);
