@@ -12,6 +12,7 @@
 #include "compare/log_reader.h"
 #include "core/app.h"
 #include "diagnostics/error_reporter.h"
+#include "email/redacted_mail.h"
 #include "mainwindow/main_presenter.h"
 #include "platform/host.h"
 #include "sessionlog/report_json.h"
@@ -50,7 +51,7 @@ public:
 void usage(std::FILE* to) {
     std::fprintf(
         to,
-        "Usage: nimbrel-report [noprocessing] [--json [FILE]]\n"
+        "Usage: nimbrel-report [noprocessing] [--json [FILE]] [--redact]\n"
         "       nimbrel-report --compare OLD.log NEW.log [--all]\n"
         "Writes one Session Log of this workstation: prints it on standard output and saves\n"
         "NB-<stamp>.log and NB-<stamp>.rtf in the Logs folder, as the desktop program does.\n"
@@ -61,6 +62,11 @@ void usage(std::FILE* to) {
         "  --version    show the version\n"
         "  --json       print the report as one JSON document instead of the text\n"
         "  --json FILE  also write the report as JSON to FILE (replaced whole, never half-written)\n"
+        "  --redact     print (and write as JSON) the report with the personal details hidden:\n"
+        "               names of the computer, user, domain and company, addresses, paths' user\n"
+        "               folders become placeholders such as computer-1; the saved pair stays whole\n"
+        "               and NB-<stamp>.map.txt beside it says what each placeholder stands for;\n"
+        "               an e-mail (AutoSend=1) sends the hidden copies\n"
         "  --compare OLD.log NEW.log\n"
         "               print one line per row that differs between two saved logs,\n"
         "               \"section / label: old \xE2\x86\x92 new\"; rows that change on every run (the\n"
@@ -129,6 +135,12 @@ int main(int argc, char** argv) {
         std::fputs(r.err.c_str(), stderr);
         return outputWritten() ? r.exitCode : 2;
     }
+    // --redact: every copy that leaves the program hides the personal details.
+    bool redact = false;
+    if (std::find(args.begin(), args.end(), "--redact") != args.end()) {
+        redact = true;
+        args.erase(std::remove(args.begin(), args.end(), "--redact"), args.end());
+    }
     // --json [FILE]: the next word is the file unless it is an option or the command word ("-" is
     // standard output).
     bool json = false;
@@ -167,10 +179,19 @@ int main(int argc, char** argv) {
     nimbrel::modErrorHandler::Reporter reporter;
     nimbrel::App app(host, ui, reporter, nimbrel::AppConfig::fromEnvironment(host.system));
     nimbrel::MainPresenter controller(app);
+    app.email.alwaysRedact = redact;
     nimbrel::modStartup::Main(app);
     if (!ui.shown) return 1;
     controller.Form_Activate();
-    const std::string& text = app.run.log.plainText();
+    std::string text = app.run.log.plainText();
+    if (redact) {
+        const nimbrel::Redaction redaction = nimbrel::modOutlook::RunRedaction(app);
+        text = nimbrel::Redact(app.run.log, redaction).log;
+        if (const std::string failure = nimbrel::modOutlook::WriteRedactionMap(app, redaction);
+            !failure.empty())
+            std::fprintf(stderr, "nimbrel-report: the map of the placeholders was not saved: %s\n",
+                         failure.c_str());
+    }
     bool jsonWritten = true;
     if (json) {
         const std::string doc = nimbrel::ReportJson(nimbrel::ReadSavedLog(text), nimbrel::RunFacts(app));

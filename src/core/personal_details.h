@@ -1,5 +1,6 @@
 #pragma once
 // The values of a run that say who and where the workstation is: what an e-mail hides when asked to.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ enum class PersonalKind {
     Owner,         // the registered owner of Windows
     Organisation,  // the registered organisation of Windows
 };
+inline constexpr size_t kPersonalKinds = 11;
 
 struct PersonalValue {
     PersonalKind kind;

@@ -16,6 +16,22 @@ constexpr PersonalKind kKinds[] = {
 
 unsigned char fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
 
+std::string folded(std::string_view v) {
+    std::string out(v);
+    for (char& c : out) c = static_cast<char>(fold(static_cast<unsigned char>(c)));
+    return out;
+}
+
+uint64_t numberKey(PersonalKind kind, int number) {
+    return uint64_t{static_cast<uint32_t>(kind)} << 32 | static_cast<uint32_t>(number);
+}
+
+// The folded first two bytes at i, as one number.
+unsigned pairOf(std::string_view text, size_t i) {
+    return unsigned{fold(static_cast<unsigned char>(text[i]))} << 8 |
+           fold(static_cast<unsigned char>(text[i + 1]));
+}
+
 bool equalFolded(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
@@ -112,13 +128,10 @@ void Redaction::seed(std::string_view mapText) {
         const PersonalKind* kind = std::find_if(std::begin(kKinds), std::end(kKinds),
                                                 [&](PersonalKind k) { return word == KindWord(k); });
         if (kind == std::end(kKinds)) continue;
-        const bool taken = std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
-            return (e.kind == *kind && e.number == number) || equalFolded(e.value, value);
-        });
-        if (taken) continue;
-        entries_.push_back(Entry{*kind, number, std::string(value)});
+        if (byValue_.count(folded(value))) continue;
+        if (numbers_.count(numberKey(*kind, number))) continue;
+        remember(Entry{*kind, number, std::string(value)});
     }
-    index();
 }
 
 void Redaction::add(PersonalKind kind, std::string_view raw) {
@@ -136,45 +149,60 @@ void Redaction::add(PersonalKind kind, std::string_view raw) {
     }
     if (kind == PersonalKind::Address && (value.starts_with("127.") || value == "::1" || value == "0.0.0.0"))
         return;
-    for (const Entry& e : entries_)
-        if (equalFolded(e.value, value)) return;
-    int number = 0;
-    for (const Entry& e : entries_)
-        if (e.kind == kind) number = std::max(number, e.number);
-    entries_.push_back(Entry{kind, number + 1, value});
-    index();
+    if (byValue_.count(folded(value))) return;
+    remember(Entry{kind, highest_[static_cast<size_t>(kind)] + 1, value});
+}
+
+void Redaction::remember(Entry entry) {
+    int& highest = highest_[static_cast<size_t>(entry.kind)];
+    highest = std::max(highest, entry.number);
+    byValue_.emplace(folded(entry.value), entries_.size());
+    numbers_.insert(numberKey(entry.kind, entry.number));
+    placeholders_.push_back(entry.placeholder());
+    entries_.push_back(std::move(entry));
+    indexed_ = false;
 }
 
 void Redaction::add(const PersonalDetails& details) {
     for (const PersonalValue& v : details) add(v.kind, v.value);
 }
 
-void Redaction::index() {
-    for (auto& bucket : byFirst_) bucket.clear();
-    for (size_t i = 0; i < entries_.size(); ++i)
-        byFirst_[fold(static_cast<unsigned char>(entries_[i].value.front()))].push_back(i);
-    for (auto& bucket : byFirst_)
-        std::stable_sort(bucket.begin(), bucket.end(), [&](size_t a, size_t b) {
-            return entries_[a].value.size() > entries_[b].value.size();
-        });
+void Redaction::index() const {
+    pairs_.assign(65536 / 64, 0);
+    lengths_.clear();
+    for (const Entry& e : entries_) {
+        const unsigned pair = pairOf(e.value, 0);
+        pairs_[pair >> 6] |= uint64_t{1} << (pair & 63);
+        auto& lengths = lengths_[pair];
+        if (std::find(lengths.begin(), lengths.end(), e.value.size()) == lengths.end())
+            lengths.push_back(e.value.size());
+    }
+    for (auto& [pair, lengths] : lengths_) std::sort(lengths.rbegin(), lengths.rend());
+    indexed_ = true;
 }
 
 std::vector<Redaction::Match> Redaction::matches(std::string_view text) const {
     std::vector<Match> found;
     if (entries_.empty()) return found;
+    if (!indexed_) index();
+    // The text with its letters folded, once: a place is then looked up without copying it.
+    const std::string lower = folded(text);
     auto at = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
     size_t lineStart = 0;
     while (lineStart < text.size()) {
         size_t lineEnd = text.find_first_of("\r\n", lineStart);
         if (lineEnd == std::string_view::npos) lineEnd = text.size();
         const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
-        for (size_t i = lineStart + valuesStart(line); i < lineEnd; ++i) {
-            const auto& bucket = byFirst_[fold(at(i))];
-            if (bucket.empty()) continue;
-            for (const size_t index : bucket) {
-                const Entry& e = entries_[index];
+        for (size_t i = lineStart + valuesStart(line); i + 1 < lineEnd; ++i) {
+            const unsigned pair = unsigned{static_cast<unsigned char>(lower[i])} << 8 |
+                                  static_cast<unsigned char>(lower[i + 1]);
+            if (!(pairs_[pair >> 6] >> (pair & 63) & 1)) continue;
+            for (const size_t length : lengths_.find(pair)->second) {
+                if (i + length > lineEnd) continue;
+                const auto hit = byValue_.find(std::string_view(lower).substr(i, length));
+                if (hit == byValue_.end()) continue;
+                const Entry& e = entries_[hit->second];
                 const std::string_view v = e.value;
-                if (i + v.size() > lineEnd || !equalFolded(text.substr(i, v.size()), v)) continue;
                 const size_t after = i + v.size();
                 bool whole = true;
                 if (e.kind == PersonalKind::Address) {
@@ -202,7 +230,7 @@ std::vector<Redaction::Match> Redaction::matches(std::string_view text) const {
                         whole = false;
                 }
                 if (!whole) continue;
-                found.push_back(Match{i - 0, v.size(), index});
+                found.push_back(Match{i, v.size(), hit->second});
                 i = after - 1;
                 break;
             }
@@ -220,7 +248,7 @@ std::string Redaction::apply(std::string_view text) const {
     out.reserve(text.size());
     size_t from = 0;
     for (const Match& m : found) {
-        out.append(text.substr(from, m.offset - from)).append(entries_[m.entry].placeholder());
+        out.append(text.substr(from, m.offset - from)).append(placeholders_[m.entry]);
         from = m.offset + m.length;
     }
     out.append(text.substr(from));
@@ -241,7 +269,7 @@ SessionLog Redaction::apply(const SessionLog& doc) const {
         size_t from = std::max(offset, skipTo);
         while (next != found.end() && next->offset < end) {
             piece.append(run.text, from - offset, next->offset - from);
-            piece.append(entries_[next->entry].placeholder());
+            piece.append(placeholders_[next->entry]);
             from = std::min(end, next->offset + next->length);
             skipTo = next->offset + next->length;
             ++next;

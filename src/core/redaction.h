@@ -4,8 +4,12 @@
 // JSON alike, and from run to run when the earlier map is given. Labels, banners, rules, TABs and line
 // ends stay where they were, so the copy still reads and compares as a Session Log.
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/personal_details.h"
@@ -56,10 +60,26 @@ public:
     std::vector<Match> matches(std::string_view text) const;
 
 private:
-    void index();
+    void remember(Entry entry);
+    void index() const;
     std::vector<Entry> entries_;
-    // Entries by the first byte of their value (letters folded to lower case), longest value first.
-    std::array<std::vector<size_t>, 256> byFirst_;
+    std::vector<std::string> placeholders_;  // of each entry
+    // Each value folded to lower case (ASCII letters), to its entry.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+    };
+    std::unordered_map<std::string, size_t, TextHash, std::equal_to<>> byValue_;
+    std::unordered_set<uint64_t> numbers_;  // kind and number of every entry
+    // The highest number given so far to each kind.
+    std::array<int, kPersonalKinds> highest_{};
+    // Built when the first text is looked through after a change. pairs_: the first two bytes of every
+    // value (folded) as bits, so most places in a text are passed over on one look-up; lengths_: for each
+    // such pair, the lengths of the values that start with it, longest first, each then found by one hash
+    // look-up however many values there are.
+    mutable bool indexed_ = false;
+    mutable std::vector<uint64_t> pairs_;
+    mutable std::unordered_map<unsigned, std::vector<size_t>> lengths_;
 };
 
 // The redacted copies of a document, all three from the same replacements.

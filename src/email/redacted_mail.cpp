@@ -11,8 +11,8 @@ namespace nimbrel::modOutlook {
 namespace {
 
 constexpr std::string_view kMapSuffix = ".map.txt";
-// A map is a few lines per value; anything bigger is no map of ours.
-constexpr uint64_t kMapCap = 1 << 20;
+// A map is a line per value: 100,000 organisations make a few MB. Anything far bigger is no map of ours.
+constexpr uint64_t kMapCap = 64 << 20;
 
 // The newest map in the Logs folder. A missing or unreadable one only costs placeholders that differ
 // from the earlier copies'.

@@ -62,6 +62,81 @@ TEST(CurlMail, AnUnreadableAttachmentIsRefusedBeforeAnythingIsSent) {
     EXPECT_TRUE(server.messages().empty());
 }
 
+// Copies made in memory go after the files, in order, each under its own name, typed and encoded as a file
+// of that name would be, and arrive byte for byte: line ends, TABs, UTF-8, every byte value, and a megabyte.
+TEST(CurlMail, AttachmentsFromMemoryFollowTheFilesAndArriveExactly) {
+    SmtpServer server;
+    TempDir dir;
+    writeFile(dir.file("NB-1.log"), "the log\r\n");
+    writeFile(dir.file("NB-1.rtf"), "{\\rtf1 the log}");
+    std::string everyByte;
+    for (int i = 0; i < 256; ++i) everyByte += static_cast<char>(i);
+    std::string megabyte;
+    for (size_t i = 0; megabyte.size() < (1u << 20); ++i)
+        megabyte += "line " + std::to_string(i) + "\tGrüße \xe2\x80\x93 user-1\r\n";
+    megabyte.resize(1u << 20);
+    const std::vector<platform::MailAttachmentData> data{
+        {"NB-2.log",
+         "Computer Name\t\t: computer-1\r\nUser\t: user-1\r\n\r\n.\r\nZürich \xe2\x80\x93 ok\r\n"},
+        {"NB-2.rtf", "{\\rtf1\\ansi Z\\'fcrich\\par\r\n}"},
+        {"NB-2 every byte.bin", everyByte},
+        {"NB-2.map.txt", megabyte},
+    };
+    platform::MailMessage message{
+        "help@example.test", "Log", "body\r\n", {dir.file("NB-1.log"), dir.file("NB-1.rtf")}};
+    message.attachedData = data;
+    const auto result = platform::CurlMail().send(serverAt(server.url()), message, {});
+    ASSERT_TRUE(result.sent()) << result.detail;
+    const auto messages = server.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    const auto& got = messages[0];
+    EXPECT_EQ(got.body, "body\r\n");
+    std::vector<std::string> names;
+    for (const auto& a : got.attachments) names.push_back(a.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"NB-1.log", "NB-1.rtf", "NB-2.log", "NB-2.rtf",
+                                               "NB-2 every byte.bin", "NB-2.map.txt"}));
+    ASSERT_EQ(got.attachments.size(), 6u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(got.attachments[i + 2].type, got.attachments[i].type) << got.attachments[i + 2].name;
+        EXPECT_EQ(got.attachments[i + 2].encoding, got.attachments[i].encoding)
+            << got.attachments[i + 2].name;
+    }
+    EXPECT_EQ(got.attachments[2].type, "text/plain");
+    EXPECT_EQ(got.attachments[3].type, "application/rtf");
+    EXPECT_EQ(got.attachments[4].type, "application/octet-stream");
+    EXPECT_EQ(got.files.at("NB-1.log"), "the log\r\n");
+    for (const auto& d : data) {
+        ASSERT_EQ(got.files.count(d.name), 1u) << d.name;
+        EXPECT_EQ(got.files.at(d.name).size(), d.bytes.size()) << d.name;
+        EXPECT_TRUE(got.files.at(d.name) == d.bytes) << d.name;
+    }
+}
+
+// A name that is no plain file name is refused before anything goes to the server.
+TEST(CurlMail, AnAttachmentNameThatIsNoPlainFileNameIsRefusedBeforeConnecting) {
+    SmtpServer server;
+    const std::vector<std::string> names{"",
+                                         ".",
+                                         "..",
+                                         "../NB-1.log",
+                                         "logs/NB-1.log",
+                                         "C:\\NB-1.log",
+                                         "NB-1\\.log",
+                                         "NB-1.log\r\nContent-Type: text/html",
+                                         "NB\t1.log",
+                                         std::string("NB\0.log", 6),
+                                         "NB\x7f.log"};
+    for (const std::string& name : names) {
+        platform::MailMessage message = kMessage;
+        message.attachedData = {{"NB-1.log", "fine"}, {name, "bytes"}};
+        const auto result = platform::CurlMail().send(serverAt(server.url()), message, {});
+        EXPECT_EQ(result.failure, platform::MailFailure::AttachmentUnreadable) << "'" << name << "'";
+        EXPECT_NE(result.detail.find("attachment"), std::string::npos) << result.detail;
+    }
+    EXPECT_TRUE(server.messages().empty());
+    EXPECT_EQ(server.received(), "") << "the client connected";
+}
+
 // A server that stops answering at some stage of the dialogue: the send ends by its own deadline, hangs up,
 // and pumps the caller all along, also while libcurl waits for the answer to the end of the message.
 class CurlMailStall : public testing::TestWithParam<Stall> {};

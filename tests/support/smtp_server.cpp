@@ -97,6 +97,17 @@ std::vector<SmtpServer::Message> SmtpServer::messages() const {
         m.body = slurp(folder / "body.txt");
         for (const auto& entry : fs::directory_iterator(folder / "files"))
             m.files[entry.path().filename().string()] = slurp(entry.path());
+        const std::string order = slurp(folder / "files.txt");
+        for (size_t start = 0; start < order.size();) {
+            size_t end = order.find('\n', start);
+            if (end == std::string::npos) end = order.size();
+            const std::string line = order.substr(start, end - start);
+            const size_t tab1 = line.find('\t'), tab2 = line.find('\t', tab1 + 1);
+            if (tab1 != std::string::npos && tab2 != std::string::npos)
+                m.attachments.push_back(
+                    {line.substr(0, tab1), line.substr(tab1 + 1, tab2 - tab1 - 1), line.substr(tab2 + 1)});
+            start = end + 1;
+        }
         list.push_back(std::move(m));
     }
     return list;

@@ -28,6 +28,10 @@ public:
         std::string raw;                           // as received
         std::string body;                          // decoded text part
         std::map<std::string, std::string> files;  // attachment name -> decoded bytes
+        struct Attachment {
+            std::string name, type, encoding;  // file name, content type, transfer encoding
+        };
+        std::vector<Attachment> attachments;  // in the message's order
     };
 
     // The answer a stalling server never gives.

@@ -11,6 +11,8 @@ given by --dir as msg-N/ (N from 1, the folder renamed into place only once comp
     raw.eml         the message as received
     body.txt        the decoded bytes of the text part
     files/NAME      the decoded bytes of each attachment
+    files.txt       the attachments in the message's order, a line each: NAME TAB content type TAB
+                    transfer encoding
 --refuse-rcpt answers every RCPT TO with 550. --raw-only keeps raw.eml and the envelope alone, for
 benchmarks that time the client rather than the decoding here.
 
@@ -111,6 +113,9 @@ class Handler:
             if name:
                 with open(os.path.join(work, "files", os.path.basename(name)), "wb") as f:
                     f.write(payload)
+                with open(os.path.join(work, "files.txt"), "a", encoding="utf-8") as f:
+                    f.write("%s\t%s\t%s\n" % (name, part.get_content_type(),
+                                               str(part.get("Content-Transfer-Encoding", ""))))
             elif part.get_content_type() == "text/plain":
                 with open(os.path.join(work, "body.txt"), "ab") as f:
                     f.write(payload)

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/attachment_name.h"
 #include "platform/linux/backends.h"
 #include "platform/linux/curl_handles.h"
 #include "platform/linux/curl_init.h"
@@ -265,6 +266,9 @@ MailResult CurlMail::send(const MailServer& server, const MailMessage& message, 
         if (!f) return failed(MailFailure::AttachmentUnreadable, "cannot read " + path);
         std::fclose(f);
     }
+    for (const auto& data : message.attachedData)
+        if (std::string problem = attachmentNameProblem(data.name); !problem.empty())
+            return failed(MailFailure::AttachmentUnreadable, problem);
 
     lx::loadTlsConfiguration();  // smtps, or STARTTLS wherever the server offers it
     // Before the handle: libcurl closes its sockets through it, to the handle's cleanup.
@@ -293,6 +297,15 @@ MailResult CurlMail::send(const MailServer& server, const MailMessage& message, 
         curl_mime_filename(part, baseName(path).c_str());
         curl_mime_type(part, mimeTypeOf(path));
         curl_mime_encoder(part, "base64");
+    }
+    // Copies that exist in no file go after the files, typed and encoded as a file of that name would be.
+    for (const auto& data : message.attachedData) {
+        curl_mimepart* part = curl_mime_addpart(mime.get());
+        if (!part || curl_mime_data(part, data.bytes.data(), data.bytes.size()) != CURLE_OK ||
+            curl_mime_filename(part, data.name.c_str()) != CURLE_OK ||
+            curl_mime_type(part, mimeTypeOf(data.name)) != CURLE_OK ||
+            curl_mime_encoder(part, "base64") != CURLE_OK)
+            return failed(MailFailure::Other, "out of memory for the attachment " + data.name);
     }
 
     // A login, where the server wants one, comes from the netrc file; none is ever kept by the program. We

@@ -1,6 +1,8 @@
 // A stand-in for Outlook's automation object: an in-process COM server registered as
 // "Outlook.Application" that records the mail item it is asked to send (recipient, subject, each
-// attachment, body) to the UTF-8 file named by NIMBREL_TEST_OUTLOOK_RECORD.
+// attachment, body) to the UTF-8 file named by NIMBREL_TEST_OUTLOOK_RECORD. After the body comes each
+// attachment's content as the file held it when it was added: a line "--- Attachment NAME (N bytes) ---"
+// and its N bytes.
 #include <string>
 #include <vector>
 
@@ -24,11 +26,24 @@ std::string utf8(const std::wstring& w) {
     return out;
 }
 
+bool readFile(const std::wstring& path, std::string& bytes) {
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    char buffer[65536];
+    DWORD got = 0;
+    bool ok = true;
+    while ((ok = ReadFile(f, buffer, sizeof buffer, &got, nullptr)) && got > 0) bytes.append(buffer, got);
+    CloseHandle(f);
+    return ok;
+}
+
 struct Mail {
     std::wstring to, subject, body;
     int32_t bodyFormat = 0;  // olFormatUnspecified until it is set
     std::vector<std::wstring> attachments;
-    std::string order;  // the members set, in the order the client set them
+    std::vector<std::string> contents;  // each attachment's bytes, read when it was added
+    std::string order;                  // the members set, in the order the client set them
 };
 
 class Attachments : public DispatchObject {
@@ -42,9 +57,11 @@ public:
         if (put) return DISP_E_MEMBERNOTFOUND;
         if (name == L"Count") return setNumber(result, static_cast<int32_t>(mail_->attachments.size()));
         const std::wstring path = text(params, 0);
-        // Outlook refuses a file it cannot open.
-        if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return DISP_E_EXCEPTION;
+        // Outlook refuses a file it cannot open, and takes in its content at once.
+        std::string bytes;
+        if (!readFile(path, bytes)) return DISP_E_EXCEPTION;
         mail_->attachments.push_back(path);
+        mail_->contents.push_back(std::move(bytes));
         mail_->order += mail_->order.empty() ? "Attachment" : " Attachment";
         return S_OK;
     }
@@ -89,6 +106,12 @@ private:
         for (const auto& a : mail_.attachments) record += "Attachment: " + utf8(a) + "\r\n";
         record += "BodyFormat: " + std::to_string(mail_.bodyFormat) + "\r\nOrder: " + mail_.order + "\r\n";
         record += "\r\n" + utf8(mail_.body);
+        for (size_t i = 0; i < mail_.attachments.size(); ++i) {
+            const std::wstring& path = mail_.attachments[i];
+            const std::wstring name = path.substr(path.find_last_of(L"\\/") + 1);
+            record += "\r\n--- Attachment " + utf8(name) + " (" + std::to_string(mail_.contents[i].size()) +
+                      " bytes) ---\r\n" + mail_.contents[i];
+        }
         const std::wstring path = nimbrel::testcom::envText(L"NIMBREL_TEST_OUTLOOK_RECORD");
         HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                nullptr);
