@@ -322,11 +322,13 @@ private slots:
         QCOMPARE(QString::fromStdString(messages[0].to), QString(kRecipient));
         QCOMPARE(lf(messages[0].body), shown.body);
         QCOMPARE(messages[0].body.find(kComputer) == std::string::npos, hide);
-        if (!hide) {
-            const std::string logName = "NB-" + f.app.run.logStamp + ".log";
-            QVERIFY(messages[0].files.count(logName));
-            QCOMPARE(lf(messages[0].files.at(logName)), shown.log);
-        }
+        const std::string logName = "NB-" + f.app.run.logStamp + ".log";
+        QVERIFY(messages[0].files.count(logName));
+        QCOMPARE(lf(messages[0].files.at(logName)), shown.log);
+        QCOMPARE(messages[0].files.at(logName).find(kComputer) == std::string::npos, hide);
+        const std::string rtfName = "NB-" + f.app.run.logStamp + ".rtf";
+        QVERIFY(messages[0].files.count(rtfName));
+        QCOMPARE(messages[0].files.at(rtfName).find(kComputer) == std::string::npos, hide);
     }
 
     void sendStaysOpenWhenNothingIsSent_data() {
