@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -171,6 +172,11 @@ private slots:
             QVERIFY(log->isReadOnly());
             QCOMPARE(log->lineWrapMode(), QPlainTextEdit::NoWrap);
             QVERIFY(QFontInfo(log->font()).fixedPitch());
+            // A log's 80 columns fit without scrolling sideways.
+            const int columns = QFontMetrics(log->font()).horizontalAdvance(QString(80, 'M'));
+            QVERIFY2(log->viewport()->width() >= columns,
+                     qPrintable(QString::number(log->viewport()->width())));
+            QVERIFY(w->txtBody->viewport()->width() >= columns);
             QTextEdit* rtf = richTab(w, 1);
             QVERIFY(rtf);
             QVERIFY(rtf->isReadOnly());
@@ -404,7 +410,9 @@ private slots:
             walk(logOrder);
             w->tabAttachments->setCurrentIndex(1);
             walk(rtfOrder);
-            w->reject();
+            // Close's access key closes.
+            QTest::keyClick(w, Qt::Key_C, Qt::AltModifier);
+            QTRY_VERIFY(!w->isVisible());
         });
         action(f.mainWindow(), "mnuEmailPreview")->trigger();
         const QStringList head{"txtTo", "txtSubject", "txtBody", "qt_tabwidget_tabbar"};
