@@ -179,9 +179,6 @@ void frmEmailPreview::rebuildViews() {
 
 void frmEmailPreview::fill() {
     const int shown = std::max(shownAttachment(), 0);
-    SetWindowTextW(txtTo_, widen(presenter_.recipient()).c_str());
-    SetWindowTextW(txtSubject_, widen(presenter_.subject()).c_str());
-    SetWindowTextW(txtBody_, editText(presenter_.body()).c_str());
     const auto& attachments = presenter_.attachments();
     bool same = attachments.size() == views_.size();
     for (size_t i = 0; same && i < attachments.size(); ++i) {
@@ -193,7 +190,15 @@ void frmEmailPreview::fill() {
         SendMessageW(tabs_, TCM_GETITEMW, WPARAM(i), LPARAM(&item));
         same = widen(attachments[i].name) == name;
     }
+    // Hidden or shown again, a text keeps the line it was scrolled to: the person compares the two.
+    std::vector<LRESULT> lines{SendMessageW(txtBody_, EM_GETFIRSTVISIBLELINE, 0, 0)};
+    for (HWND v : views_) lines.push_back(same ? SendMessageW(v, EM_GETFIRSTVISIBLELINE, 0, 0) : 0);
     if (!same) rebuildViews();
+
+    SetWindowTextW(txtTo_, widen(presenter_.recipient()).c_str());
+    SetWindowTextW(txtSubject_, widen(presenter_.subject()).c_str());
+    SetWindowTextW(txtBody_, editText(presenter_.body()).c_str());
+    scrollToLine(txtBody_, lines[0], false);
     for (size_t i = 0; i < attachments.size(); ++i) {
         const auto& a = attachments[i];
         HWND view = views_[i];
@@ -204,18 +209,32 @@ void frmEmailPreview::fill() {
         } else {
             SetWindowTextW(view, editText(a.text).c_str());
         }
-        CHARRANGE start{0, 0};
-        if (a.rich)
-            SendMessageW(view, EM_EXSETSEL, 0, LPARAM(&start));
-        else
-            SendMessageW(view, EM_SETSEL, 0, 0);
+        scrollToLine(view, i + 1 < lines.size() ? lines[i + 1] : 0, a.rich);
     }
     SetWindowTextW(lblNote_, widen(presenter_.attachmentsNote()).c_str());
     const bool none = attachments.empty();
     ShowWindow(tabs_, none ? SW_HIDE : SW_SHOWNA);
     ShowWindow(lblNote_, none ? SW_SHOWNA : SW_HIDE);
     showAttachment(std::min(shown, int(attachments.size()) - 1));
-    SendMessageW(txtBody_, EM_SETSEL, 0, 0);
+}
+
+void frmEmailPreview::scrollToLine(HWND edit, LRESULT line, bool rich) {
+    // The caret at the start of that line, and that line at the top.
+    const LRESULT at = std::max<LRESULT>(SendMessageW(edit, EM_LINEINDEX, WPARAM(line), 0), 0);
+    if (rich) {
+        CHARRANGE range{LONG(at), LONG(at)};
+        SendMessageW(edit, EM_EXSETSEL, 0, LPARAM(&range));
+        POINT top{};
+        SendMessageW(edit, EM_POSFROMCHAR, WPARAM(&top), LPARAM(at));
+        POINT scrolled{};
+        SendMessageW(edit, EM_GETSCROLLPOS, 0, LPARAM(&scrolled));
+        POINT wanted{0, std::max(0L, scrolled.y + top.y - 1)};
+        SendMessageW(edit, EM_SETSCROLLPOS, 0, LPARAM(&wanted));
+        return;
+    }
+    SendMessageW(edit, EM_SETSEL, WPARAM(at), LPARAM(at));
+    const LRESULT first = SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+    if (first != line) SendMessageW(edit, EM_LINESCROLL, 0, line - first);
 }
 
 int frmEmailPreview::shownAttachment() const {

@@ -50,6 +50,7 @@ private:
                     int id = 0);
     void fill();
     void rebuildViews();
+    static void scrollToLine(HWND edit, LRESULT line, bool rich);
     void layout();
     void send();
     void close();

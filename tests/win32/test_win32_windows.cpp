@@ -1439,8 +1439,19 @@ TEST_F(Win32EmailPreview, ItShowsTheMessageAndBothAttachmentsAndTheCheckBoxHides
         EXPECT_FALSE(IsWindowVisible(p.attachmentViews()[1]));
         EXPECT_NE(shownTexts(p).find(widen(kComputer)), std::wstring::npos);
 
-        // Hidden: the computer's name is gone from everything shown; shown again, it is back.
+        // Hidden: the computer's name is gone from everything shown; shown again, it is back. Each text
+        // stays at the line it was scrolled to.
+        std::vector<LRESULT> scrolled;
+        for (HWND v : {p.txtBody(), p.attachmentViews()[0], p.attachmentViews()[1]}) {
+            SendMessageW(v, EM_LINESCROLL, 0, 20);
+            scrolled.push_back(SendMessageW(v, EM_GETFIRSTVISIBLELINE, 0, 0));
+            EXPECT_GE(scrolled.back(), 20);
+        }
         SendMessageW(p.chkHide(), BM_CLICK, 0, 0);
+        const HWND texts[] = {p.txtBody(), p.attachmentViews()[0], p.attachmentViews()[1]};
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(SendMessageW(texts[i], EM_GETFIRSTVISIBLELINE, 0, 0), scrolled[i])
+                << narrow(className(texts[i]));
         EXPECT_TRUE(checked(p.chkHide()));
         EXPECT_EQ(shownTexts(p).find(widen(kComputer)), std::wstring::npos) << narrow(shownTexts(p));
         expected.setHidePersonalDetails(true);
