@@ -333,6 +333,11 @@ LRESULT CALLBACK frmEmailPreview::KeysProc(HWND control, UINT msg, WPARAM wParam
                 if (m->wParam == VK_TAB) code &= ~LRESULT(DLGC_WANTTAB | DLGC_WANTMESSAGE);
                 if (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE) code &= ~LRESULT(DLGC_WANTMESSAGE);
             }
+            // Tabbing into a long text leaves its caret and scroll where they were, rather than selecting
+            // it all and jumping to its end.
+            if (control == self->txtBody_ ||
+                std::find(self->views_.begin(), self->views_.end(), control) != self->views_.end())
+                code &= ~LRESULT(DLGC_HASSETSEL);
             return code;
         }
         case WM_KEYDOWN:

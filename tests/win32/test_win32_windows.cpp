@@ -1527,6 +1527,14 @@ TEST_F(Win32EmailPreview, TheKeyboardAloneReachesEveryControlTogglesTurnsThePage
         pumpUntil([&] { return p.shownAttachment() == 0; }, 100);
         EXPECT_EQ(p.shownAttachment(), 0);
         EXPECT_EQ(GetFocus(), p.attachmentViews()[0]);
+        press({VK_CONTROL, VK_TAB});
+        pumpUntil([&] { return p.shownAttachment() == 1; }, 100);
+        EXPECT_EQ(GetFocus(), p.attachmentViews()[1]);
+        // The arrow keys scroll the page shown.
+        for (int i = 0; i < 40; ++i) press({VK_DOWN});
+        pumpUntil([&] { return SendMessageW(p.attachmentViews()[1], EM_GETFIRSTVISIBLELINE, 0, 0) > 0; },
+                  200);
+        EXPECT_GT(SendMessageW(p.attachmentViews()[1], EM_GETFIRSTVISIBLELINE, 0, 0), 0);
         // Enter in the body presses Close, the default button, never Send; here Escape closes.
         press({VK_ESCAPE});
         closedByEscape = pumpUntil([&] { return !IsWindow(p.hwnd()); }, 300);
