@@ -15,6 +15,7 @@
 #include "mainwindow/main_presenter.h"
 #include "platform/windows/backends.h"
 #include "win32/frmAbout.h"
+#include "win32/frmEmailPreview.h"
 #include "win32/frmLogs.h"
 #include "win32/frmNotifyIcon.h"
 #include "win32/frmOptions.h"
@@ -288,7 +289,9 @@ void frmMain::moveOutputCaretToStart() {
 }
 
 void frmMain::setEmailEnabled(bool enabled) {
-    EnableMenuItem(menuBar_, UINT(MainCommand::Email), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+    // The preview sends through the same path, so it is greyed together with Email.
+    for (MainCommand c : {MainCommand::Email, MainCommand::EmailPreview})
+        EnableMenuItem(menuBar_, UINT(c), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 
 void frmMain::showModalWindow(MainWindowKind window) {
@@ -302,7 +305,7 @@ void frmMain::showModalWindow(MainWindowKind window) {
         case MainWindowKind::Updates:
             return showWindow<frmUpdates>(app_, hwnd_);
         case MainWindowKind::EmailPreview:
-            return;  // the preview window lands next
+            return showWindow<frmEmailPreview>(app_, hwnd_);
     }
 }
 
