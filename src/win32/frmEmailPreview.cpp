@@ -332,6 +332,9 @@ LRESULT CALLBACK frmEmailPreview::KeysProc(HWND control, UINT msg, WPARAM wParam
                 // Enter presses the default button (Close), Escape closes.
                 if (m->wParam == VK_TAB) code &= ~LRESULT(DLGC_WANTTAB | DLGC_WANTMESSAGE);
                 if (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE) code &= ~LRESULT(DLGC_WANTMESSAGE);
+                // Enter on Send, where the keyboard was taken on purpose, presses it, as on any
+                // focused button; everywhere else it presses Close.
+                if (m->wParam == VK_RETURN && control == self->cmdSend_) return code | DLGC_WANTMESSAGE;
             }
             // Tabbing into a long text leaves its caret and scroll where they were, rather than selecting
             // it all and jumping to its end.
@@ -347,9 +350,13 @@ LRESULT CALLBACK frmEmailPreview::KeysProc(HWND control, UINT msg, WPARAM wParam
                 self->showAttachment((std::max(self->shownAttachment(), 0) + step) % count);
                 return 0;
             }
+            if (wParam == VK_RETURN && control == self->cmdSend_) {
+                PostMessageW(self->hwnd_, WM_COMMAND, MAKEWPARAM(kSendId, BN_CLICKED), LPARAM(control));
+                return 0;
+            }
             break;
         case WM_CHAR:
-            if (wParam == L'\t' && ctrl) return 0;
+            if ((wParam == L'\t' && ctrl) || (wParam == L'\r' && control == self->cmdSend_)) return 0;
             break;
         case WM_NCDESTROY:
             RemoveWindowSubclass(control, KeysProc, 1);
