@@ -164,7 +164,7 @@ void frmEmailPreview::rebuildViews() {
         HWND view = addControl(WS_EX_CLIENTEDGE, a.rich ? MSFTEDIT_CLASS : L"EDIT", L"", style);
         if (a.rich) {
             SendMessageW(view, EM_EXLIMITTEXT, 0, kTextLimit);
-            SendMessageW(view, EM_SETBKGNDCOLOR, 0, RGB(255, 255, 255));
+            SendMessageW(view, EM_SETBKGNDCOLOR, 0, GetSysColor(COLOR_WINDOW));
             // Off the right edge rather than wrapped, as the saved document's rows are.
             SendMessageW(view, EM_SETTARGETDEVICE, 0, 1);
         } else {
@@ -412,6 +412,17 @@ LRESULT frmEmailPreview::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             HWND next = LOWORD(lParam) ? HWND(wParam) : GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0);
             if (next) SetFocus(next);
             return 0;
+        }
+        case WM_CTLCOLORSTATIC: {
+            // The long texts on the window's own background, as the .rtf's page has, for reading; the
+            // short fields keep the read-only grey.
+            HWND control = HWND(lParam);
+            if (control == txtBody_ || std::find(views_.begin(), views_.end(), control) != views_.end()) {
+                SetBkColor(HDC(wParam), GetSysColor(COLOR_WINDOW));
+                SetTextColor(HDC(wParam), GetSysColor(COLOR_WINDOWTEXT));
+                return LRESULT(GetSysColorBrush(COLOR_WINDOW));
+            }
+            break;
         }
         case DM_GETDEFID:
             return MAKELRESULT(kCloseId, DC_HASDEFID);
