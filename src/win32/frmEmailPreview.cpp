@@ -164,7 +164,7 @@ void frmEmailPreview::rebuildViews() {
         HWND view = addControl(WS_EX_CLIENTEDGE, a.rich ? MSFTEDIT_CLASS : L"EDIT", L"", style);
         if (a.rich) {
             SendMessageW(view, EM_EXLIMITTEXT, 0, kTextLimit);
-            SendMessageW(view, EM_SETBKGNDCOLOR, 0, RGB(255, 255, 255));
+            SendMessageW(view, EM_SETBKGNDCOLOR, 0, GetSysColor(COLOR_WINDOW));
             // Off the right edge rather than wrapped, as the saved document's rows are.
             SendMessageW(view, EM_SETTARGETDEVICE, 0, 1);
         } else {
@@ -332,6 +332,9 @@ LRESULT CALLBACK frmEmailPreview::KeysProc(HWND control, UINT msg, WPARAM wParam
                 // Enter presses the default button (Close), Escape closes.
                 if (m->wParam == VK_TAB) code &= ~LRESULT(DLGC_WANTTAB | DLGC_WANTMESSAGE);
                 if (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE) code &= ~LRESULT(DLGC_WANTMESSAGE);
+                // Enter on Send, where the keyboard was taken on purpose, presses it, as on any
+                // focused button; everywhere else it presses Close.
+                if (m->wParam == VK_RETURN && control == self->cmdSend_) return code | DLGC_WANTMESSAGE;
             }
             // Tabbing into a long text leaves its caret and scroll where they were, rather than selecting
             // it all and jumping to its end.
@@ -347,9 +350,13 @@ LRESULT CALLBACK frmEmailPreview::KeysProc(HWND control, UINT msg, WPARAM wParam
                 self->showAttachment((std::max(self->shownAttachment(), 0) + step) % count);
                 return 0;
             }
+            if (wParam == VK_RETURN && control == self->cmdSend_) {
+                PostMessageW(self->hwnd_, WM_COMMAND, MAKEWPARAM(kSendId, BN_CLICKED), LPARAM(control));
+                return 0;
+            }
             break;
         case WM_CHAR:
-            if (wParam == L'\t' && ctrl) return 0;
+            if ((wParam == L'\t' && ctrl) || (wParam == L'\r' && control == self->cmdSend_)) return 0;
             break;
         case WM_NCDESTROY:
             RemoveWindowSubclass(control, KeysProc, 1);
@@ -405,6 +412,17 @@ LRESULT frmEmailPreview::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             HWND next = LOWORD(lParam) ? HWND(wParam) : GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0);
             if (next) SetFocus(next);
             return 0;
+        }
+        case WM_CTLCOLORSTATIC: {
+            // The long texts on the window's own background, as the .rtf's page has, for reading; the
+            // short fields keep the read-only grey.
+            HWND control = HWND(lParam);
+            if (control == txtBody_ || std::find(views_.begin(), views_.end(), control) != views_.end()) {
+                SetBkColor(HDC(wParam), GetSysColor(COLOR_WINDOW));
+                SetTextColor(HDC(wParam), GetSysColor(COLOR_WINDOWTEXT));
+                return LRESULT(GetSysColorBrush(COLOR_WINDOW));
+            }
+            break;
         }
         case DM_GETDEFID:
             return MAKELRESULT(kCloseId, DC_HASDEFID);

@@ -1545,20 +1545,37 @@ TEST_F(Win32EmailPreview, TheKeyboardAloneReachesEveryControlTogglesTurnsThePage
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(Win32EmailPreview, EnterPressesCloseWhereverTheKeyboardIs) {
+TEST_F(Win32EmailPreview, EnterPressesCloseWhereverTheKeyboardIsButOnSendAndSoDoesAltC) {
     startAndRun();
-    for (int where = 0; where < 3; ++where) {
+    for (int where = 0; where < 4; ++where) {
         bool closed = false;
         withPreview([&](frmEmailPreview& p) {
-            HWND target = where == 0 ? p.txtBody() : where == 1 ? p.attachmentViews()[0] : p.cmdClose();
-            ASSERT_TRUE(tabTo(target));
-            press({VK_RETURN});
+            // Enter in the body, in a page and on Close; Alt+C from the recipient's field.
+            const HWND targets[] = {p.txtBody(), p.attachmentViews()[0], p.cmdClose(), p.txtTo()};
+            ASSERT_TRUE(tabTo(targets[where]));
+            if (where == 3) {
+                press({VK_MENU, 'C'});
+            } else {
+                press({VK_RETURN});
+            }
             closed = pumpUntil([&] { return !IsWindow(p.hwnd()); }, 300);
         });
         EXPECT_TRUE(closed) << where;
     }
     EXPECT_TRUE(mail.sent.empty());
     EXPECT_TRUE(boxes.empty());
+    // On Send, taken there on purpose, Enter presses Send: the question, answered No, and the window stays.
+    bool open = false;
+    withPreview([&](frmEmailPreview& p) {
+        ASSERT_TRUE(tabTo(p.cmdSend()));
+        press({VK_RETURN});
+        pumpUntil([&] { return !boxes.empty(); }, 300);
+        pumpUntil([&] { return false; }, 10);
+        open = IsWindow(p.hwnd());
+    });
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(open);
+    EXPECT_TRUE(mail.sent.empty());
 }
 
 TEST_F(Win32EmailPreview, SendAsksFirstNoKeepsTheWindowOpenAndYesSendsWhatIsShown) {
