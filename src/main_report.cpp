@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
     if (!json || !jsonFile.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
     // An AutoSend that failed is a failure of the run, said where a script's log will show it.
     const auto& email = app.email;
-    if (email.tried) {
+    if (email.tried()) {
         if (email.sent)
             std::fprintf(stderr, "nimbrel-report: %s\n", email.status.c_str());
         else
@@ -221,6 +221,6 @@ int main(int argc, char** argv) {
     // The saved pair stays whatever happens here: it is the log's own copy.
     if (!outputWritten() || !jsonWritten) return 2;
     if (app.facts.commandWord == "noprocessing") return 0;
-    if (email.tried && !email.sent) return 1;
+    if (email.tried() && !email.sent) return 1;
     return app.run.logSaved ? 0 : 1;
 }

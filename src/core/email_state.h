@@ -8,10 +8,11 @@ struct EmailState {
     bool alwaysRedact = false;  // every e-mail of this process hides the personal details (--redact)
     int attempts = 0;           // sends started since the program began
     bool sending = false;       // a send is under way (the window is pumped meanwhile)
-    bool tried = false;         // a send was started since the program began
-    bool sent = false;          // ... and the message was handed to the mail server
-    std::string status;         // the status bar text of its outcome
-    std::string detail;         // the mail client's own words on a failure, for the record
+    // The latest send's outcome.
+    bool sent = false;   // the message was handed to the mail server
+    std::string status;  // the status bar text of its outcome
+    std::string detail;  // the mail client's own words on a failure, for the record
+    bool tried() const { return attempts > 0; }
 };
 
 }  // namespace nimbrel

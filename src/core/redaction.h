@@ -33,9 +33,9 @@ public:
     // The assignments of an earlier map (MapText's form), so a value keeps its placeholder; lines that
     // are not "placeholder TAB value" are passed over.
     void seed(std::string_view mapText);
-    // A value to hide. Blanks around it are not part of it; values of fewer than two characters, and
-    // those the placeholder words or the log's own labels could be mistaken for, are left alone. A value
-    // already known (letters compared without case) keeps its placeholder.
+    // A value to hide. Blanks around it are not part of it; values of fewer than two characters, with a
+    // TAB, shaped like a placeholder ("user-3"), and loopback addresses are left alone. A value already
+    // known (letters compared without case) keeps its placeholder.
     void add(PersonalKind kind, std::string_view value);
     void add(const PersonalDetails& details);
 
@@ -49,7 +49,6 @@ public:
     // The map file: a heading line, then "placeholder TAB value" a line each, CR LF line ends.
     std::string mapText(std::string_view logName) const;
     const std::vector<Entry>& entries() const { return entries_; }
-    bool empty() const { return entries_.empty(); }
 
     // Where a replacement goes in a text: [offset, offset + length) becomes entry's placeholder.
     struct Match {

@@ -88,7 +88,7 @@ std::string OutcomeText(platform::MailFailure failure) {
     return "Email NOT sent! " + reasonOf(failure);
 }
 
-bool PreviewAvailable(App& app) {
+bool EmailAvailable(App& app) {
     // The gate is the mail client itself: without one the command does nothing at all. A second command
     // while a send pumps the window would send the same log twice.
     return app.platform.mail.available() && !app.email.sending;
@@ -106,7 +106,7 @@ std::string Subject(App& app) {
 void EmailMenu(App& app) { EmailMenu(app, RedactOn(app)); }
 
 void EmailMenu(App& app, bool hidePersonalDetails) {
-    if (!PreviewAvailable(app)) return;
+    if (!EmailAvailable(app)) return;
     const std::string recipient = Recipient(app);
     const std::string introduction = Introduction(app.platform.clock.now().hour);
     if (app.setting(Setting::DisableEmail) == "1") {
@@ -130,11 +130,10 @@ void SendEmail(App& app, const std::string& attachmentBase, const std::string& i
     Procedure proc{app, "modOutlook.SendEmail"};
     auto& ui = app.ui;
     auto& state = app.email;
-    const EmailState kept = state;
-    state = EmailState{};
-    state.alwaysRedact = kept.alwaysRedact;
-    state.attempts = kept.attempts + 1;
-    state.tried = true;
+    ++state.attempts;
+    state.sent = false;
+    state.status.clear();
+    state.detail.clear();
     auto finish = [&](platform::MailFailure failure, std::string detail) {
         state.sent = failure == platform::MailFailure::None;
         state.status = OutcomeText(failure);

@@ -13,7 +13,7 @@ void EmailMenu(App& app);
 // The same with the choice of the Email Preview window's check box.
 void EmailMenu(App& app, bool hidePersonalDetails);
 // The Email command would do something now (a mail client, no send under way); Email Preview likewise.
-bool PreviewAvailable(App& app);
+bool EmailAvailable(App& app);
 // AutoSend=1 (and no other value): a run ends with the Email command, which then sends without asking
 // and without an introduction.
 bool AutoSendOn(App& app);

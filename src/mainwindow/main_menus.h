@@ -25,6 +25,9 @@ enum class MainCommand {
     EmailPreview  // after the older ones: their identifiers stay
 };
 
+// The commands that send the log: greyed together while a send is under way or none can start.
+inline constexpr MainCommand kEmailCommands[] = {MainCommand::Email, MainCommand::EmailPreview};
+
 enum class MenuShortcut { None, F1, F5 };
 
 struct MainMenuItem {

@@ -107,7 +107,7 @@ void MainPresenter::Command(MainCommand command, MainCommandView& view) {
             return;
         case MainCommand::EmailPreview:
             // Like Email: without a mail client, or while a send is under way, it does nothing.
-            if (!modOutlook::PreviewAvailable(app_)) return;
+            if (!modOutlook::EmailAvailable(app_)) return;
             ShowModal(view, MainWindowKind::EmailPreview, "frmMain.mnuEmailPreview_Click");
             return;
         case MainCommand::Options:

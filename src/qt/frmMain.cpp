@@ -337,9 +337,7 @@ void frmMain::moveOutputCaretToStart() {
     txtOutput_->ensureCursorVisible();
 }
 void frmMain::setEmailEnabled(bool enabled) {
-    // The preview sends through Email's path, so it is greyed exactly when Email is.
-    mnuEmail_->setEnabled(enabled);
-    mnuEmailPreview_->setEnabled(enabled);
+    for (MainCommand c : kEmailCommands) actionOf(c)->setEnabled(enabled);
 }
 
 void frmMain::mnuRefresh_Click() { controller_.mnuRefresh_Click(); }

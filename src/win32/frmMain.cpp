@@ -289,8 +289,7 @@ void frmMain::moveOutputCaretToStart() {
 }
 
 void frmMain::setEmailEnabled(bool enabled) {
-    // The preview sends through the same path, so it is greyed together with Email.
-    for (MainCommand c : {MainCommand::Email, MainCommand::EmailPreview})
+    for (MainCommand c : kEmailCommands)
         EnableMenuItem(menuBar_, UINT(c), MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 
