@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "platform/attachment_name.h"
+#include "platform/line_breaks.h"
 #include "platform/linux/backends.h"
 #include "platform/linux/curl_handles.h"
 #include "platform/linux/curl_init.h"
@@ -41,8 +42,6 @@ using lx::MimeDeleter;
 using List = lx::SList;
 
 MailResult failed(MailFailure why, std::string detail) { return MailResult{why, std::move(detail)}; }
-
-bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 bool append(List& list, const std::string& line) { return lx::appendLine(list, line.c_str()); }
 

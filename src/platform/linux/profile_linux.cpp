@@ -197,8 +197,6 @@ bool endsWithBlankLine(std::string_view text) {
     return lx::trim(nl == std::string_view::npos ? text : text.substr(nl + 1)).empty();
 }
 
-bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
-
 // Serialises the read, change and rename of the settings writers of one folder (several copies of the
 // program started at once share one Nimbrel.ini): without it one writer's rename drops the key another
 // has just added. The lock is on the folder, whose identity the rename does not change, and is held for
@@ -335,12 +333,8 @@ std::string LinuxProfile::read(std::string_view section, std::string_view key, c
     return value;
 }
 
-bool LinuxProfile::write(std::string_view section, std::string_view key, std::string_view value,
+bool LinuxProfile::store(std::string_view section, std::string_view key, std::string_view value,
                          const std::string& path) {
-    // A line break would end the line early and let the rest pose as further keys or sections.
-    if (lx::trim(section).empty() || lx::trim(key).empty() || hasLineBreak(section) || hasLineBreak(key) ||
-        hasLineBreak(value))
-        return false;
     const FolderLock lock(path);
     std::string text;
     // The Windows writer opens the file itself for writing, so a file the user may not write, or one
