@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/line_breaks.h"
+#include "platform/plain_text.h"
 
 namespace platform {
 

@@ -24,7 +24,7 @@
 #include <thread>
 
 #include "platform/attachment_name.h"
-#include "platform/line_breaks.h"
+#include "platform/plain_text.h"
 #include "platform/linux/backends.h"
 #include "platform/linux/curl_handles.h"
 #include "platform/linux/curl_init.h"

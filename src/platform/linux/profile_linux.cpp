@@ -11,6 +11,7 @@
 #include "platform/linux/backends.h"
 #include "platform/linux/file_io.h"
 #include "platform/linux/text_util.h"
+#include "platform/plain_text.h"
 
 namespace platform {
 
@@ -97,23 +98,6 @@ std::string withCrLf(std::string_view text) {
 // (Notepad's "Unicode"), which the Windows profile functions read and write back as UTF-16.
 enum class Encoding { Bytes, Utf16Le, Utf16Be };
 
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // The text of a file as UTF-8 (UTF-16 converted, anything else as it is), and how it was stored.
 std::string decode(std::string raw, Encoding& encoding) {
