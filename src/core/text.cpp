@@ -155,7 +155,6 @@ bool validUtf8(std::string_view s) {
     return true;
 }
 
-
 // Windows-1252 0x80..0x9F; the five unassigned bytes become the replacement character.
 constexpr uint16_t kCp1252High[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,

@@ -27,7 +27,7 @@ std::string HttpResponseHead::header(const std::string& name) const { return fir
 bool sameRequest(const HttpOptions& a, const HttpOptions& b) {
     return a.connectTimeoutMs == b.connectTimeoutMs && a.totalTimeoutMs == b.totalTimeoutMs &&
            a.extraHeaderLines == b.extraHeaderLines && a.maxBodyBytes == b.maxBodyBytes &&
-           a.headersOnly == b.headersOnly;
+           a.headersOnly == b.headersOnly && a.caFile == b.caFile;
 }
 
 }  // namespace platform

@@ -175,9 +175,7 @@ std::wstring frmOptions::status() const { return statusText(statusBar_); }
 
 void frmOptions::closeWindow() { endModal(hwnd_); }
 
-void frmOptions::Form_Activate() {
-    presenter_.chkEmail_Click();
-}
+void frmOptions::Form_Activate() { presenter_.chkEmail_Click(); }
 
 LRESULT frmOptions::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     const auto& keys = OptionsPresenter::kToolbarButtons;
@@ -190,9 +188,9 @@ LRESULT frmOptions::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             const int id = LOWORD(wParam);
             if (HIWORD(wParam) == BN_CLICKED && id >= kFirstControlId) {
                 HWND box = HWND(lParam);
-                SendMessageW(box, BM_SETCHECK,
-                             OptionsPresenter::CheckBoxClicked(checkBoxValue(box)) ? BST_CHECKED : BST_UNCHECKED,
-                             0);
+                SendMessageW(
+                    box, BM_SETCHECK,
+                    OptionsPresenter::CheckBoxClicked(checkBoxValue(box)) ? BST_CHECKED : BST_UNCHECKED, 0);
                 if (box == chkEmail_) Form_Activate();
                 return 0;
             }

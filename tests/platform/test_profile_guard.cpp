@@ -35,19 +35,20 @@ TEST_P(ProfileGuard, RefusesBeforeTheBackend) {
     EXPECT_EQ(profile.stores, c.accepted ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ProfileGuard,
-    testing::Values(Case{"Plain", "General", "AutoSend", "1", true},
-                    Case{"EmptyValue", "General", "EmailTo", "", true},
-                    Case{"BlanksInsideNames", "My Section", "My Key", "a b", true},
-                    Case{"EmptySection", "", "AutoSend", "1", false},
-                    Case{"EmptyKey", "General", "", "1", false},
-                    Case{"BlankSection", " \t", "AutoSend", "1", false},
-                    Case{"BlankKey", "General", "  ", "1", false},
-                    Case{"LineFeedInValue", "General", "EmailTo", "x\n[Options]", false},
-                    Case{"CarriageReturnInValue", "General", "EmailTo", "x\r", false},
-                    Case{"LineBreakInSection", "General\n", "EmailTo", "x", false},
-                    Case{"LineBreakInKey", "General", "Email\r\nTo", "x", false}),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ProfileGuard,
+                         testing::Values(Case{"Plain", "General", "AutoSend", "1", true},
+                                         Case{"EmptyValue", "General", "EmailTo", "", true},
+                                         Case{"BlanksInsideNames", "My Section", "My Key", "a b", true},
+                                         Case{"EmptySection", "", "AutoSend", "1", false},
+                                         Case{"EmptyKey", "General", "", "1", false},
+                                         Case{"BlankSection", " \t", "AutoSend", "1", false},
+                                         Case{"BlankKey", "General", "  ", "1", false},
+                                         Case{"LineFeedInValue", "General", "EmailTo", "x\n[Options]", false},
+                                         Case{"CarriageReturnInValue", "General", "EmailTo", "x\r", false},
+                                         Case{"LineBreakInSection", "General\n", "EmailTo", "x", false},
+                                         Case{"LineBreakInKey", "General", "Email\r\nTo", "x", false}),
+                         [](const testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

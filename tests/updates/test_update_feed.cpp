@@ -26,6 +26,7 @@ TEST(FeedVersionText, TrimsXmlWhiteSpaceAndNothingElse) {
     EXPECT_EQ(feedVersionText(" \n "), "");
     EXPECT_EQ(feedVersionText(""), "");
     // A no-break space or a vertical tab is no XML white space: it stays, and the version is refused later.
-    EXPECT_EQ(feedVersionText("\xC2\xA0" "2018.1"), "\xC2\xA0" "2018.1");
+    const std::string noBreakSpace = "\xC2\xA0";
+    EXPECT_EQ(feedVersionText(noBreakSpace + "2018.1"), noBreakSpace + "2018.1");
     EXPECT_EQ(feedVersionText("\v2018.1"), "\v2018.1");
 }

@@ -24,11 +24,11 @@
 #include <thread>
 
 #include "platform/attachment_name.h"
-#include "platform/plain_text.h"
 #include "platform/linux/backends.h"
 #include "platform/linux/curl_handles.h"
 #include "platform/linux/curl_init.h"
 #include "platform/linux/netrc.h"
+#include "platform/plain_text.h"
 
 namespace platform {
 

@@ -23,7 +23,6 @@ protected:
                const std::string& path) override;
 
 public:
-
     // What a file is, as far as a change to it shows: device, inode, size, and the modification and
     // status-change times to the nanosecond. A rename over the file, an edit in place or a new owner
     // all change it.

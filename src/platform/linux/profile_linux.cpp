@@ -98,7 +98,6 @@ std::string withCrLf(std::string_view text) {
 // (Notepad's "Unicode"), which the Windows profile functions read and write back as UTF-16.
 enum class Encoding { Bytes, Utf16Le, Utf16Be };
 
-
 // The text of a file as UTF-8 (UTF-16 converted, anything else as it is), and how it was stored.
 std::string decode(std::string raw, Encoding& encoding) {
     encoding = Encoding::Bytes;
