@@ -236,7 +236,8 @@ HttpResponse transfer(Session& s, const std::string& url, const std::string* pos
     }
     if (result != CURLE_OK) {
         // A cut-off answer is no answer: nothing of it is handed on.
-        return failure(errorText[0] ? std::string(lx::trim(errorText)) : curl_easy_strerror(result));
+        return failure(errorText[0] ? lx::withTlsErrorTexts(std::string(lx::trim(errorText)))
+                                    : curl_easy_strerror(result));
     }
     t.response.completed = true;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &t.response.status);

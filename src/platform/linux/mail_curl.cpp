@@ -398,7 +398,7 @@ MailResult CurlMail::send(const MailServer& server, const MailMessage& message, 
                       "not sent within the deadline of " + std::to_string(totalTimeoutMs_) + " ms");
     const CURLcode result = transfer.result;
     if (result == CURLE_OK) return {};
-    std::string detail = errorText[0] ? std::string(errorText) : curl_easy_strerror(result);
+    std::string detail = errorText[0] ? lx::withTlsErrorTexts(errorText) : curl_easy_strerror(result);
     while (!detail.empty() && (detail.back() == '\n' || detail.back() == '\r')) detail.pop_back();
     MailFailure why = classify(result, detail);
     // Encryption was insisted on because of the login: say that the login stayed here.
