@@ -167,7 +167,7 @@ private:
 };
 
 // HTTP on libcurl, in the calling thread, pumping the caller while it waits; prefetched requests on
-// worker threads.
+// a worker thread.
 class CurlHttp : public Http {
 public:
     CurlHttp();
@@ -175,7 +175,7 @@ public:
     HttpResponse get(const std::string& url, const HttpOptions& options) override;
     HttpResponse post(const std::string& url, const std::string& body, const HttpOptions& options) override;
     HttpStreamResult stream(const std::string& url, const HttpStreamRequest& request) override;
-    // Each prefetched request runs on a worker thread of its own, with handles of its own.
+    // The prefetched requests run together on one worker thread, with a multi handle of their own.
     void prefetch(const std::vector<std::pair<std::string, HttpOptions>>& requests) override;
 
 private:
