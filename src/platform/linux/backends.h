@@ -19,6 +19,12 @@ public:
     bool write(std::string_view section, std::string_view key, std::string_view value,
                const std::string& path) override;
 
+    // A settings file's text as read() takes it (UTF-16 decoded to UTF-8); nothing when it cannot be
+    // read. valueIn() then answers each read() of that text.
+    using Text = ProfileText;
+    virtual std::optional<Text> load(const std::string& path);
+    static std::string valueIn(const Text& text, std::string_view section, std::string_view key);
+
     // The value of key in section of an INI text (the first section of that name); empty when absent.
     // Not yet cut to 254 characters. read() and write() also take UTF-16 files with a byte-order mark.
     static std::string lookup(std::string_view text, std::string_view section, std::string_view key);
