@@ -49,6 +49,7 @@ public:
     void createFolder(const std::string& path) override;
     void appendText(const std::string& path, std::string_view text) override;
     void writeFileAtomic(const std::string& path, std::string_view bytes) override;
+    void writeOwnerOnlyFileAtomic(const std::string& path, std::string_view bytes) override;
     std::string readFile(const std::string& path) override;
     void removeFile(const std::string& path) override;
     std::vector<FileInfo> list(const std::string& folder) override;
