@@ -40,8 +40,8 @@ void initCurl() {
         // initialised so, curl's own initialisation leaves the file alone too.
         // Its error texts are left unloaded as well (withTlsErrorTexts loads them for a message that
         // needs them).
-        OPENSSL_init_ssl(OPENSSL_INIT_NO_LOAD_CONFIG | OPENSSL_INIT_NO_ATEXIT | OPENSSL_INIT_NO_LOAD_SSL_STRINGS |
-                             OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS,
+        OPENSSL_init_ssl(OPENSSL_INIT_NO_LOAD_CONFIG | OPENSSL_INIT_NO_ATEXIT |
+                             OPENSSL_INIT_NO_LOAD_SSL_STRINGS | OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS,
                          nullptr);
         curl_global_init(CURL_GLOBAL_DEFAULT);
     });
@@ -70,15 +70,16 @@ void loadTlsErrorTexts() {
     // same tables library by library (the names of all libraries and the common reasons come with
     // the first).
     std::call_once(once, [] {
-        for (int (*load)() :
-             {ERR_load_ERR_strings, ERR_load_SSL_strings, ERR_load_X509_strings, ERR_load_X509V3_strings,
-              ERR_load_PEM_strings, ERR_load_ASN1_strings, ERR_load_BIO_strings, ERR_load_BN_strings,
-              ERR_load_BUF_strings, ERR_load_CONF_strings, ERR_load_CRYPTO_strings, ERR_load_EVP_strings,
-              ERR_load_OBJ_strings, ERR_load_RSA_strings, ERR_load_EC_strings, ERR_load_DH_strings,
-              ERR_load_DSA_strings, ERR_load_RAND_strings, ERR_load_PKCS7_strings, ERR_load_PKCS12_strings,
-              ERR_load_OCSP_strings, ERR_load_CT_strings, ERR_load_ENGINE_strings, ERR_load_UI_strings,
-              ERR_load_OSSL_STORE_strings, ERR_load_ASYNC_strings, ERR_load_KDF_strings, ERR_load_CMS_strings,
-              ERR_load_COMP_strings, ERR_load_TS_strings})
+        for (int (*load)() : {ERR_load_ERR_strings,        ERR_load_SSL_strings,    ERR_load_X509_strings,
+                              ERR_load_X509V3_strings,     ERR_load_PEM_strings,    ERR_load_ASN1_strings,
+                              ERR_load_BIO_strings,        ERR_load_BN_strings,     ERR_load_BUF_strings,
+                              ERR_load_CONF_strings,       ERR_load_CRYPTO_strings, ERR_load_EVP_strings,
+                              ERR_load_OBJ_strings,        ERR_load_RSA_strings,    ERR_load_EC_strings,
+                              ERR_load_DH_strings,         ERR_load_DSA_strings,    ERR_load_RAND_strings,
+                              ERR_load_PKCS7_strings,      ERR_load_PKCS12_strings, ERR_load_OCSP_strings,
+                              ERR_load_CT_strings,         ERR_load_ENGINE_strings, ERR_load_UI_strings,
+                              ERR_load_OSSL_STORE_strings, ERR_load_ASYNC_strings,  ERR_load_KDF_strings,
+                              ERR_load_CMS_strings,        ERR_load_COMP_strings,   ERR_load_TS_strings})
             load();
     });
 }

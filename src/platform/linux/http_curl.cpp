@@ -383,7 +383,8 @@ private:
             if (!running) break;
             long curlMs = -1;
             curl_multi_timeout(multi_.get(), &curlMs);
-            const int waitMs = static_cast<int>(curlMs < 0 ? kIdleWaitMs : std::min<long>(curlMs, kIdleWaitMs));
+            const int waitMs =
+                static_cast<int>(curlMs < 0 ? kIdleWaitMs : std::min<long>(curlMs, kIdleWaitMs));
             if (waitMs > 0) curl_multi_poll(multi_.get(), nullptr, 0, waitMs, nullptr);
         }
         // Whatever is not in yet will not come: stopped, or the library failed.
