@@ -16,9 +16,12 @@ namespace platform {
 class LinuxProfile : public Profile {
 public:
     std::string read(std::string_view section, std::string_view key, const std::string& path) override;
-    bool write(std::string_view section, std::string_view key, std::string_view value,
+
+protected:
+    bool store(std::string_view section, std::string_view key, std::string_view value,
                const std::string& path) override;
 
+public:
     // A settings file's text as read() takes it (UTF-16 decoded to UTF-8); nothing when it cannot be
     // read. valueIn() then answers each read() of that text.
     using Text = ProfileText;

@@ -258,13 +258,6 @@ HttpResponse transfer(Session& s, const std::string& url, const std::string* pos
     return finish(t, result, errorText);
 }
 
-// Whether a get() with these options asks what a prefetch with those asked.
-bool sameRequest(const HttpOptions& a, const HttpOptions& b) {
-    return a.connectTimeoutMs == b.connectTimeoutMs && a.totalTimeoutMs == b.totalTimeoutMs &&
-           a.extraHeaderLines == b.extraHeaderLines && a.maxBodyBytes == b.maxBodyBytes &&
-           a.headersOnly == b.headersOnly && a.caFile == b.caFile;
-}
-
 // GETs started ahead of need, all driven by one worker thread on one multi handle of their own.
 // Destroying them before the answers are in ends the transfers at once.
 class Prefetched {
