@@ -90,8 +90,8 @@ std::string RedactionMapPath(const App& app, std::string_view stamp) {
 std::string WriteRedactionMap(App& app, const Redaction& redaction) {
     if (app.run.logStamp.empty() || !app.run.saveFailure.empty()) return {};
     try {
-        app.platform.fs.writeFileAtomic(RedactionMapPath(app, app.run.logStamp),
-                                        redaction.mapText(SavedLogBaseName(app.run.logStamp) + ".log"));
+        app.platform.fs.writeOwnFile(RedactionMapPath(app, app.run.logStamp),
+                                     redaction.mapText(SavedLogBaseName(app.run.logStamp) + ".log"));
         return {};
     } catch (const platform::Failure& f) {
         return f.description();

@@ -268,11 +268,11 @@ void SaveLog(App& app, Step& step) {
     });
     bool logWritten = false, rtfWritten = false;
     step(why([&] {
-        app.platform.fs.writeFileAtomic(base + ".log", app.run.log.plainText());
+        app.platform.fs.writeOwnFile(base + ".log", app.run.log.plainText());
         logWritten = true;
     }));
     step(why([&] {
-        app.platform.fs.writeFileAtomic(base + ".rtf", app.run.log.rtf());
+        app.platform.fs.writeOwnFile(base + ".rtf", app.run.log.rtf());
         rtfWritten = true;
     }));
     app.run.logSaved = logWritten && rtfWritten;

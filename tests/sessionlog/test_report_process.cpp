@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 
 #include "support/fake_platform.h"
@@ -84,4 +85,47 @@ TEST(ReportProcess, HelpAndVersion) {
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.rfind("nimbrel-report 20", 0), 0u);
     EXPECT_FALSE(exists(dir.file("Nimbrel.ini")));
+}
+
+namespace {
+// "YYYYMMDD-HHmmss" of now + offset seconds, in local time as the program stamps its logs.
+std::string stampIn(int offset) {
+    const time_t t = ::time(nullptr) + offset;
+    struct tm local;
+    ::localtime_r(&t, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+}  // namespace
+
+// As root, on a Logs folder every user may write to: links planted under every name a run could give
+// its pair change nothing outside the folder, and the run's own log is a file of its own.
+TEST(ReportProcess, LinksPlantedUnderTheLogsNamesAreNeverFollowed) {
+    TempDir dir, elsewhere;
+    const std::string exe = installProgram("nimbrel-report", dir.path());
+    std::filesystem::create_directory(dir.file("Logs"));
+    ::chmod(dir.file("Logs").c_str(), 01777);
+    writeFile(elsewhere.file("passwd"), "root:x:0:0\n");
+    // The seconds the run may take its stamp in: a link to a file for the log, a dangling one for the rtf.
+    for (int s = 0; s < 20; ++s) {
+        const std::string base = dir.file("Logs/NB-" + stampIn(s));
+        std::filesystem::create_symlink(elsewhere.file("passwd"), base + ".log");
+        std::filesystem::create_symlink(elsewhere.file("made-by-the-run"), base + ".rtf");
+    }
+    auto r = runProcess(exe, {}, {{"NIMBREL_VENDOR_URL", "http://127.0.0.1:9"}});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(elsewhere.file("passwd")), "root:x:0:0\n");
+    EXPECT_EQ(listNames(elsewhere.path()), std::vector<std::string>{"passwd"});
+    size_t ownLogs = 0;
+    for (const auto& n : listNames(dir.file("Logs"))) {
+        const std::string path = dir.file("Logs/" + n);
+        if (std::filesystem::is_symlink(path)) continue;
+        ASSERT_TRUE(std::filesystem::is_regular_file(path)) << n;
+        if (n.ends_with(".log") && n.find("ErrorLog") == std::string::npos) {
+            ++ownLogs;
+            EXPECT_EQ(readFile(path), r.out) << n;
+        }
+    }
+    EXPECT_EQ(ownLogs, 1u);
 }
