@@ -1,8 +1,13 @@
 // The names of the files of the Logs folder, which the run, e-mail, the logs list and the changes count
 // share.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
 
 #include "core/log_files.h"
+#include "core/text.h"
 #include "support/app_fixture.h"
 
 using namespace nimbrel;
@@ -60,5 +65,89 @@ INSTANTIATE_TEST_SUITE_P(Names, SavedLogName,
                          [](const testing::TestParamInfo<NameCase>& info) {
                              return std::string(info.param.label);
                          });
+
+// The runs of one second: the plain stamp, then _002 ... _999, each a run stamp, in the order they saved
+// when names are compared without case newest first (as the logs list and the previous log look).
+TEST(RunStamps, RunsOfOneSecondSortNewestFirstBetweenTheSecondsAround) {
+    EXPECT_EQ(RunStamp("20261224-093015", 1), "20261224-093015");
+    EXPECT_EQ(RunStamp("20261224-093015", 2), "20261224-093015_002");
+    EXPECT_EQ(RunStamp("20261224-093015", 999), "20261224-093015_999");
+    std::vector<std::string> saved;  // in the order the runs saved
+    saved.push_back("NB-20261224-093014_999.log");
+    for (int n : {1, 2, 3, 9, 10, 11, 99, 100, 101, 998, 999})
+        saved.push_back(SavedLogBaseName(RunStamp("20261224-093015", n)) + ".log");
+    saved.push_back("NB-20261224-093016.log");
+    std::vector<std::string> listed = saved;
+    std::sort(listed.begin(), listed.end(),
+              [](const std::string& a, const std::string& b) { return LowerAscii(a) > LowerAscii(b); });
+    std::reverse(listed.begin(), listed.end());
+    EXPECT_EQ(listed, saved);
+    for (const auto& name : saved) {
+        EXPECT_TRUE(IsSavedLogName(name)) << name;
+        EXPECT_TRUE(IsRunStamp(name.substr(3, name.size() - 7))) << name;
+    }
+    for (const char* stamp :
+         {"20261224-09301", "20261224-093015_", "20261224-093015_001", "20261224-093015_02",
+          "20261224-093015-002", "20261224_093015", "2026122x-093015", "20261224-093015_0022"})
+        EXPECT_FALSE(IsRunStamp(stamp)) << stamp;
+}
+
+class RunPairs : public testing::Test {
+protected:
+    void SetUp() override {
+        f.primeFacts();
+        std::filesystem::create_directories(f.logs());
+    }
+    std::string at(const std::string& name) const { return f.logs() + "/" + name; }
+    AppFixture f;
+};
+
+TEST_F(RunPairs, TheFirstRunOfASecondTakesThePlainStamp) {
+    const SavedPair pair = SaveRunPair(f.app, "20261224-093015", "log", "rtf");
+    EXPECT_EQ(pair.stamp, "20261224-093015");
+    EXPECT_TRUE(pair.log && pair.rtf && !pair.rtfFailure);
+    EXPECT_EQ(nimbrel::test::readFile(at("NB-20261224-093015.log")), "log");
+    EXPECT_EQ(nimbrel::test::readFile(at("NB-20261224-093015.rtf")), "rtf");
+}
+
+// Whatever holds a name of the pair (another run's file, a file left alone, a link planted there)
+// sends the run to the next name; it is left as it was, and no half pair stays behind.
+TEST_F(RunPairs, ANameTakenByAnythingGoesToTheNextAndIsLeftAlone) {
+    nimbrel::test::TempDir elsewhere;
+    nimbrel::test::writeFile(elsewhere.file("passwd"), "root:x:0:0\n");
+    nimbrel::test::writeFile(at("NB-20261224-093015.log"), "an earlier run's log");
+    nimbrel::test::writeFile(at("NB-20261224-093015_002.rtf"), "a pair's rtf whose log was deleted");
+    std::filesystem::create_symlink(elsewhere.file("passwd"), at("NB-20261224-093015_003.log"));
+    std::filesystem::create_symlink(elsewhere.file("new"), at("NB-20261224-093015_004.rtf"));
+    const auto before = nimbrel::test::listNames(f.logs());
+    const SavedPair pair = SaveRunPair(f.app, "20261224-093015", "log", "rtf");
+    EXPECT_EQ(pair.stamp, "20261224-093015_005");
+    auto after = nimbrel::test::listNames(f.logs());
+    std::vector<std::string> expected = before;
+    expected.push_back("NB-20261224-093015_005.log");
+    expected.push_back("NB-20261224-093015_005.rtf");
+    std::sort(after.begin(), after.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(nimbrel::test::readFile(at("NB-20261224-093015.log")), "an earlier run's log");
+    EXPECT_EQ(nimbrel::test::readFile(at("NB-20261224-093015_002.rtf")),
+              "a pair's rtf whose log was deleted");
+    EXPECT_EQ(nimbrel::test::readFile(elsewhere.file("passwd")), "root:x:0:0\n");
+    EXPECT_EQ(nimbrel::test::listNames(elsewhere.path()), std::vector<std::string>{"passwd"});
+}
+
+TEST_F(RunPairs, ASecondWhoseEveryNameIsTakenIsAFailureThatSaysSo) {
+    for (int n = 1; n <= kRunsPerSecond; ++n)
+        nimbrel::test::writeFile(at(SavedLogBaseName(RunStamp("20261224-093015", n)) + ".rtf"), "");
+    try {
+        SaveRunPair(f.app, "20261224-093015", "log", "rtf");
+        ADD_FAILURE() << "saved";
+    } catch (const platform::Failure& e) {
+        EXPECT_NE(e.description().find("every name of the second 20261224-093015 is taken"),
+                  std::string::npos)
+            << e.description();
+    }
+    EXPECT_EQ(nimbrel::test::listNames(f.logs()).size(), static_cast<size_t>(kRunsPerSecond));
+}
 
 }  // namespace

@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <future>
+#include <map>
 
 #include "support/fake_platform.h"
 #include "support/http_server.h"
@@ -128,4 +131,42 @@ TEST(ReportProcess, LinksPlantedUnderTheLogsNamesAreNeverFollowed) {
         }
     }
     EXPECT_EQ(ownLogs, 1u);
+}
+
+// Many runs at once in one folder, each second they may save in already holding a log: every run
+// keeps its own pair under a name of its own, and the logs that were there stay as they were.
+TEST(ReportProcess, RunsInTheSameSecondEachKeepTheirOwnPair) {
+    TempDir dir;
+    const std::string exe = installProgram("nimbrel-report", dir.path());
+    const std::map<std::string, std::string> env{{"NIMBREL_VENDOR_URL", "http://127.0.0.1:9"}};
+    ASSERT_EQ(runProcess(exe, {}, env).exitCode, 0);  // the settings file made once, before the crowd
+    for (const auto& n : listNames(dir.file("Logs"))) std::filesystem::remove(dir.file("Logs/" + n));
+    for (int s = 0; s < 30; ++s)
+        writeFile(dir.file("Logs/NB-" + stampIn(s) + ".log"), "earlier " + stampIn(s));
+    constexpr int kRuns = 10;
+    std::vector<std::future<ProcessResult>> runs;
+    for (int i = 0; i < kRuns; ++i)
+        runs.push_back(std::async(std::launch::async, [&] { return runProcess(exe, {}, env); }));
+    std::vector<std::string> printed;
+    for (auto& run : runs) {
+        ProcessResult r = run.get();
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        printed.push_back(r.out);
+    }
+    std::vector<std::string> saved;
+    for (const auto& n : logsIn(dir.file("Logs"))) {
+        const std::string text = readFile(dir.file("Logs/" + n));
+        if (n.ends_with(".log") && text.starts_with("earlier ")) {
+            EXPECT_EQ(text, "earlier " + n.substr(3, 15)) << n;
+            continue;
+        }
+        if (!n.ends_with(".log")) continue;
+        // Each of the runs' logs has its .rtf beside it, under the same stamp.
+        EXPECT_TRUE(exists(dir.file("Logs/" + n.substr(0, n.size() - 4) + ".rtf"))) << n;
+        saved.push_back(text);
+    }
+    std::sort(saved.begin(), saved.end());
+    std::sort(printed.begin(), printed.end());
+    EXPECT_EQ(saved.size(), static_cast<size_t>(kRuns));
+    EXPECT_EQ(saved, printed);  // every run's log is there, none replaced by another's
 }
