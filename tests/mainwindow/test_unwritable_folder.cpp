@@ -81,8 +81,7 @@ TEST(UnwritableFolder, TheStatusSaysTheLogWasNotSavedAndEmailSendsNoEarlierFiles
     EXPECT_FALSE(w.app.run.logSaved);
     EXPECT_FALSE(w.ui.boxes.empty());
     const std::string status = w.ui.lastStatus();
-    const std::string next = w.logs() + "/NB-" + w.app.run.logStamp + ".log";
-    EXPECT_EQ(w.app.run.logStamp, "20261224-093015_002");
+    const std::string next = w.logs() + "/NB-20261224-093015_002.log";
     EXPECT_EQ(status.rfind("Log NOT saved! Cannot write " + next, 0), 0u) << status;
     EXPECT_EQ(readFile(earlier), earlierText);  // the earlier run's file is untouched
 
