@@ -54,6 +54,17 @@ bool IsRunStamp(std::string_view stamp) {
     return stamp.size() == 19 && stamp[15] == '_' && digits(16, 3) && stamp.substr(16) >= "002";
 }
 
+void RemoveStaleTemporaryFiles(App& app) {
+    const std::string code = std::string(App::kProductCode) + "-";
+    try {
+        app.platform.fs.removeStaleTemporaryFiles(
+            app.facts.logsFolder, [&](std::string_view finalName) { return finalName.starts_with(code); },
+            kStaleTemporarySeconds);
+    } catch (...) {
+        // A folder that cannot be read keeps what it holds; the run goes on.
+    }
+}
+
 SavedPair SaveRunPair(App& app, std::string_view second, std::string_view log, std::string_view rtf) {
     platform::FileSystem& fs = app.platform.fs;
     SavedPair saved;

@@ -1,6 +1,7 @@
 #pragma once
 // The names of what the program saves in its Logs folder: each run's pair "NB-<stamp>.log" and
 // "NB-<stamp>.rtf", beside the error logs; every one of them starts with the product code.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,13 @@ struct SavedPair {
     bool log = false, rtf = false;
     std::optional<platform::Failure> rtfFailure;
 };
+// A temporary file of one of the program's own files is stale once nobody wrote to it for a day: the
+// run that made it was ended by force (a kill, a power cut), and nothing else will remove it.
+inline constexpr int64_t kStaleTemporarySeconds = 24 * 60 * 60;
+// Removes the stale temporary files of the program's own files ("NB-...") from the Logs folder, by
+// the exact form of the temporary names and nothing else; never throws.
+void RemoveStaleTemporaryFiles(App& app);
+
 // Saves the pair of a run that saves in second under the first name of that second no file holds (see
 // above). Throws platform::Failure when the .log cannot be saved (nothing of the run is left then).
 SavedPair SaveRunPair(App& app, std::string_view second, std::string_view log, std::string_view rtf);

@@ -1,9 +1,12 @@
 // The names of the files of the Logs folder, which the run, e-mail, the logs list and the changes count
 // share.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 
 #include "core/log_files.h"
@@ -148,6 +151,68 @@ TEST_F(RunPairs, ASecondWhoseEveryNameIsTakenIsAFailureThatSaysSo) {
             << e.description();
     }
     EXPECT_EQ(nimbrel::test::listNames(f.logs()).size(), static_cast<size_t>(kRunsPerSecond));
+}
+
+}  // namespace
+
+namespace {
+
+// The time of one entry (not what a link names) set to seconds ago.
+void age(const std::string& path, int seconds) {
+    struct timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= seconds;
+    times[1] = times[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// What runs ended by force left in the Logs folder goes at the next start, by the exact form of the
+// temporary names and their age; everything else there stays, links and what they name included.
+TEST(StaleTemporaryFiles, OnlyTheProgramsOwnOlderThanADayGo) {
+    AppFixture f;
+    f.primeFacts();
+    nimbrel::test::TempDir elsewhere;
+    std::filesystem::create_directories(f.logs());
+    const int old = static_cast<int>(kStaleTemporarySeconds) + 3600;
+    const std::vector<std::string> gone = {
+        ".NB-20261224-093015.log.4242.0.1f3a.tmp", ".NB-20261224-093015_002.rtf.17.3.0.tmp",
+        ".NB-ErrorLog-PC-20261224-093015.bmp.9.1.abc.tmp", ".NB-20261224-093015.map.txt.9.12.ffffffff.tmp"};
+    const std::vector<std::string> kept = {
+        ".NB-20261224-093015.log.4242.1.1f3a.tmp.keep",  // not of the form
+        "NB-20261224-093015.log.4242.0.1f3a.tmp",        // no leading dot
+        ".NB-20261224-093015.log.42x.0.1f3a.tmp",        // a process that is no number
+        ".NB-20261224-093015.log.0.1f3a.tmp",            // a piece missing
+        ".Other-1.log.4242.0.1f3a.tmp",                  // not one of the program's files
+        ".nb-1.log.4242.0.1f3a.tmp",                     // nor is this: the code is exact
+        "NB-20261224-093015.log",                        // an old log
+        "notes.txt"};
+    for (const auto& n : gone) nimbrel::test::writeFile(f.logs() + "/" + n, "partial");
+    for (const auto& n : kept) nimbrel::test::writeFile(f.logs() + "/" + n, "kept");
+    nimbrel::test::writeFile(f.logs() + "/.NB-fresh.log.1.2.3.tmp", "a run writing now");
+    nimbrel::test::writeFile(elsewhere.file("passwd"), "root:x:0:0\n");
+    age(elsewhere.file("passwd"), old);
+    std::filesystem::create_symlink(elsewhere.file("passwd"), f.logs() + "/.NB-link.log.1.2.3.tmp");
+    std::filesystem::create_directory(f.logs() + "/.NB-folder.log.1.2.3.tmp");
+    for (const auto& n : nimbrel::test::listNames(f.logs()))
+        if (n != ".NB-fresh.log.1.2.3.tmp") age(f.logs() + "/" + n, old);
+
+    RemoveStaleTemporaryFiles(f.app);
+
+    auto left = nimbrel::test::listNames(f.logs());
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected = kept;
+    expected.insert(expected.end(),
+                    {".NB-fresh.log.1.2.3.tmp", ".NB-link.log.1.2.3.tmp", ".NB-folder.log.1.2.3.tmp"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(nimbrel::test::readFile(elsewhere.file("passwd")), "root:x:0:0\n");
+}
+
+TEST(StaleTemporaryFiles, AMissingLogsFolderIsNoFailure) {
+    AppFixture f;
+    f.primeFacts();
+    RemoveStaleTemporaryFiles(f.app);
+    EXPECT_FALSE(nimbrel::test::exists(f.logs()));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // nimbrel-report as a user runs it: a program folder of its own, the vendor's addresses on a local server.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -169,4 +170,21 @@ TEST(ReportProcess, RunsInTheSameSecondEachKeepTheirOwnPair) {
     std::sort(printed.begin(), printed.end());
     EXPECT_EQ(saved.size(), static_cast<size_t>(kRuns));
     EXPECT_EQ(saved, printed);  // every run's log is there, none replaced by another's
+}
+
+// What a run ended by force left in the Logs folder is gone after the next start; a fresh one stays.
+TEST(ReportProcess, TheStartRemovesTheTemporaryFilesOfRunsEndedByForce) {
+    TempDir dir;
+    const std::string exe = installProgram("nimbrel-report", dir.path());
+    std::filesystem::create_directory(dir.file("Logs"));
+    const std::string stale = dir.file("Logs/.NB-20261224-093015.log.4242.0.1f3a.tmp");
+    const std::string fresh = dir.file("Logs/.NB-20261224-093016.log.4243.0.1f3b.tmp");
+    writeFile(stale, std::string(1 << 20, 'x'));
+    writeFile(fresh, "being written");
+    struct timespec times[2] = {{::time(nullptr) - 2 * 24 * 3600, 0}, {::time(nullptr) - 2 * 24 * 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, stale.c_str(), times, 0), 0);
+    auto r = runProcess(exe, {}, {{"NIMBREL_VENDOR_URL", "http://127.0.0.1:9"}});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(exists(stale));
+    EXPECT_TRUE(exists(fresh));
 }
