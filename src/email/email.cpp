@@ -41,6 +41,11 @@ std::string reasonOf(platform::MailFailure failure) {
             return "The mail server refused the recipient.";
         case F::MessageRefused:
             return "The mail server refused the message.";
+        case F::ConnectionClosed:
+            return "The mail server closed the connection before it accepted the message.";
+        case F::OutOfStep:
+            return "The mail server's replies did not match what was sent, so the message may not have "
+                   "arrived.";
         case F::Other:
             break;
     }

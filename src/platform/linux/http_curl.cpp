@@ -167,6 +167,12 @@ HttpResponse transfer(Session& s, const std::string& url, const std::string* pos
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!options.caFile.empty()) {
+        curl_easy_setopt(easy, CURLOPT_CAINFO, options.caFile.c_str());
+        curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    }
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -247,7 +253,7 @@ HttpResponse transfer(Session& s, const std::string& url, const std::string* pos
 bool sameRequest(const HttpOptions& a, const HttpOptions& b) {
     return a.connectTimeoutMs == b.connectTimeoutMs && a.totalTimeoutMs == b.totalTimeoutMs &&
            a.extraHeaderLines == b.extraHeaderLines && a.maxBodyBytes == b.maxBodyBytes &&
-           a.headersOnly == b.headersOnly;
+           a.headersOnly == b.headersOnly && a.caFile == b.caFile;
 }
 
 // A GET started ahead of need on a worker thread with handles of its own. Destroying it before the

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "platform/failure.h"
 #include "platform/windows/backends.h"
@@ -148,32 +150,6 @@ bool isTheEntryItself(HANDLE h, const std::string& path) {
     return sameNameIgnoringCase(file, expected);
 }
 
-// A file of the program's own name written whole beside it and then renamed over the entry itself
-// (replace) or put there only when the name is free; never through a link.
-bool writeOwn(const std::string& path, std::string_view bytes, bool replace) {
-    const std::string temp = temporaryName(path);
-    const std::wstring wideTemp = win::widePath(temp);
-    Handle h(CreateFileW(wideTemp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!h.valid()) win::raiseWin32(GetLastError(), "Cannot write " + path);
-    RegisteredTemporary registered(wideTemp);
-    try {
-        writeAll(h.get(), bytes.data(), bytes.size(), path);
-        if (!FlushFileBuffers(h.get())) win::raiseWin32(GetLastError(), "Cannot write " + path);
-    } catch (...) {
-        h.close();
-        DeleteFileW(wideTemp.c_str());
-        throw;
-    }
-    h.close();
-    // A rename moves the entry: over a link it replaces the link, and the file the link named stays.
-    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (MoveFileExW(wideTemp.c_str(), win::widePath(path).c_str(), flags)) return true;
-    const DWORD e = GetLastError();
-    DeleteFileW(wideTemp.c_str());
-    if (!replace && (e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS)) return false;
-    win::raiseWin32(e, "Cannot write " + path);
-}
 
 // Where bytes written to a name a user gave go: a file on disk (or a new name) is replaced through a
 // temporary file and a rename, a link's final file rather than the link; a device (NUL, CON) or a pipe
@@ -202,9 +178,88 @@ WriteTarget resolveWriteTarget(const std::string& path) {
     return t;
 }
 
+// A security descriptor whose protected DACL allows this process's user alone: nothing is inherited
+// from a folder that every user may read.
+class OwnerOnlyDescriptor {
+public:
+    OwnerOnlyDescriptor() {
+        HANDLE token = nullptr;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+            win::raiseWin32(GetLastError(), "Cannot read this process's user");
+        DWORD size = 0;
+        GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+        user_.resize(size);
+        const BOOL read = GetTokenInformation(token, TokenUser, user_.data(), size, &size);
+        const DWORD e = GetLastError();
+        CloseHandle(token);
+        if (!read) win::raiseWin32(e, "Cannot read this process's user");
+        PSID sid = reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
+        acl_.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(sid));
+        auto* acl = reinterpret_cast<ACL*>(acl_.data());
+        if (!InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION) ||
+            !AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, sid) ||
+            !InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
+            !SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) ||
+            !SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED))
+            win::raiseWin32(GetLastError(), "Cannot make an owner-only security descriptor");
+        attributes_.nLength = sizeof attributes_;
+        attributes_.lpSecurityDescriptor = &descriptor_;
+        attributes_.bInheritHandle = FALSE;
+    }
+    SECURITY_ATTRIBUTES* attributes() { return &attributes_; }
+    // Set again on the open file: not every file system takes the descriptor of the creation.
+    bool applyTo(HANDLE file) {
+        return SetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                       &descriptor_) != 0;
+    }
+
+private:
+    std::vector<unsigned char> user_, acl_;
+    SECURITY_DESCRIPTOR descriptor_{};
+    SECURITY_ATTRIBUTES attributes_{};
+};
+
+// A file of the program's own name written whole beside it and then renamed over the entry itself
+// (replace) or put there only when the name is free; never through a link.
+bool writeOwn(const std::string& path, std::string_view bytes, bool replace, bool ownerOnly) {
+    const std::string temp = temporaryName(path);
+    const std::wstring wideTemp = win::widePath(temp);
+    std::optional<OwnerOnlyDescriptor> owner;
+    if (ownerOnly) owner.emplace();
+    // The rename keeps the temporary file's descriptor: the final name is never readable by others.
+    Handle h(CreateFileW(wideTemp.c_str(), GENERIC_WRITE | (owner ? WRITE_DAC : 0), 0,
+                         owner ? owner->attributes() : nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!h.valid()) win::raiseWin32(GetLastError(), "Cannot write " + path);
+    RegisteredTemporary registered(wideTemp);
+    if (owner && !owner->applyTo(h.get())) {
+        const DWORD e = GetLastError();
+        h.close();
+        DeleteFileW(wideTemp.c_str());
+        win::raiseWin32(e, "Cannot make " + temp + " readable by its owner only");
+    }
+    try {
+        writeAll(h.get(), bytes.data(), bytes.size(), path);
+        if (!FlushFileBuffers(h.get())) win::raiseWin32(GetLastError(), "Cannot write " + path);
+    } catch (...) {
+        h.close();
+        DeleteFileW(wideTemp.c_str());
+        throw;
+    }
+    h.close();
+    // A rename moves the entry: over a link it replaces the link, and the file the link named stays.
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (MoveFileExW(wideTemp.c_str(), win::widePath(path).c_str(), flags)) return true;
+    const DWORD e = GetLastError();
+    DeleteFileW(wideTemp.c_str());
+    if (!replace && (e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS)) return false;
+    win::raiseWin32(e, "Cannot write " + path);
+}
+
 class WindowsPartialFile : public PartialFile {
 public:
-    explicit WindowsPartialFile(const std::string& path) : given_(path), h_(INVALID_HANDLE_VALUE) {
+    explicit WindowsPartialFile(const std::string& path, bool ownerOnly = false)
+        : given_(path), h_(INVALID_HANDLE_VALUE) {
         WriteTarget target = resolveWriteTarget(path);
         if (target.replace.empty()) {
             through_ = true;
@@ -214,9 +269,19 @@ public:
         }
         final_ = target.replace;
         temp_ = temporaryName(final_);
-        h_.reset(CreateFileW(win::widePath(temp_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
+        std::optional<OwnerOnlyDescriptor> owner;
+        if (ownerOnly) owner.emplace();
+        // The rename keeps the temporary file's descriptor: the final name is never readable by others.
+        h_.reset(CreateFileW(win::widePath(temp_).c_str(), GENERIC_WRITE | (owner ? WRITE_DAC : 0), 0,
+                             owner ? owner->attributes() : nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                             nullptr));
         if (!h_.valid()) win::raiseWin32(GetLastError(), "Cannot create " + temp_);
+        if (owner && !owner->applyTo(h_.get())) {
+            const DWORD e = GetLastError();
+            h_.close();
+            DeleteFileW(win::widePath(temp_).c_str());
+            win::raiseWin32(e, "Cannot make " + temp_ + " readable by its owner only");
+        }
         registered_ = std::make_unique<RegisteredTemporary>(win::widePath(temp_));
     }
     ~WindowsPartialFile() override {
@@ -321,13 +386,11 @@ void WindowsFileSystem::appendText(const std::string& path, std::string_view tex
 }
 
 void WindowsFileSystem::writeOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly) {
-    (void)ownerOnly;  // a new file takes its folder's access list
-    writeOwn(path, bytes, true);
+    writeOwn(path, bytes, true, ownerOnly);
 }
 
 bool WindowsFileSystem::createOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly) {
-    (void)ownerOnly;
-    return writeOwn(path, bytes, false);
+    return writeOwn(path, bytes, false, ownerOnly);
 }
 
 void WindowsFileSystem::appendOwnText(const std::string& path, std::string_view text) {
@@ -378,6 +441,12 @@ size_t WindowsFileSystem::removeStaleTemporaryFiles(
 
 void WindowsFileSystem::writeFileAtomic(const std::string& path, std::string_view bytes) {
     WindowsPartialFile file(path);
+    file.write(bytes.data(), bytes.size());
+    file.commit();
+}
+
+void WindowsFileSystem::writeOwnerOnlyFileAtomic(const std::string& path, std::string_view bytes) {
+    WindowsPartialFile file(path, true);
     file.write(bytes.data(), bytes.size());
     file.commit();
 }
