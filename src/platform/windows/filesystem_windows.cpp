@@ -150,7 +150,6 @@ bool isTheEntryItself(HANDLE h, const std::string& path) {
     return sameNameIgnoringCase(file, expected);
 }
 
-
 // Where bytes written to a name a user gave go: a file on disk (or a new name) is replaced through a
 // temporary file and a rename, a link's final file rather than the link; a device (NUL, CON) or a pipe
 // is written through; a folder is refused.
