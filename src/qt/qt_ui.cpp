@@ -194,7 +194,7 @@ void QtUi::saveScreenshot(const std::string& path) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     if (!app_ || picture.isNull() || !buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "BMP"))
-        platform::raise(platform::err::kPathNotFound, "The screenshot could not be saved to " + path);
+        platform::raise(platform::err::kPathNotFound, ScreenshotNotSaved(path));
     // The name is the program's own, in a folder others may write to: never written through a link.
     app_->platform.fs.writeOwnFile(path,
                                    std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));

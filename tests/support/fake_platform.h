@@ -181,9 +181,11 @@ public:
 class RefusingProfile : public platform::LinuxProfile {
 public:
     explicit RefusingProfile(const RefusingFileSystem& fs) : fs_(fs) {}
-    bool write(std::string_view section, std::string_view key, std::string_view value,
+
+protected:
+    bool store(std::string_view section, std::string_view key, std::string_view value,
                const std::string& path) override {
-        return fs_.refused(path) ? false : LinuxProfile::write(section, key, value, path);
+        return fs_.refused(path) ? false : LinuxProfile::store(section, key, value, path);
     }
 
 private:

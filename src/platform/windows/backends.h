@@ -15,8 +15,12 @@ namespace platform {
 class WindowsProfile : public Profile {
 public:
     std::string read(std::string_view section, std::string_view key, const std::string& path) override;
-    bool write(std::string_view section, std::string_view key, std::string_view value,
+
+protected:
+    bool store(std::string_view section, std::string_view key, std::string_view value,
                const std::string& path) override;
+
+public:
 };
 
 class WindowsFileSystem : public FileSystem {
