@@ -29,10 +29,7 @@ constexpr long kBufferSize = 256 * 1024;
 
 using lx::EasyDeleter;
 using lx::MultiDeleter;
-
-bool startsWithNoCase(std::string_view s, std::string_view prefix) {
-    return startsWithIgnoringAsciiCase(s, prefix);
-}
+using lx::startsWithNoCase;
 
 struct Stream {
     CURL* easy = nullptr;

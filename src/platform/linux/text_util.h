@@ -1,5 +1,6 @@
 #pragma once
 // Small text helpers shared by the Linux backends.
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,16 @@ inline std::string_view trim(std::string_view s) {
 inline char lowerAscii(char c) { return asciiLower(c); }
 
 inline bool iequals(std::string_view a, std::string_view b) { return equalsIgnoringAsciiCase(a, b); }
+
+inline bool startsWithNoCase(std::string_view s, std::string_view prefix) {
+    return startsWithIgnoringAsciiCase(s, prefix);
+}
+
+// An environment variable's value; empty text when it is unset.
+inline std::string nonEmptyEnv(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
 
 inline bool endsWithNoCase(std::string_view s, std::string_view suffix) {
     return endsWithIgnoringAsciiCase(s, suffix);
