@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/attachment_name.h"
 #include "platform/linux/backends.h"
 #include "platform/linux/curl_handles.h"
@@ -117,13 +118,7 @@ std::string baseName(const std::string& path) {
 }
 
 const char* mimeTypeOf(const std::string& path) {
-    auto ends = [&](std::string_view ext) {
-        if (path.size() < ext.size()) return false;
-        for (size_t i = 0; i < ext.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(path[path.size() - ext.size() + i])) != ext[i])
-                return false;
-        return true;
-    };
+    auto ends = [&](std::string_view ext) { return endsWithIgnoringAsciiCase(path, ext); };
     if (ends(".log") || ends(".txt")) return "text/plain";
     if (ends(".rtf")) return "application/rtf";
     return "application/octet-stream";
