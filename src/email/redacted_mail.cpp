@@ -90,8 +90,10 @@ std::string RedactionMapPath(const App& app, std::string_view stamp) {
 std::string WriteRedactionMap(App& app, const Redaction& redaction) {
     if (app.run.logStamp.empty() || !app.run.saveFailure.empty()) return {};
     try {
-        app.platform.fs.writeFileAtomic(RedactionMapPath(app, app.run.logStamp),
-                                        redaction.mapText(SavedLogBaseName(app.run.logStamp) + ".log"));
+        // A name of the program's own (never written through a link), and readable by its owner alone:
+        // it holds the personal values the message left out.
+        app.platform.fs.writeOwnFile(RedactionMapPath(app, app.run.logStamp),
+                                     redaction.mapText(SavedLogBaseName(app.run.logStamp) + ".log"), true);
         return {};
     } catch (const platform::Failure& f) {
         return f.description();
