@@ -27,11 +27,12 @@ namespace {
 
 const std::string kNtKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\";
 
-// What this workstation's log holds that says who and where it is.
+// What this workstation's log holds that says who and where it is. The organisation shares no word with
+// the domain, so it cannot pass as hidden when only the domain inside it is.
 const std::vector<std::string> kPersonal = {
     "ORION-PC",      "Jane",     "ACME",          "acme.example", "fe80::a00:27ff:fe4e:66a1",
     "198.51.100.23", "ACMECO",   "Acme Trading",  "JDOE",         "ACME-SQL01",
-    "ORION-FS",      "Jane Doe", "Acme Holdings", "ACMSYS",       "it@acme.example"};
+    "ORION-FS",      "Jane Doe", "Orla Holdings", "ACMSYS",       "it@acme.example"};
 
 std::vector<std::string> found(const std::string& text) {
     std::vector<std::string> in;
@@ -61,7 +62,7 @@ struct Workstation : AppFixture {
         sys.environment = {{"USERDOMAIN", "ACME"}, {"USERNAME", "Jane"}, {"USERPROFILE", "C:\\Users\\Jane"}};
         sys.adapters = {{"eth0", {"10.20.30.40"}}, {"eth1", {"fe80::a00:27ff:fe4e:66a1"}}};
         fake.registry.values[kNtKey + "RegisteredOwner"] = std::string("Jane Doe");
-        fake.registry.values[kNtKey + "RegisteredOrganization"] = std::string("Acme Holdings");
+        fake.registry.values[kNtKey + "RegisteredOrganization"] = std::string("Orla Holdings");
         auto& v = fake.accpac.values;
         v.signOn = 1;
         v.user = "JDOE";
@@ -122,6 +123,7 @@ TEST(RedactedMail, NoPersonalValueLeavesAndTheMapGivesThemBack) {
             EXPECT_EQ(hidden.sections[s].rows[r].label, whole.sections[s].rows[r].label);
     }
     EXPECT_NE(log.find("Computer Name\t\t: computer-1\r\n"), std::string::npos);
+    EXPECT_NE(log.find("Company\t\t\t: organisation-1\r\n"), std::string::npos);
     EXPECT_NE(log.find("Domain\\User\t\t\t: domain-1\\user-1\r\n"), std::string::npos);
     EXPECT_NE(log.find("Shared Data Path\t\t: \\\\server-"), std::string::npos);
 
