@@ -485,8 +485,8 @@ std::vector<Redaction::Match> Redaction::matches(std::string_view text) const {
     std::vector<std::string> phrases;
     for (const std::string& p : {own_.vendor, own_.supportAddress})
         if (!p.empty()) phrases.push_back(FoldCase(p));
-    for (const char* p : {"(hh:mm:ss)", "not installed", "company database:", "system database:"})
-        phrases.emplace_back(p);
+    // The labels inside an organisation's numbered row.
+    for (const char* p : {"company database:", "system database:"}) phrases.emplace_back(p);
     const std::string productFolded = FoldCase(own_.product);
     auto at = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
     std::vector<std::pair<size_t, size_t>> own;
