@@ -377,7 +377,7 @@ void Redaction::seed(std::string_view mapText) {
         if (dash == std::string_view::npos) continue;
         int number = 0;
         const std::string_view digits = placeholder.substr(dash + 1);
-        if (digits.empty() || digits.size() > 6 || digits.front() == '0') continue;
+        if (digits.empty() || digits.front() == '0') continue;
         const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
         if (ec != std::errc{} || ptr != digits.data() + digits.size() || number < 1 || number > kMaxNumber)
             continue;
