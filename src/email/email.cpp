@@ -76,14 +76,10 @@ std::string Recipient(App& app) {
 bool AutoSendOn(App& app) { return isOne(app.setting(Setting::AutoSend)); }
 
 platform::MailServer MailServerSettings(App& app, const Redaction* hidden) {
-    // The optional Mail section is not one of the seven: nobody writes it but the administrator.
-    auto mail = [&](std::string_view key) {
-        return modINI::INIRead(app, "Mail", key, app.facts.settingsPath);
-    };
     platform::MailServer server;
-    if (std::string url = mail("SmtpUrl"); !url.empty()) server.url = url;
-    server.requireTls = isOne(mail("RequireTLS"));
-    server.from = mail("From");
+    if (std::string url = modINI::Read(app, OptionalSetting::SmtpUrl); !url.empty()) server.url = url;
+    server.requireTls = isOne(modINI::Read(app, OptionalSetting::RequireTLS));
+    server.from = modINI::Read(app, OptionalSetting::From);
     if (hidden) {
         // Receiving servers write the greeting into the Received: line the recipient reads.
         server.greeting = kHiddenGreeting;

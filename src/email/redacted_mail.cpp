@@ -64,7 +64,7 @@ std::string Unquoted(std::string_view name) {
 }  // namespace
 
 bool RedactOn(App& app) {
-    return app.email.alwaysRedact || modINI::INIRead(app, "Mail", "Redact", app.facts.settingsPath) == "1";
+    return app.email.alwaysRedact || modINI::Read(app, OptionalSetting::Redact) == "1";
 }
 
 Redaction GatherPersonalValues(App& app) {
@@ -87,7 +87,7 @@ Redaction GatherPersonalValues(App& app) {
     // Every address of the settings that is not the vendor's, and its display name: who the log goes
     // to, who it is from.
     for (const std::string& text :
-         {app.setting(Setting::EmailTo), modINI::INIRead(app, "Mail", "From", app.facts.settingsPath)}) {
+         {app.setting(Setting::EmailTo), modINI::Read(app, OptionalSetting::From)}) {
         for (const platform::Mailbox& m : platform::ParseMailboxes(text)) {
             if (LowerAscii(m.address) == LowerAscii(support.address)) continue;
             r.add(PersonalKind::Email, m.address);
@@ -122,10 +122,10 @@ std::string RedactionMapPath(const App& app, std::string_view stamp) {
 std::string WriteRedactionMap(App& app, const Redaction& redaction) {
     if (app.run.logStamp.empty() || !app.run.saveFailure.empty()) return {};
     try {
-        // It names every hidden value in one place: no other user of the machine may read it.
-        app.platform.fs.writeOwnerOnlyFileAtomic(
-            RedactionMapPath(app, app.run.logStamp),
-            redaction.mapText(SavedLogBaseName(app.run.logStamp) + ".log"));
+        // A name of the program's own (never written through a link), and readable by its owner alone:
+        // it holds the personal values the message left out.
+        app.platform.fs.writeOwnFile(RedactionMapPath(app, app.run.logStamp),
+                                     redaction.mapText(SavedLogBaseName(app.run.logStamp) + ".log"), true);
         return {};
     } catch (const platform::Failure& f) {
         return f.description();

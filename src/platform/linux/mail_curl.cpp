@@ -32,6 +32,7 @@
 #include "platform/linux/curl_init.h"
 #include "platform/linux/netrc.h"
 #include "platform/mailbox.h"
+#include "platform/plain_text.h"
 
 namespace platform {
 
@@ -45,8 +46,6 @@ using lx::MimeDeleter;
 using List = lx::SList;
 
 MailResult failed(MailFailure why, std::string detail) { return MailResult{why, std::move(detail)}; }
-
-bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 bool append(List& list, const std::string& line) { return lx::appendLine(list, line.c_str()); }
 

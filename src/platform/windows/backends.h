@@ -15,8 +15,12 @@ namespace platform {
 class WindowsProfile : public Profile {
 public:
     std::string read(std::string_view section, std::string_view key, const std::string& path) override;
-    bool write(std::string_view section, std::string_view key, std::string_view value,
+
+protected:
+    bool store(std::string_view section, std::string_view key, std::string_view value,
                const std::string& path) override;
+
+public:
 };
 
 class WindowsFileSystem : public FileSystem {
@@ -30,6 +34,12 @@ public:
     void appendText(const std::string& path, std::string_view text) override;
     void writeFileAtomic(const std::string& path, std::string_view bytes) override;
     void writeOwnerOnlyFileAtomic(const std::string& path, std::string_view bytes) override;
+    void writeOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly = false) override;
+    bool createOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly = false) override;
+    void appendOwnText(const std::string& path, std::string_view text) override;
+    size_t removeStaleTemporaryFiles(const std::string& folder,
+                                     const std::function<bool(std::string_view finalName)>& ours,
+                                     int64_t maxAgeSeconds) override;
     std::string readFile(const std::string& path) override;
     void removeFile(const std::string& path) override;
     std::vector<FileInfo> list(const std::string& folder) override;
