@@ -44,6 +44,8 @@ public:
         return nimbrel::answer::kOK;
     }
     void showMainWindow() override { shown = true; }
+    // The terminal shows the log alone: the count of changes since the last one is not worked out.
+    bool showsChangesStatus() const override { return false; }
 
     bool shown = false;
 };

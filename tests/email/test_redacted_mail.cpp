@@ -29,11 +29,12 @@ namespace {
 
 const std::string kNtKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\";
 
-// What this workstation's log holds that says who and where it is.
+// What this workstation's log holds that says who and where it is. The organisation shares no word with
+// the domain, so it cannot pass as hidden when only the domain inside it is.
 const std::vector<std::string> kPersonal = {
     "ORION-PC",      "Jane",     "ACME",          "acme.example", "fe80::a00:27ff:fe4e:66a1",
     "198.51.100.23", "ACMECO",   "Acme Trading",  "JDOE",         "ACME-SQL01",
-    "ORION-FS",      "Jane Doe", "Acme Holdings", "ACMSYS",       "it@acme.example"};
+    "ORION-FS",      "Jane Doe", "Orla Holdings", "ACMSYS",       "it@acme.example"};
 
 std::vector<std::string> found(const std::string& text) {
     std::vector<std::string> in;
@@ -53,7 +54,7 @@ std::set<std::string> placeholders(const std::string& text) {
 // The workstation's values, ordinary unless a test names others.
 struct Values {
     std::string computer = "ORION-PC", login = "Jane", domain = "ACME", owner = "Jane Doe",
-                organisation = "Acme Holdings", accpacUser = "JDOE", companyId = "ACMECO",
+                organisation = "Orla Holdings", accpacUser = "JDOE", companyId = "ACMECO",
                 companyName = "Acme Trading", server = "ACME-SQL01", fileServer = "ORION-FS",
                 systemId = "ACMSYS", emailTo = "it@acme.example";
 };
@@ -135,6 +136,7 @@ TEST(RedactedMail, NoPersonalValueLeavesAndTheMapGivesThemBack) {
             EXPECT_EQ(hidden.sections[s].rows[r].label, whole.sections[s].rows[r].label);
     }
     EXPECT_NE(log.find("Computer Name\t\t: computer-1\r\n"), std::string::npos);
+    EXPECT_NE(log.find("Company\t\t\t: organisation-1\r\n"), std::string::npos);
     EXPECT_NE(log.find("Domain\\User\t\t\t: domain-1\\user-1\r\n"), std::string::npos);
     EXPECT_NE(log.find("Shared Data Path\t\t: \\\\server-"), std::string::npos);
 

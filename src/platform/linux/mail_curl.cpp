@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/attachment_name.h"
 #include "platform/linux/backends.h"
 #include "platform/linux/curl_handles.h"
@@ -129,13 +130,7 @@ std::string baseName(const std::string& path) {
 }
 
 const char* mimeTypeOf(const std::string& path) {
-    auto ends = [&](std::string_view ext) {
-        if (path.size() < ext.size()) return false;
-        for (size_t i = 0; i < ext.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(path[path.size() - ext.size() + i])) != ext[i])
-                return false;
-        return true;
-    };
+    auto ends = [&](std::string_view ext) { return endsWithIgnoringAsciiCase(path, ext); };
     if (ends(".log") || ends(".txt")) return "text/plain";
     if (ends(".rtf")) return "application/rtf";
     return "application/octet-stream";
@@ -520,7 +515,7 @@ MailResult CurlMail::send(const MailServer& server, const MailMessage& message, 
                       end == 0 ? "no reply to the end of the message was seen"
                                : "the end of the message was answered " + std::to_string(end));
     }
-    std::string detail = errorText[0] ? std::string(errorText) : curl_easy_strerror(result);
+    std::string detail = errorText[0] ? lx::withTlsErrorTexts(errorText) : curl_easy_strerror(result);
     while (!detail.empty() && (detail.back() == '\n' || detail.back() == '\r')) detail.pop_back();
     // The message went out but the connection ended before the server answered its end.
     if (dialogue.dataAccepted && dialogue.endOfMessageReply == 0 &&

@@ -293,12 +293,19 @@ std::string LinuxProfile::update(std::string_view text, std::string_view section
     return out;
 }
 
-std::string LinuxProfile::read(std::string_view section, std::string_view key, const std::string& path) {
+std::optional<LinuxProfile::Text> LinuxProfile::load(const std::string& path) {
     auto raw = lx::readWholeFile(path);
-    if (!raw) return {};
+    if (!raw) return std::nullopt;
     Encoding encoding;
-    std::string value = lookup(decode(std::move(*raw), encoding), section, key);
-    if (encoding == Encoding::Bytes) {
+    Text text;
+    text.text = decode(std::move(*raw), encoding);
+    text.utf16 = encoding != Encoding::Bytes;
+    return text;
+}
+
+std::string LinuxProfile::valueIn(const Text& text, std::string_view section, std::string_view key) {
+    std::string value = lookup(text.text, section, key);
+    if (!text.utf16) {
         if (value.size() > kMaxValue) value.resize(kMaxValue);
     } else {
         // Of a UTF-16 file, 254 of its units: whole letters, never half of one's UTF-8 bytes.
@@ -314,6 +321,11 @@ std::string LinuxProfile::read(std::string_view section, std::string_view key, c
         value.resize(std::min(at, value.size()));
     }
     return value;
+}
+
+std::string LinuxProfile::read(std::string_view section, std::string_view key, const std::string& path) {
+    const auto text = load(path);
+    return text ? valueIn(*text, section, key) : std::string();
 }
 
 bool LinuxProfile::store(std::string_view section, std::string_view key, std::string_view value,
