@@ -68,10 +68,12 @@ std::string temporaryName(const std::string& path) {
 
 // The temporary files of this process, for the console's Ctrl+C, Ctrl+Break and close (the end of a
 // console program a user can ask for) to remove: a fixed table, as the handler runs beside the writer.
-constexpr int kTemporarySlots = 64;
+// A longer name is not registered: the start after the next removes it by its age.
+constexpr int kTemporarySlots = 32;
+constexpr size_t kTemporaryPathMax = 1024;
 struct TemporarySlot {
     volatile LONG state = 0;  // 0 free, 1 being filled, 2 names a file
-    wchar_t path[32768];
+    wchar_t path[kTemporaryPathMax];
 };
 TemporarySlot g_temporaries[kTemporarySlots];
 
@@ -89,7 +91,7 @@ public:
     explicit RegisteredTemporary(const std::wstring& path) {
         static const BOOL installed = SetConsoleCtrlHandler(onConsoleEnding, TRUE);
         (void)installed;
-        if (path.size() >= 32768) return;
+        if (path.size() >= kTemporaryPathMax) return;
         for (int i = 0; i < kTemporarySlots; ++i) {
             if (InterlockedCompareExchange(&g_temporaries[i].state, 1, 0) != 0) continue;
             std::copy(path.begin(), path.end(), g_temporaries[i].path);
