@@ -23,7 +23,6 @@ void MainPresenter::Form_Activate() {
             app_.run.firstActivationDone = true;
         });
         step([&] { ui.setEmailEnabled(true); });
-        step([&] { ui.repaint(); });
         step([&] {
             if (app_.facts.startupTimeText.empty() && app_.stopwatch)
                 app_.facts.startupTimeText = app_.stopwatch->Reading();

@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "diagnostics/file_helpers.h"
 #include "platform/platform.h"
+#include "sessionlog/previous_log_cache.h"
 #include "sessionlog/processing.h"
 
 namespace nimbrel {
@@ -267,14 +268,19 @@ void SaveLog(App& app, Step& step) {
         base = SavedLogBasePath(app, app.run.logStamp);
     });
     bool logWritten = false, rtfWritten = false;
-    step(why([&] {
-        app.platform.fs.writeFileAtomic(base + ".log", app.run.log.plainText());
-        logWritten = true;
-    }));
-    step(why([&] {
-        app.platform.fs.writeFileAtomic(base + ".rtf", app.run.log.rtf());
-        rtfWritten = true;
-    }));
+    {
+        // Other copies of the program save apart from this pair, so that the folder's stamp after it
+        // tells whether the pair was the one change.
+        const LogsFolderSave held(app);
+        step(why([&] {
+            app.platform.fs.writeFileAtomic(base + ".log", app.run.log.plainText());
+            logWritten = true;
+        }));
+        step(why([&] {
+            app.platform.fs.writeFileAtomic(base + ".rtf", app.run.log.rtf());
+            rtfWritten = true;
+        }));
+    }
     app.run.logSaved = logWritten && rtfWritten;
     if (app.run.logSaved) app.run.saveFailure.clear();
     step([&] { app.ui.moveOutputCaretToStart(); });

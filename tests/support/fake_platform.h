@@ -167,6 +167,13 @@ public:
         ++entriesLookedAt;
         return LinuxFileSystem::fileInfo(path);
     }
+    // Passes over a folder's names.
+    size_t namePasses = 0;
+    void forEachName(const std::string& folder,
+                     const std::function<bool(std::string_view, bool)>& take) override {
+        ++namePasses;
+        LinuxFileSystem::forEachName(folder, take);
+    }
     // Bytes read from files, whole or as streams.
     size_t bytesRead = 0;
     std::string readFile(const std::string& path) override;
