@@ -27,13 +27,11 @@ void StartLookingForPreviousLog(App& app) {
     search->found = RecallNewestLogs(app, search->folder);
     if (!search->found) {
         platform::FileSystem& fs = app.platform.fs;
-        // The state the names will hold for, taken here: the run may save before the thread starts.
-        const std::optional<platform::FolderStamp> before = SettledFolderStamp(fs, search->folder);
         // A folder of 100,000 logs takes tens of milliseconds to read by name: read while the run
-        // gathers its facts, rather than after it.
+        // gathers its facts, rather than after it. (The run's save waits for the names.)
         try {
-            search->pass = std::async(std::launch::async, [&fs, folder = search->folder, before] {
-                return ReadNewestLogs(fs, folder, before);
+            search->pass = std::async(std::launch::async, [&fs, folder = search->folder] {
+                return ReadNewestLogs(fs, folder, SettledFolderStamp(fs, folder));
             });
         } catch (const std::system_error&) {
             // no thread to spare: the folder is read when the answer is wanted

@@ -149,6 +149,30 @@ std::optional<FoundLogs> RecallNewestLogs(App& app, const std::string& folder) {
     return FoundLogs{std::move(r->newest), now};
 }
 
+namespace {
+
+// Writes the record once the folder's times have settled on the state the save left (a change within
+// the clock's tick of the save would not move them), under the lock the saves take; gives up when the
+// folder changed meanwhile, or its times do not settle soon.
+void writeWhenSettled(platform::FileSystem& fs, const std::string& state, const std::string& path,
+                      RememberedLogs& r, const platform::FolderStamp& saved) {
+    const std::unique_ptr<platform::HeldFolderLock> lock = fs.lockFolder(state);
+    if (!lock) return;
+    for (int tries = 0;; ++tries) {
+        const std::optional<platform::FolderStamp> now = fs.folderStamp(r.folder);
+        if (!now || !now->sameFolderState(saved)) return;
+        if (now->settled) {
+            r.stamp = *now;
+            break;
+        }
+        if (tries == kSettleTries) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    fs.writeFileAtomic(path, RememberedLogsText(r));
+}
+
+}  // namespace
+
 LogsFolderSave::LogsFolderSave(App& app) : app_(app) {
     // The names being read are read before the save: what they hold for is then the folder before it
     // (and the answer is wanted right after the save anyway).
@@ -191,21 +215,15 @@ void RememberNewestLogs(App& app) {
             return;
         RememberedLogs r{search->folder, {}, search->found->newest};
         r.newest.offer(SavedLogBaseName(app.run.logStamp) + ".log");
-        const std::unique_ptr<platform::HeldFolderLock> lock = fs.lockFolder(state);
-        if (!lock) return;
-        // A change within the clock's tick of the save would not move the folder's times: wait for the
-        // tick to pass (a few milliseconds), and give up rather than wait long.
-        for (int tries = 0;; ++tries) {  // as SettledFolderStamp, on the state the save left
-            const std::optional<platform::FolderStamp> now = fs.folderStamp(search->folder);
-            if (!now || !now->sameFolderState(*search->afterSave)) return;
-            if (now->settled) {
-                r.stamp = *now;
-                break;
-            }
-            if (tries == kSettleTries) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The wait for the folder's times to settle runs beside the rest of the run (and its end).
+        auto write = [&fs, state, path, r, saved = *search->afterSave]() mutable {
+            quietly([&] { writeWhenSettled(fs, state, path, r, saved); });
+        };
+        try {
+            search->remembering = std::async(std::launch::async, std::move(write));
+        } catch (const std::system_error&) {
+            write();  // no thread to spare
         }
-        fs.writeFileAtomic(path, RememberedLogsText(r));
     });
 }
 

@@ -48,7 +48,7 @@ FoundLogs ReadNewestLogs(platform::FileSystem& fs, const std::string& folder,
                          std::optional<platform::FolderStamp> before = std::nullopt);
 // The folder's stamp once its times have settled: names read after a change within the last clock tick
 // could not be remembered, as a change within the same tick would not show. Waits a few milliseconds at
-// most, and only where the folder changed that recently.
+// most, and only where the folder changed that recently (the names are read on a thread of their own).
 std::optional<platform::FolderStamp> SettledFolderStamp(platform::FileSystem& fs, const std::string& folder);
 
 // The remembered logs of folder when they prove current (with the stamp they hold for), else nothing.
@@ -63,6 +63,7 @@ struct PreviousLogSearch {
     std::exception_ptr failure;      // why the names could not be read
     bool taken = false;              // the answer was given once; a later question reads the names again
     std::optional<platform::FolderStamp> beforeSave, afterSave;  // taken under the save lock
+    std::future<void> remembering;  // the memory being written (waited for when the search goes)
     // Waits for the names being read, if they are.
     void finishPass();
 };
@@ -83,7 +84,8 @@ private:
 };
 
 // After the run saved its log: remembers the newest logs with the run's own, when what the run knew of the
-// folder held up to its save and nothing else changed since. Never fails.
+// folder held up to its save and nothing else changed since. Never fails; the writing goes on beside the
+// rest of the run.
 void RememberNewestLogs(App& app);
 
 }  // namespace nimbrel

@@ -39,11 +39,19 @@ Lookup lookUp(App& app, RefusingFileSystem& fs) {
     return l;
 }
 
-// Runs until the newest logs are remembered (the first run makes the state folder; a run that follows the
-// last change within a clock tick leaves the memory to the next); the last run's log.
+// Runs once, and again until the newest logs are remembered (the first run makes the state folder; a run
+// whose save overlapped its reading of the names leaves the memory to the next); the last run's log.
 std::string runUntilRemembered(SavedRuns& r) {
     std::string latest;
-    for (int runs = 0; runs < 5 && !RecallNewestLogs(r.app, r.app.facts.logsFolder); ++runs) latest = r.run();
+    auto remembered = [&r] {
+        // The memory is written beside the end of the run.
+        if (r.app.run.previousLogSearch && r.app.run.previousLogSearch->remembering.valid())
+            r.app.run.previousLogSearch->remembering.wait();
+        return RecallNewestLogs(r.app, r.app.facts.logsFolder).has_value();
+    };
+    int runs = 0;
+    do latest = r.run();
+    while (!remembered() && ++runs < 5);
     EXPECT_TRUE(RecallNewestLogs(r.app, r.app.facts.logsFolder));
     return latest;
 }
