@@ -53,7 +53,7 @@ std::string_view LastPart(std::string_view path) {
 }  // namespace
 
 bool RedactOn(App& app) {
-    return app.email.alwaysRedact || modINI::INIRead(app, "Mail", "Redact", app.facts.settingsPath) == "1";
+    return app.email.alwaysRedact || modINI::Read(app, OptionalSetting::Redact) == "1";
 }
 
 Redaction RunRedaction(App& app) {
@@ -75,7 +75,7 @@ Redaction RunRedaction(App& app) {
     // Addresses in the settings that are not the vendor's: who the log goes to, who it is from.
     const std::string support(BareAddress(app.config.supportAddress));
     for (const std::string& text :
-         {app.setting(Setting::EmailTo), modINI::INIRead(app, "Mail", "From", app.facts.settingsPath)}) {
+         {app.setting(Setting::EmailTo), modINI::Read(app, OptionalSetting::From)}) {
         const std::string_view address = BareAddress(text);
         if (!address.empty() && LowerAscii(address) != LowerAscii(support))
             r.add(PersonalKind::Email, address);
@@ -90,8 +90,10 @@ std::string RedactionMapPath(const App& app, std::string_view stamp) {
 std::string WriteRedactionMap(App& app, const Redaction& redaction) {
     if (app.run.logStamp.empty() || !app.run.saveFailure.empty()) return {};
     try {
-        app.platform.fs.writeFileAtomic(RedactionMapPath(app, app.run.logStamp),
-                                        redaction.mapText(SavedLogBaseName(app.run.logStamp) + ".log"));
+        // A name of the program's own (never written through a link), and readable by its owner alone:
+        // it holds the personal values the message left out.
+        app.platform.fs.writeOwnFile(RedactionMapPath(app, app.run.logStamp),
+                                     redaction.mapText(SavedLogBaseName(app.run.logStamp) + ".log"), true);
         return {};
     } catch (const platform::Failure& f) {
         return f.description();

@@ -168,7 +168,7 @@ void writeWhenSettled(platform::FileSystem& fs, const std::string& state, const 
         if (tries == kSettleTries) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    fs.writeFileAtomic(path, RememberedLogsText(r));
+    fs.writeOwnFile(path, RememberedLogsText(r));
 }
 
 }  // namespace

@@ -18,12 +18,12 @@ using platform::LinuxProfile;
 
 namespace {
 
-// The real reader, counting how often it is asked.
+// The real reader, counting how often it reads a file.
 class CountingProfile : public LinuxProfile {
 public:
-    std::string read(std::string_view section, std::string_view key, const std::string& path) override {
+    std::optional<Text> load(const std::string& path) override {
         ++reads;
-        return LinuxProfile::read(section, key, path);
+        return LinuxProfile::load(path);
     }
     int reads = 0;
 };
@@ -41,8 +41,9 @@ TEST(CachedProfile, ReadsTheFileOnceWhileItStaysTheSame) {
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(f.cached.read("General", "AutoSend", f.ini), "1");
         EXPECT_EQ(f.cached.read("General", "AutoClose", f.ini), "0");
+        EXPECT_EQ(f.cached.read("Mail", "Missing", f.ini), "");
     }
-    EXPECT_EQ(f.real.reads, 2);
+    EXPECT_EQ(f.real.reads, 1);  // one read of the file answers every key
 }
 
 TEST(CachedProfile, AWriteThroughItShowsAtOnce) {

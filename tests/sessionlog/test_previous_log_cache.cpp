@@ -29,10 +29,10 @@ struct Lookup {
 Lookup lookUp(App& app, RefusingFileSystem& fs) {
     Lookup l;
     app.run.logStamp = "00000000-000000";  // no log of that name: the newest of all is the answer
-    const size_t before = fs.namePasses;
+    const size_t before = fs.namePasses.size();
     StartLookingForPreviousLog(app);
     l.answer = PreviousSavedLog(app);
-    l.passes = fs.namePasses - before;
+    l.passes = fs.namePasses.size() - before;
     const NewestLogs n = ReadNewestLogs(fs, app.facts.logsFolder).newest;
     l.byNames = n.name[0].empty() ? std::string() : app.join(app.facts.logsFolder, n.name[0]);
     app.run.previousLogSearch.reset();
