@@ -80,22 +80,33 @@ TEST(CachedProfile, ChangesByOtherWritersShowAtTheNextRead) {
 }
 
 TEST(CachedProfile, AFileChangedInPlaceWithTheSameLengthIsReadAgainOnceItsTimeMoves) {
-    Fixture f;
-    writeFile(f.ini, "[General]\r\nAutoSend=0\r\n");
-    EXPECT_EQ(f.cached.read("General", "AutoSend", f.ini), "0");
-    {
-        std::FILE* out = std::fopen(f.ini.c_str(), "r+b");
-        ASSERT_NE(out, nullptr);
-        std::fputs("[General]\r\nAutoSend=1\r\n", out);
-        std::fclose(out);
+    // The modification time moves by a millisecond within one whole second, as a quick edit's does. The
+    // status-change time cannot be set; a round where it reached another whole second proves nothing
+    // about finer times and is run again.
+    for (int round = 0; round < 5; ++round) {
+        Fixture f;
+        writeFile(f.ini, "[General]\r\nAutoSend=0\r\n");
+        const timespec at{1'700'000'000, 100'000'000};
+        timespec times[2] = {at, at};
+        ASSERT_EQ(utimensat(AT_FDCWD, f.ini.c_str(), times, 0), 0);
+        struct stat first;
+        ASSERT_EQ(stat(f.ini.c_str(), &first), 0);
+        EXPECT_EQ(f.cached.read("General", "AutoSend", f.ini), "0");
+        {
+            std::FILE* out = std::fopen(f.ini.c_str(), "r+b");
+            ASSERT_NE(out, nullptr);
+            std::fputs("[General]\r\nAutoSend=1\r\n", out);
+            std::fclose(out);
+        }
+        times[1].tv_nsec += 1'000'000;
+        ASSERT_EQ(utimensat(AT_FDCWD, f.ini.c_str(), times, 0), 0);
+        struct stat last;
+        ASSERT_EQ(stat(f.ini.c_str(), &last), 0);
+        if (last.st_ctim.tv_sec != first.st_ctim.tv_sec) continue;
+        EXPECT_EQ(f.cached.read("General", "AutoSend", f.ini), "1");
+        return;
     }
-    // The kernel's file times move in clock ticks; a later tick is set by hand here.
-    struct stat st;
-    ASSERT_EQ(stat(f.ini.c_str(), &st), 0);
-    timespec times[2] = {st.st_atim, st.st_mtim};
-    times[1].tv_sec += 1;
-    ASSERT_EQ(utimensat(AT_FDCWD, f.ini.c_str(), times, 0), 0);
-    EXPECT_EQ(f.cached.read("General", "AutoSend", f.ini), "1");
+    FAIL() << "every round crossed a whole second of the status-change time";
 }
 
 TEST(CachedProfile, SectionsAndKeysAreAskedAsTheReaderMatchesThem) {
