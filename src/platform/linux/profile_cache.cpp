@@ -57,6 +57,7 @@ bool CachedProfile::store(std::string_view section, std::string_view key, std::s
         files_.erase(path);
     }
     const bool written = inner_.write(section, key, value, path);
+    if (!written) setWriteFailure(inner_.writeFailure());
     const std::lock_guard lock(mutex_);
     files_.erase(path);
     return written;
