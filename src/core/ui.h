@@ -45,6 +45,8 @@ public:
     virtual void setStatus(std::string_view text) = 0;
     // The status bar's second panel: how the latest run differs from the log before it (empty hides it).
     virtual void setChangesStatus(std::string_view) {}
+    // Whether that panel is shown anywhere: a front end without it is spared the count.
+    virtual bool showsChangesStatus() const { return true; }
     virtual void setProgress(int value) = 0;
     virtual void setProgressVisible(bool visible) = 0;
     virtual void setOutputVisible(bool visible) = 0;

@@ -171,6 +171,13 @@ public:
         ++entriesLookedAt;
         return LinuxFileSystem::fileInfo(path);
     }
+    // Folders read name by name.
+    std::vector<std::string> namePasses;
+    void forEachName(const std::string& folder,
+                     const std::function<bool(std::string_view name, bool isDirectory)>& take) override {
+        namePasses.push_back(folder);
+        LinuxFileSystem::forEachName(folder, take);
+    }
     // Bytes read from files, whole or as streams.
     size_t bytesRead = 0;
     std::string readFile(const std::string& path) override;

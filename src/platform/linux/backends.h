@@ -22,6 +22,13 @@ protected:
                const std::string& path) override;
 
 public:
+    // A settings file's lines as read() takes them (UTF-16 decoded to UTF-8, blank lines left out, at
+    // most 64 KiB of each); nothing when the file cannot be read or its lines would take more than
+    // 16 MiB (read() then goes through the file itself). valueIn() answers each read() of that text.
+    using Text = ProfileText;
+    virtual std::optional<Text> load(const std::string& path);
+    static std::string valueIn(const Text& text, std::string_view section, std::string_view key);
+
     // The value of key in section of an INI text (the first section of that name); empty when absent.
     // Not yet cut to 254 characters. read() and write() also take UTF-16 files with a byte-order mark.
     static std::string lookup(std::string_view text, std::string_view section, std::string_view key);
@@ -177,7 +184,7 @@ private:
 };
 
 // HTTP on libcurl, in the calling thread, pumping the caller while it waits; prefetched requests on
-// worker threads.
+// a worker thread.
 class CurlHttp : public Http {
 public:
     CurlHttp();
@@ -185,7 +192,7 @@ public:
     HttpResponse get(const std::string& url, const HttpOptions& options) override;
     HttpResponse post(const std::string& url, const std::string& body, const HttpOptions& options) override;
     HttpStreamResult stream(const std::string& url, const HttpStreamRequest& request) override;
-    // Each prefetched request runs on a worker thread of its own, with handles of its own.
+    // The prefetched requests run together on one worker thread, with a multi handle of their own.
     void prefetch(const std::vector<std::pair<std::string, HttpOptions>>& requests) override;
 
 private:

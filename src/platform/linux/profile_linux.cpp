@@ -30,6 +30,8 @@ constexpr size_t kMaxKeptLine = 64 * 1024;
 // A write rewrites the whole file, so it holds the file in memory a few times over: a settings file
 // larger than this is refused rather than rewritten (a 10 MB file of comments is still written).
 constexpr off_t kMaxRewrittenFile = 64 * 1024 * 1024;
+// The most of a settings file's lines held in memory to answer many reads at once (see load()).
+constexpr size_t kMaxHeldText = 16 * 1024 * 1024;
 
 enum class Kind { Blank, Comment, Section, Key };
 
@@ -40,6 +42,7 @@ struct Line {
     Kind kind = Kind::Blank;
     std::string_view name;   // section or key name, trimmed
     std::string_view value;  // key value, trimmed
+    std::string_view raw;    // the whole line with its line end, as in the text
 };
 
 // A line ends at LF; past the last LF of the file (all of a file saved with CR line ends) at CR, as the
@@ -51,6 +54,7 @@ Line classify(std::string_view text, size_t begin, size_t lastLf, bool fileStart
         lastLf != std::string_view::npos && begin <= lastLf ? text.find('\n', begin) : text.find('\r', begin);
     line.terminated = nl != std::string_view::npos;
     line.end = line.terminated ? nl + 1 : text.size();
+    line.raw = text.substr(begin, line.end - begin);
     std::string_view body = text.substr(begin, (line.terminated ? nl : text.size()) - begin);
     if (fileStart && body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);  // UTF-8 byte order mark
     body = lx::trim(body);
@@ -439,11 +443,10 @@ std::string LinuxProfile::update(std::string_view text, std::string_view section
     return out;
 }
 
-std::string LinuxProfile::read(std::string_view section, std::string_view key, const std::string& path) {
-    Encoding encoding = Encoding::Bytes;
-    std::string value =
-        findIn([&](auto&& f) { forEachFileLine(path, encoding, f); }, section, key).value_or(std::string());
-    if (encoding == Encoding::Bytes) {
+namespace {
+// A value as the Windows reader hands it out: at most 254 characters (of a UTF-16 file, its units).
+std::string cutValue(std::string value, bool utf16) {
+    if (!utf16) {
         if (value.size() > kMaxValue) value.resize(kMaxValue);
     } else {
         // Of a UTF-16 file, 254 of its units: whole letters, never half of one's UTF-8 bytes.
@@ -459,6 +462,39 @@ std::string LinuxProfile::read(std::string_view section, std::string_view key, c
         value.resize(std::min(at, value.size()));
     }
     return value;
+}
+}  // namespace
+
+std::optional<LinuxProfile::Text> LinuxProfile::load(const std::string& path) {
+    // The lines that can answer a read, each as the streaming reader keeps it (blank lines dropped):
+    // a sparse gigabyte is a few lines here. A file whose lines would take more than kMaxHeldText is
+    // not held; each read then goes through the file itself.
+    Encoding encoding = Encoding::Bytes;
+    Text text;
+    bool tooBig = false;
+    const bool read = forEachFileLine(path, encoding, [&](const Line& line) {
+        if (line.kind == Kind::Blank) return true;
+        if (text.text.size() + line.raw.size() > kMaxHeldText) {
+            tooBig = true;
+            return false;
+        }
+        text.text.append(line.raw);
+        return true;
+    });
+    if (!read || tooBig) return std::nullopt;
+    text.utf16 = encoding != Encoding::Bytes;
+    return text;
+}
+
+std::string LinuxProfile::valueIn(const Text& text, std::string_view section, std::string_view key) {
+    return cutValue(lookup(text.text, section, key), text.utf16);
+}
+
+std::string LinuxProfile::read(std::string_view section, std::string_view key, const std::string& path) {
+    Encoding encoding = Encoding::Bytes;
+    std::string value =
+        findIn([&](auto&& f) { forEachFileLine(path, encoding, f); }, section, key).value_or(std::string());
+    return cutValue(std::move(value), encoding != Encoding::Bytes);
 }
 
 bool LinuxProfile::store(std::string_view section, std::string_view key, std::string_view value,

@@ -394,11 +394,25 @@ bool WindowsFileSystem::createOwnFile(const std::string& path, std::string_view 
 
 void WindowsFileSystem::appendOwnText(const std::string& path, std::string_view text) {
     const std::string what = "Cannot write " + path;
-    // The reparse point itself is opened, not what it leads to, so that it can be refused.
-    Handle h(CreateFileW(win::widePath(path).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
-                         FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!h.valid()) win::raiseWin32(GetLastError(), what);
+    const std::wstring wide = win::widePath(path);
+    // A new file first: an exclusive creation never goes through a link, not even a dangling one (which
+    // an opening that may create would follow, making its target). Then the entry that is there, the
+    // reparse point itself rather than what it leads to, so that it can be refused.
+    const DWORD access = FILE_APPEND_DATA | FILE_READ_ATTRIBUTES;
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+    Handle h(CreateFileW(wide.c_str(), access, FILE_SHARE_READ, nullptr, CREATE_NEW, flags, nullptr));
+    if (!h.valid()) {
+        const DWORD created = GetLastError();
+        if (created != ERROR_FILE_EXISTS && created != ERROR_ALREADY_EXISTS) win::raiseWin32(created, what);
+        h.reset(CreateFileW(wide.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING, flags, nullptr));
+        if (!h.valid()) {
+            const DWORD e = GetLastError();
+            if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND)
+                raise(ERROR_CANT_ACCESS_FILE,
+                      what + ": it is a link, and the program writes its own files only in their own folder");
+            win::raiseWin32(e, what);
+        }
+    }
     if (GetFileType(h.get()) != FILE_TYPE_DISK)
         raise(ERROR_INVALID_PARAMETER, what + ": it is not a regular file");
     BY_HANDLE_FILE_INFORMATION info{};
