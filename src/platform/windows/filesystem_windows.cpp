@@ -68,10 +68,12 @@ std::string temporaryName(const std::string& path) {
 
 // The temporary files of this process, for the console's Ctrl+C, Ctrl+Break and close (the end of a
 // console program a user can ask for) to remove: a fixed table, as the handler runs beside the writer.
-constexpr int kTemporarySlots = 64;
+// A longer name is not registered: the start after the next removes it by its age.
+constexpr int kTemporarySlots = 32;
+constexpr size_t kTemporaryPathMax = 1024;
 struct TemporarySlot {
     volatile LONG state = 0;  // 0 free, 1 being filled, 2 names a file
-    wchar_t path[32768];
+    wchar_t path[kTemporaryPathMax];
 };
 TemporarySlot g_temporaries[kTemporarySlots];
 
@@ -89,7 +91,7 @@ public:
     explicit RegisteredTemporary(const std::wstring& path) {
         static const BOOL installed = SetConsoleCtrlHandler(onConsoleEnding, TRUE);
         (void)installed;
-        if (path.size() >= 32768) return;
+        if (path.size() >= kTemporaryPathMax) return;
         for (int i = 0; i < kTemporarySlots; ++i) {
             if (InterlockedCompareExchange(&g_temporaries[i].state, 1, 0) != 0) continue;
             std::copy(path.begin(), path.end(), g_temporaries[i].path);
@@ -257,8 +259,7 @@ bool writeOwn(const std::string& path, std::string_view bytes, bool replace, boo
 
 class WindowsPartialFile : public PartialFile {
 public:
-    explicit WindowsPartialFile(const std::string& path, bool ownerOnly = false)
-        : given_(path), h_(INVALID_HANDLE_VALUE) {
+    explicit WindowsPartialFile(const std::string& path) : given_(path), h_(INVALID_HANDLE_VALUE) {
         WriteTarget target = resolveWriteTarget(path);
         if (target.replace.empty()) {
             through_ = true;
@@ -268,19 +269,9 @@ public:
         }
         final_ = target.replace;
         temp_ = temporaryName(final_);
-        std::optional<OwnerOnlyDescriptor> owner;
-        if (ownerOnly) owner.emplace();
-        // The rename keeps the temporary file's descriptor: the final name is never readable by others.
-        h_.reset(CreateFileW(win::widePath(temp_).c_str(), GENERIC_WRITE | (owner ? WRITE_DAC : 0), 0,
-                             owner ? owner->attributes() : nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                             nullptr));
+        h_.reset(CreateFileW(win::widePath(temp_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!h_.valid()) win::raiseWin32(GetLastError(), "Cannot create " + temp_);
-        if (owner && !owner->applyTo(h_.get())) {
-            const DWORD e = GetLastError();
-            h_.close();
-            DeleteFileW(win::widePath(temp_).c_str());
-            win::raiseWin32(e, "Cannot make " + temp_ + " readable by its owner only");
-        }
         registered_ = std::make_unique<RegisteredTemporary>(win::widePath(temp_));
     }
     ~WindowsPartialFile() override {
@@ -454,12 +445,6 @@ size_t WindowsFileSystem::removeStaleTemporaryFiles(
 
 void WindowsFileSystem::writeFileAtomic(const std::string& path, std::string_view bytes) {
     WindowsPartialFile file(path);
-    file.write(bytes.data(), bytes.size());
-    file.commit();
-}
-
-void WindowsFileSystem::writeOwnerOnlyFileAtomic(const std::string& path, std::string_view bytes) {
-    WindowsPartialFile file(path, true);
     file.write(bytes.data(), bytes.size());
     file.commit();
 }
