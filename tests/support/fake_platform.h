@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/backends.h"
+#include "platform/platform.h"
+#include "support/host_backend.h"
 
 namespace nimbrel::test {
 
@@ -148,7 +149,7 @@ public:
 };
 
 // File system that refuses every write below one folder, as a read-only folder does.
-class RefusingFileSystem : public platform::LinuxFileSystem {
+class RefusingFileSystem : public HostFileSystem {
 public:
     std::string refusedFolder;
     bool refused(const std::string& path) const;
@@ -162,20 +163,20 @@ public:
     // Entries looked at one by one (listed with their facts, or asked for them): what a name pass saves.
     size_t entriesLookedAt = 0;
     std::vector<platform::FileInfo> list(const std::string& folder) override {
-        auto all = LinuxFileSystem::list(folder);
+        auto all = HostFileSystem::list(folder);
         entriesLookedAt += all.size();
         return all;
     }
     std::optional<platform::FileInfo> fileInfo(const std::string& path) override {
         ++entriesLookedAt;
-        return LinuxFileSystem::fileInfo(path);
+        return HostFileSystem::fileInfo(path);
     }
     // Folders read name by name.
     std::vector<std::string> namePasses;
     void forEachName(const std::string& folder,
                      const std::function<bool(std::string_view name, bool isDirectory)>& take) override {
         namePasses.push_back(folder);
-        LinuxFileSystem::forEachName(folder, take);
+        HostFileSystem::forEachName(folder, take);
     }
     // Bytes read from files, whole or as streams.
     size_t bytesRead = 0;
@@ -184,14 +185,14 @@ public:
 };
 
 // Settings writes refused where the file system refuses them.
-class RefusingProfile : public platform::LinuxProfile {
+class RefusingProfile : public HostProfile {
 public:
     explicit RefusingProfile(const RefusingFileSystem& fs) : fs_(fs) {}
 
 protected:
     bool store(std::string_view section, std::string_view key, std::string_view value,
                const std::string& path) override {
-        if (!fs_.refused(path)) return LinuxProfile::store(section, key, value, path);
+        if (!fs_.refused(path)) return HostProfile::store(section, key, value, path);
         setWriteFailure("Permission denied");
         return false;
     }
@@ -200,17 +201,17 @@ private:
     const RefusingFileSystem& fs_;
 };
 
-// The real SMTP client, whose presence a test can take away.
-class FakeMail : public platform::CurlMail {
+// The system's real mail client, whose presence a test can take away.
+class FakeMail : public HostMail {
 public:
-    using CurlMail::CurlMail;
+    using HostMail::HostMail;
     bool installed = true;
     int sends = 0;
-    bool available() override { return installed && CurlMail::available(); }
+    bool available() override { return installed && HostMail::available(); }
     platform::MailResult send(const platform::MailServer& server, const platform::MailMessage& message,
                               const platform::MailOptions& options) override {
         ++sends;
-        return CurlMail::send(server, message, options);
+        return HostMail::send(server, message, options);
     }
 };
 
@@ -227,12 +228,16 @@ public:
     FakeMemory memory;
     FakeClock clock;
     FakeLocale locale;
-    platform::CurlHttp http;
+    HostHttp http;
     FakeEventLog eventLog;
     FakeOffice office;
     FakeAccpac accpac;
+#ifdef _WIN32
+    FakeMail mail;
+#else
     // Short deadlines, so a silent server fails a test in seconds.
     FakeMail mail{2000, 3000};
+#endif
 
 private:
     platform::Platform platform_;
