@@ -11,8 +11,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/curl/curl_handles.h"
 #include "platform/linux/backends.h"
-#include "platform/linux/curl_handles.h"
 #include "platform/linux/curl_init.h"
 #include "platform/linux/text_util.h"
 
@@ -27,8 +27,8 @@ constexpr long kMaxRedirects = 5;
 // Bigger pieces than curl's 16 KiB default: fewer callbacks and writes on a fast link.
 constexpr long kBufferSize = 256 * 1024;
 
-using lx::EasyDeleter;
-using lx::MultiDeleter;
+using curlx::EasyDeleter;
+using curlx::MultiDeleter;
 
 bool startsWithNoCase(std::string_view s, std::string_view prefix) {
     if (s.size() < prefix.size()) return false;
@@ -186,12 +186,12 @@ HttpStreamResult CurlHttp::stream(const std::string& url, const HttpStreamReques
     s.request = &request;
     char errorText[CURL_ERROR_SIZE] = {};
 
-    lx::SList headers;
+    curlx::SList headers;
     for (std::string line : request.extraHeaderLines) {
         // curl ends every header line itself; a line end of ours would end the header block early.
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
         if (line.empty()) continue;
-        if (!lx::appendLine(headers, line.c_str()))
+        if (!curlx::appendLine(headers, line.c_str()))
             return failed(CURLE_OUT_OF_MEMORY, "Out of memory for the request headers.");
     }
 

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/curl/curl_handles.h"
 #include "platform/linux/backends.h"
-#include "platform/linux/curl_handles.h"
 #include "platform/linux/curl_init.h"
 #include "platform/linux/text_util.h"
 
@@ -27,8 +27,8 @@ namespace {
 constexpr int kIdleWaitMs = 1000;
 constexpr long kMaxRedirects = 5;
 
-using lx::EasyDeleter;
-using lx::MultiDeleter;
+using curlx::EasyDeleter;
+using curlx::MultiDeleter;
 
 HttpResponse failure(std::string why) {
     HttpResponse r;
@@ -154,12 +154,13 @@ HttpResponse transfer(Session& s, const std::string& url, const std::string* pos
     t.options = &options;
     char errorText[CURL_ERROR_SIZE] = {};
 
-    lx::SList headers;
+    curlx::SList headers;
     for (std::string line : options.extraHeaderLines) {
         // curl ends every header line itself; a line end of ours would end the header block early.
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
         if (line.empty()) continue;
-        if (!lx::appendLine(headers, line.c_str())) return failure("Out of memory for the request headers.");
+        if (!curlx::appendLine(headers, line.c_str()))
+            return failure("Out of memory for the request headers.");
     }
 
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
