@@ -117,6 +117,9 @@ public:
     // Starts writing a file that appears under path only once committed (the same rule of names as
     // writeFileAtomic).
     virtual std::unique_ptr<PartialFile> createPartialFile(const std::string& path) = 0;
+    // Opens the system's file manager on the folder of path with that file selected (on path itself when
+    // it is a folder), without waiting for it. False when no file manager could be started.
+    virtual bool showInFileManager(const std::string& path) = 0;
 };
 
 }  // namespace platform

@@ -150,6 +150,13 @@ public:
 // File system that refuses every write below one folder, as a read-only folder does.
 class RefusingFileSystem : public platform::LinuxFileSystem {
 public:
+    // Asked to show a file in the file manager: recorded, and no program started.
+    std::vector<std::string> shownInFileManager;
+    bool fileManagerOpens = true;
+    bool showInFileManager(const std::string& path) override {
+        shownInFileManager.push_back(path);
+        return fileManagerOpens;
+    }
     std::string refusedFolder;
     bool refused(const std::string& path) const;
     bool makeSureDirectoryPathExists(const std::string& path) override;

@@ -76,7 +76,12 @@ public:
     bool recording = false;
     std::vector<platform::MailMessage> sent;
     std::function<void()> onSend;  // called as each message is sent
-    bool available() override { return recording || real_.available(); }
+    bool usesOutlook(const platform::MailServer& server) override {
+        return !recording && real_.usesOutlook(server);
+    }
+    bool available(const platform::MailServer& server) override {
+        return recording || real_.available(server);
+    }
     platform::MailResult send(const platform::MailServer& server, const platform::MailMessage& message,
                               const platform::MailOptions& options) override {
         if (!recording) return real_.send(server, message, options);

@@ -52,6 +52,7 @@ public:
     std::optional<FileInfo> fileInfo(const std::string& path) override;
     std::unique_ptr<InputFile> openForReading(const std::string& path) override;
     std::unique_ptr<PartialFile> createPartialFile(const std::string& path) override;
+    bool showInFileManager(const std::string& path) override;
 
     // Windows wildcard match (* and ?), without regard to case.
     static bool wildcardMatch(std::string_view pattern, std::string_view name);

@@ -38,6 +38,7 @@ public:
     std::optional<FileInfo> fileInfo(const std::string& path) override;
     std::unique_ptr<InputFile> openForReading(const std::string& path) override;
     std::unique_ptr<PartialFile> createPartialFile(const std::string& path) override;
+    bool showInFileManager(const std::string& path) override;
 };
 
 // Registry values. Machine facts (the Windows NT version key, the hardware and system keys) are read
