@@ -151,6 +151,8 @@ private slots:
             QVERIFY(w->lblNoMail->text().contains("SmtpUrl in the [Mail] section of Nimbrel.ini"));
             QVERIFY(w->cmdShowFiles->isVisibleTo(w));
             QCOMPARE(w->cmdShowFiles->text(), QString("Show the log &files"));
+            if (const QByteArray shots = qgetenv("NIMBREL_TEST_SHOTS"); !shots.isEmpty())
+                w->grab().save(QString::fromLocal8Bit(shots) + "/frmEmailPreview-nomail-qt.png");
             w->cmdShowFiles->click();
             QCOMPARE(f.fake.fs.shownInFileManager, std::vector<std::string>{log});
             // Where no file manager starts, the window says where the files are.
