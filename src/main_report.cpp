@@ -44,6 +44,8 @@ public:
         return nimbrel::answer::kOK;
     }
     void showMainWindow() override { shown = true; }
+    // The terminal shows the log alone: the count of changes since the last one is not worked out.
+    bool showsChangesStatus() const override { return false; }
 
     bool shown = false;
 };
@@ -78,7 +80,7 @@ void usage(std::FILE* to) {
         "\n"
         "Exit status: 0 when the log was saved (and, with AutoSend, e-mailed), 1 when it was\n"
         "not, 2 when it could not be written to standard output (or the JSON file could not be\n"
-        "written) and when an option is not one of the above.\n"
+        "written) and when an option or word is not one of the above.\n"
         "With --compare: 0 when nothing differs, 1 when something does, 2 when a file cannot be\n"
         "read or is not a session log.\n");
 }
@@ -173,6 +175,14 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // The one command word is noprocessing; any other word ("compare" for --compare) is a mistake too.
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (i == 0 && args[i] == "noprocessing") continue;
+        std::fprintf(stderr, "nimbrel-report: unknown word: %s (the only command word is noprocessing)\n",
+                     args[i].c_str());
+        usage(stderr);
+        return 2;
+    }
     const auto backend = platform::makeHostPlatform(args);
     platform::Platform& host = backend->get();
     TerminalUi ui;
@@ -185,9 +195,9 @@ int main(int argc, char** argv) {
     controller.Form_Activate();
     std::string text = app.run.log.plainText();
     if (redact) {
-        const nimbrel::Redaction redaction = nimbrel::modOutlook::RunRedaction(app);
-        text = nimbrel::Redact(app.run.log, redaction).log;
-        if (const std::string failure = nimbrel::modOutlook::WriteRedactionMap(app, redaction);
+        const nimbrel::modOutlook::HiddenCopies hidden = nimbrel::modOutlook::MakeHiddenCopies(app);
+        text = hidden.copies.log;
+        if (const std::string failure = nimbrel::modOutlook::WriteRedactionMap(app, hidden.values);
             !failure.empty())
             std::fprintf(stderr, "nimbrel-report: the map of the placeholders was not saved: %s\n",
                          failure.c_str());

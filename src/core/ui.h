@@ -45,6 +45,8 @@ public:
     virtual void setStatus(std::string_view text) = 0;
     // The status bar's second panel: how the latest run differs from the log before it (empty hides it).
     virtual void setChangesStatus(std::string_view) {}
+    // Whether that panel is shown anywhere: a front end without it is spared the count.
+    virtual bool showsChangesStatus() const { return true; }
     virtual void setProgress(int value) = 0;
     virtual void setProgressVisible(bool visible) = 0;
     virtual void setOutputVisible(bool visible) = 0;
@@ -68,6 +70,10 @@ public:
     virtual void setBusyPointer(bool busy) = 0;
     // A picture of the active window saved as a Windows bitmap. May throw; callers ignore failures.
     virtual void saveScreenshot(const std::string& path) = 0;
+    // What saveScreenshot raises (as a missing path) when the picture could not be saved.
+    static std::string ScreenshotNotSaved(const std::string& path) {
+        return "The screenshot could not be saved to " + path;
+    }
     virtual void beep() = 0;
 
     // Start-up: the splash window, shown modally (returns when it has closed), and the main window,

@@ -1,5 +1,7 @@
 #include "email/email.h"
 
+#include <optional>
+
 #include "core/app.h"
 #include "core/log_files.h"
 #include "core/procedure.h"
@@ -42,6 +44,11 @@ std::string reasonOf(platform::MailFailure failure) {
             return "The mail server refused the recipient.";
         case F::MessageRefused:
             return "The mail server refused the message.";
+        case F::ConnectionClosed:
+            return "The mail server closed the connection before it accepted the message.";
+        case F::OutOfStep:
+            return "The mail server's replies did not match what was sent, so the message may not have "
+                   "arrived.";
         case F::Other:
             break;
     }
@@ -69,20 +76,21 @@ std::string Recipient(App& app) {
 
 bool AutoSendOn(App& app) { return isOne(app.setting(Setting::AutoSend)); }
 
-platform::MailServer MailServerSettings(App& app) {
-    // The optional Mail section is not one of the seven: nobody writes it but the administrator.
-    auto mail = [&](std::string_view key) {
-        return modINI::INIRead(app, "Mail", key, app.facts.settingsPath);
-    };
+platform::MailServer MailServerSettings(App& app, const Redaction* hidden) {
     platform::MailServer server;
-    if (std::string url = mail("SmtpUrl"); !url.empty()) {
+    if (std::string url = modINI::Read(app, OptionalSetting::SmtpUrl); !url.empty()) {
         server.url = url;
         server.named = true;
     }
-    server.requireTls = isOne(mail("RequireTLS"));
-    server.from = mail("From");
-    if (server.from.empty())
+    server.requireTls = isOne(modINI::Read(app, OptionalSetting::RequireTLS));
+    server.from = modINI::Read(app, OptionalSetting::From);
+    if (hidden) {
+        // Receiving servers write the greeting into the Received: line the recipient reads.
+        server.greeting = kHiddenGreeting;
+        if (server.from.empty()) server.from = HiddenDefaultSender(app, *hidden);
+    } else if (server.from.empty()) {
         server.from = app.platform.system.loginName() + "@" + app.platform.system.computerName();
+    }
     return server;
 }
 
@@ -165,17 +173,17 @@ void SendEmail(App& app, const std::string& attachmentBase, const std::string& i
     const bool attach = !app.run.logStamp.empty() && !unsaved;
     std::string logText;
     std::string mapFailure;
+    std::optional<HiddenCopies> hidden;
     if (hidePersonalDetails) {
         // The copies are made from the document the saved pair was written from, so they are the saved
         // files with the personal values replaced; the files themselves stay whole.
-        const Redaction redaction = RunRedaction(app);
-        RedactedCopies copies = Redact(app.run.log, redaction);
-        logText = std::move(copies.log);
+        hidden = MakeHiddenCopies(app);
+        logText = hidden->copies.log;
         if (attach) {
-            mapFailure = WriteRedactionMap(app, redaction);
+            mapFailure = WriteRedactionMap(app, hidden->values);
             const std::string name = SavedLogBaseName(app.run.logStamp);
             message.attachedData.push_back({name + ".log", logText});
-            message.attachedData.push_back({name + ".rtf", std::move(copies.rtf)});
+            message.attachedData.push_back({name + ".rtf", std::move(hidden->copies.rtf)});
         }
     } else {
         logText = app.run.log.plainText();
@@ -209,7 +217,8 @@ void SendEmail(App& app, const std::string& attachmentBase, const std::string& i
     } sending{state.sending, ui};
     platform::MailOptions options;
     options.pump = [&ui] { ui.pumpEvents(); };
-    const platform::MailResult result = app.platform.mail.send(server, message, options);
+    const platform::MailResult result =
+        app.platform.mail.send(MailServerSettings(app, hidden ? &hidden->values : nullptr), message, options);
     finish(result.failure, result.detail);
     if (unsaved && state.sent)
         ui.setStatus(state.status = "Email sent without the log files: the log was not saved.");

@@ -146,8 +146,9 @@ void LogsList::ClearLogs() {
         step([&] { app_.ui.beep(); });
         int answer = answer::kNo;
         step([&] {
+            // No is the default: one Enter must not delete every log.
             answer = app_.ui.messageBox(MessageBox{"Are you sure you wish to delete the logs?", "Warning",
-                                                   Buttons::YesNo, Icon::Critical, 1});
+                                                   Buttons::YesNo, Icon::Critical, 2});
         });
         if (answer != answer::kYes) return;
         bool any = false;

@@ -22,7 +22,9 @@ void MainPresenter::Form_Activate() {
                 ui.setTitle(ui.title() + " - " + App::fullVersion());
             app_.run.firstActivationDone = true;
         });
-        step([&] { ui.setEmailEnabled(true); });
+        // A send pumps the window, and a box closed meanwhile activates it again: the items stay greyed
+        // until the send has ended.
+        step([&] { ui.setEmailEnabled(!app_.email.sending); });
         step([&] { ui.repaint(); });
         step([&] {
             if (app_.facts.startupTimeText.empty() && app_.stopwatch)

@@ -54,6 +54,14 @@ public:
     virtual const std::string& temporaryPath() const = 0;
 };
 
+// How the backends name a temporary file beside the file name it becomes:
+// ".<name>.<process>.<counter>.<clock in hex><ending>", ending ".tmp" or ".part". The leading dot keeps
+// it out of the listings of the program's own files.
+std::string temporaryFileName(std::string_view name, unsigned long process, unsigned counter,
+                              unsigned long clock, const char* ending);
+// The name a temporary file stands in for, when file is exactly of that form; nothing for any other name.
+std::optional<std::string> temporaryFileFinalName(std::string_view file);
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -86,7 +94,35 @@ public:
     // name never holds half a file. An existing file is replaced; a link to one stays, and the file it
     // names is replaced. A device, a FIFO or a descriptor link is written through, a folder refused.
     virtual void writeFileAtomic(const std::string& path, std::string_view bytes) = 0;
+    // The same, for a file that only its owner may read or write: mode 0600 on Linux, a protected
+    // security descriptor granting the owner alone on Windows. The rights of a file it replaces are not
+    // kept.
+    virtual void writeOwnerOnlyFileAtomic(const std::string& path, std::string_view bytes) = 0;
     virtual std::string readFile(const std::string& path) = 0;
+
+    // Files whose names the program makes itself (the saved logs, the redaction map, the error and
+    // message logs, the screenshots, every temporary file): written in their folder itself and never
+    // through a link, since that folder may be writable by every user while the program runs as an
+    // administrator. The folders on the way are followed (a Logs folder that is a link to another drive
+    // is the technician's choice); only the last name is the program's. ownerOnly makes a new file
+    // readable by its owner alone where the platform has such modes.
+    // Replaces whatever entry path is by the whole file (temporary file, then a rename over the entry
+    // itself): a link there is replaced, never followed; a folder there is a failure.
+    virtual void writeOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly = false) = 0;
+    // Puts the whole file under path only when nothing has that name (no file, no link, no folder):
+    // false then, with nothing written. Two programs asking for one name at once: one gets it.
+    virtual bool createOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly = false) = 0;
+    // Appends text to the regular file path, creating it when missing. A link of any kind (symbolic, a
+    // hard link with other names, a reparse point), a device or a FIFO under that name is refused with
+    // a Failure that says so, and nothing is written there.
+    virtual void appendOwnText(const std::string& path, std::string_view text) = 0;
+    // Removes what runs ended by force left in folder: the temporary files of this file system's own
+    // naming whose final names ours accepts and that nobody wrote to for more than maxAgeSeconds.
+    // Regular files of exactly that form only; anything else (a link of such a name included) stays.
+    // The number removed; never throws.
+    virtual size_t removeStaleTemporaryFiles(const std::string& folder,
+                                             const std::function<bool(std::string_view finalName)>& ours,
+                                             int64_t maxAgeSeconds) = 0;
     virtual void removeFile(const std::string& path) = 0;
     // The entries of one folder in its own enumeration order ("." and ".." left out).
     virtual std::vector<FileInfo> list(const std::string& folder) = 0;

@@ -32,6 +32,9 @@ struct HttpOptions {
     long connectTimeoutMs = 2000;
     long totalTimeoutMs = 3000;
     std::vector<std::string> extraHeaderLines;  // "Name: value" lines, sent as given
+    // PEM file of the certificates trusted for HTTPS instead of the system's; empty: the system's.
+    // Verification of the peer and its host name is always on.
+    std::string caFile;
     // A body longer than this stops the transfer at the limit and the request fails, as a cut-off
     // answer does: nothing of it is handed on.
     size_t maxBodyBytes = kPageBodyLimit;
@@ -46,6 +49,10 @@ struct HttpOptions {
     // Called with (received, total or 0 when unknown) as the body arrives; may be empty.
     std::function<void(uint64_t, uint64_t)> progress;
 };
+
+// Whether a get() with options a asks what a prefetch with options b asked (the callbacks aside: they
+// serve the caller, not the request).
+bool sameRequest(const HttpOptions& a, const HttpOptions& b);
 
 // The steps of a streamed transfer, numbered as the classic internet transfer control numbers its
 // states.

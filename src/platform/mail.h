@@ -15,6 +15,8 @@ struct MailServer {
     bool named = false;                       // the settings name the server: SMTP on every system
     bool requireTls = false;                  // refuse to send over a connection that stays plain
     std::string from;                         // envelope and header sender
+    // The name the client greets the server with (EHLO); empty: the computer's own name.
+    std::string greeting;
 };
 
 // An attachment made in memory (a copy that exists in no file), attached under its file name.
@@ -45,7 +47,10 @@ enum class MailFailure {
     LoginNeedsTls,  // a login would be used but the server offered no encryption; it was not sent
     LoginDenied,
     RecipientRefused,
-    MessageRefused,  // the sender or the message itself was refused
+    MessageRefused,    // the sender or the message itself was refused
+    ConnectionClosed,  // the connection ended after the message went out, before the server answered it
+    OutOfStep,         // the server's replies did not follow the commands: whether it took the message is
+                       // not known
     Other
 };
 

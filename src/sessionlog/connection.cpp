@@ -19,6 +19,7 @@ platform::HttpOptions requestOptions(App& app) {
     platform::HttpOptions o;
     o.connectTimeoutMs = kConnectMs;
     o.totalTimeoutMs = kTotalMs;
+    o.caFile = app.config.caFile;
     o.pumpIntervalMs = app.ui.pumpIntervalMs();
     if (o.pumpIntervalMs > 0) o.pump = [&app] { app.ui.pumpEvents(); };
     return o;

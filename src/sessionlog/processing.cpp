@@ -38,7 +38,7 @@ void Processing(App& app) {
             app.run.saveFailure = kRunEndedBeforeSave;
             app.run.catalogueRead = false;
             StartConnectionRequests(app);
-            StartLookingForPreviousLog(app);
+            if (ui.showsChangesStatus()) StartLookingForPreviousLog(app);
             const std::string plainTitle = App::productName() + " - " + App::fullVersion();
             step([&] { ui.setProgressVisible(true); });
             step([&] { ui.setStatus("Writing the Log Header ..."); });
@@ -99,7 +99,9 @@ void Processing(App& app) {
                 ui.setStatus(RunEndStatus(app.run));
             });
             // Beside "Ready", in a panel of its own: how this run differs from the one before it.
-            step([&] { ShowChangesSinceLastLog(app); });
+            step([&] {
+                if (ui.showsChangesStatus()) ShowChangesSinceLastLog(app);
+            });
             step([&] {
                 if (modOutlook::AutoSendOn(app)) modOutlook::EmailMenu(app);
             });

@@ -261,18 +261,32 @@ void SaveLog(App& app, Step& step) {
     step(why([&] {
         if (!modErrorHandler::DirectoryExists(app, folder)) modErrorHandler::CreateFolder(app, folder);
     }));
+    std::string second;
     step([&] {
         const platform::LocalTime now = app.platform.clock.now();
-        app.run.logStamp = Yyyymmdd(now) + "-" + Hhnnss(now);
-        base = SavedLogBasePath(app, app.run.logStamp);
+        second = Yyyymmdd(now) + "-" + Hhnnss(now);
+        app.run.logStamp = second;
     });
     bool logWritten = false, rtfWritten = false;
+    std::optional<platform::Failure> rtfFailure;
     step(why([&] {
-        app.platform.fs.writeFileAtomic(base + ".log", app.run.log.plainText());
-        logWritten = true;
+        // A name of this second no other run holds (log_files.h): the pair is created, never replaced.
+        SavedPair pair = SaveRunPair(app, second, app.run.log.plainText(), app.run.log.rtf());
+        app.run.logStamp = pair.stamp;
+        base = SavedLogBasePath(app, pair.stamp);
+        logWritten = pair.log;
+        rtfWritten = pair.rtf;
+        rtfFailure = std::move(pair.rtfFailure);
     }));
     step(why([&] {
-        app.platform.fs.writeFileAtomic(base + ".rtf", app.run.log.rtf());
+        if (!logWritten || rtfWritten) return;  // no pair to finish, or a finished one
+        if (rtfFailure) {
+            const platform::Failure failure = *rtfFailure;
+            rtfFailure.reset();  // said once; a Retry writes it again
+            throw failure;
+        }
+        // The stamp is the run's own by its .log: its .rtf name is the run's to write.
+        app.platform.fs.writeOwnFile(base + ".rtf", app.run.log.rtf());
         rtfWritten = true;
     }));
     app.run.logSaved = logWritten && rtfWritten;

@@ -95,7 +95,8 @@ void frmAbout::setVersion(const std::string& text) { SetWindowTextW(lblVersion_,
 void frmAbout::setDescription(const std::string& text) { SetWindowTextW(lblDesc_, widen(text).c_str()); }
 void frmAbout::setCopyright(const std::string& text) { SetWindowTextW(lblCopyright_, widen(text).c_str()); }
 void frmAbout::closeWindow() { endModal(hwnd_); }
-void frmAbout::openWebAddress(const std::string& url) { platform::win::shellOpen(url); }
+// The website opens maximised, a page to read rather than a window beside the program.
+void frmAbout::openWebAddress(const std::string& url) { platform::win::shellOpen(url, true); }
 
 LRESULT frmAbout::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     const auto& keys = AboutPresenter::kToolbarButtons;

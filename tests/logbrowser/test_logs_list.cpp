@@ -170,6 +170,7 @@ TEST(LogsList, ClearAnsweredNoDeletesNothing) {
     EXPECT_EQ(f.ui.boxes[0].title, "Warning");
     EXPECT_EQ(f.ui.boxes[0].buttons, Buttons::YesNo);
     EXPECT_EQ(f.ui.boxes[0].icon, Icon::Critical);
+    EXPECT_EQ(f.ui.boxes[0].defaultButton, 2);  // No: one Enter must not delete every log
     EXPECT_EQ(f.ui.beeps, 1);
     EXPECT_EQ(listNames(f.logs()).size(), 2u);
     EXPECT_EQ(f.list.rows().size(), 1u);

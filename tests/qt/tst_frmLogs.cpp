@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
@@ -158,6 +160,32 @@ private slots:
                  QString("Are you sure you wish to delete the logs?"));
         QCOMPARE(w.grdLogs->model()->rowCount(), 1);
         QVERIFY(test::exists(f.logs() + "/NB-20260110-090000.rtf"));
+    }
+
+    // The real box: No is its default, so one Enter keeps every log; its icon and texts are the warning's.
+    void clearsQuestionAnsweredByEnterKeepsTheLogs() {
+        Fixture f;
+        f.log("NB-20260110-090000.log");
+        f.ui.setMessageBoxHandler(nullptr);
+        frmLogs w(f.app);
+        QString text, title, defaultCaption;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        test::whenModalShown([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            text = box->text();
+            title = box->windowTitle();
+            icon = box->icon();
+            defaultCaption = box->defaultButton() ? box->defaultButton()->text() : QString();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        toolbarButton(w.Toolbar, "Clear")->trigger();
+        QCOMPARE(text, QString("Are you sure you wish to delete the logs?"));
+        QCOMPARE(title, QString("Warning"));
+        QCOMPARE(icon, QMessageBox::Critical);
+        QCOMPARE(defaultCaption, QString("&No"));
+        QCOMPARE(w.grdLogs->model()->rowCount(), 1);
+        QVERIFY(test::exists(f.logs() + "/NB-20260110-090000.log"));
     }
 
     void clearAskedYesDeletesAndDisables() {

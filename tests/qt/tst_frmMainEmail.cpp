@@ -45,19 +45,29 @@ private slots:
         f.start();
         QTRY_VERIFY_WITH_TIMEOUT(f.app.run.processingDone, 20000);
         f.answers = {answer::kYes};
-        // Timer events served during the send show the window was pumped; the item is greyed meanwhile.
-        int ticks = 0;
-        bool greyedWhileSending = false;
+        // Timer events served during the send show the window was pumped; the items are greyed meanwhile,
+        // also after the main window is activated again (as when a box closes during the send).
+        int ticks = 0, ticksWhileSending = 0;
+        bool greyedWhileSending = true, activated = false;
         QTimer timer;
         timer.setInterval(20);
         QObject::connect(&timer, &QTimer::timeout, [&] {
             ++ticks;
-            if (f.app.email.sending)
-                greyedWhileSending = !f.mainWindow()->findChild<QAction*>("mnuEmail")->isEnabled();
+            if (!f.app.email.sending) return;
+            ++ticksWhileSending;
+            if (!activated) {
+                QEvent activate(QEvent::WindowActivate);
+                QCoreApplication::sendEvent(f.mainWindow(), &activate);
+                activated = true;
+                return;
+            }
+            for (const char* item : {"mnuEmail", "mnuEmailPreview"})
+                if (f.mainWindow()->findChild<QAction*>(item)->isEnabled()) greyedWhileSending = false;
         });
         timer.start();
         f.mainWindow()->findChild<QAction*>("mnuEmail")->trigger();
         QVERIFY(ticks > 5);
+        QVERIFY(ticksWhileSending > 3);
         QVERIFY(greyedWhileSending);
         QCOMPARE(f.mainWindow()->status(),
                  QString("Email NOT sent! The mail server did not answer in time."));

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
 
 #include "platform/failure.h"
 #include "qt/frmMain.h"
@@ -139,6 +140,21 @@ private slots:
         QVERIFY(nimbrel::test::readFile(path).starts_with("BM"));
         QImage shot(QString::fromStdString(path));
         QCOMPARE(shot.size(), f.mainWindow()->size());
+    }
+
+    // The screenshot's name is the program's own: a link planted there is replaced, never written through.
+    void aScreenshotReplacesALinkUnderItsName() {
+        GuiFixture f("noprocessing");
+        f.start();
+        QVERIFY(QTest::qWaitForWindowExposed(f.mainWindow()));
+        nimbrel::test::TempDir elsewhere;
+        nimbrel::test::writeFile(elsewhere.file("passwd"), "root:x:0:0\n");
+        const std::string path = f.dir.file("shot.bmp");
+        std::filesystem::create_symlink(elsewhere.file("passwd"), path);
+        f.ui.saveScreenshot(path);
+        QCOMPARE(nimbrel::test::readFile(elsewhere.file("passwd")), std::string("root:x:0:0\n"));
+        QVERIFY(!std::filesystem::is_symlink(path));
+        QVERIFY(nimbrel::test::readFile(path).starts_with("BM"));
     }
 
     void aScreenshotThatCannotBeWrittenFails() {

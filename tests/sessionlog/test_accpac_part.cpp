@@ -42,7 +42,12 @@ TEST(AccpacPart, DetailsRowsOfASignedOnSession) {
               "Shared Data Path\t\t: C:\\Sage300\\Data\\\r\n"
               "Remote Connection\t\t: No\r\n");
     EXPECT_EQ(s.ui.titleText, "SAMLTD - Nimbrel - " + App::fullVersion());
-    EXPECT_TRUE(s.ui.boxes.empty());
+    // The programs folder named is not on this machine: the licences step reports that, and nothing else
+    // is asked.
+    ASSERT_EQ(s.ui.boxes.size(), 1u);
+    EXPECT_NE(s.ui.boxes[0].text.find("Module/Function: Nimbrel.modCustom.GetLicenses\r\n"),
+              std::string::npos)
+        << s.ui.boxes[0].text;
 }
 
 TEST(AccpacPart, RemoteSessionAndSeriesWithoutNames) {

@@ -1,9 +1,14 @@
 // nimbrel-report as a user runs it: a program folder of its own, the vendor's addresses on a local server.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
+#include <future>
+#include <map>
 
 #include "support/fake_platform.h"
 #include "support/http_server.h"
@@ -84,4 +89,102 @@ TEST(ReportProcess, HelpAndVersion) {
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.rfind("nimbrel-report 20", 0), 0u);
     EXPECT_FALSE(exists(dir.file("Nimbrel.ini")));
+}
+
+namespace {
+// "YYYYMMDD-HHmmss" of now + offset seconds, in local time as the program stamps its logs.
+std::string stampIn(int offset) {
+    const time_t t = ::time(nullptr) + offset;
+    struct tm local;
+    ::localtime_r(&t, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+}  // namespace
+
+// As root, on a Logs folder every user may write to: links planted under every name a run could give
+// its pair change nothing outside the folder, and the run's own log is a file of its own.
+TEST(ReportProcess, LinksPlantedUnderTheLogsNamesAreNeverFollowed) {
+    TempDir dir, elsewhere;
+    const std::string exe = installProgram("nimbrel-report", dir.path());
+    std::filesystem::create_directory(dir.file("Logs"));
+    ::chmod(dir.file("Logs").c_str(), 01777);
+    writeFile(elsewhere.file("passwd"), "root:x:0:0\n");
+    // The seconds the run may take its stamp in: a link to a file for the log, a dangling one for the rtf.
+    for (int s = 0; s < 20; ++s) {
+        const std::string base = dir.file("Logs/NB-" + stampIn(s));
+        std::filesystem::create_symlink(elsewhere.file("passwd"), base + ".log");
+        std::filesystem::create_symlink(elsewhere.file("made-by-the-run"), base + ".rtf");
+    }
+    auto r = runProcess(exe, {}, {{"NIMBREL_VENDOR_URL", "http://127.0.0.1:9"}});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readFile(elsewhere.file("passwd")), "root:x:0:0\n");
+    EXPECT_EQ(listNames(elsewhere.path()), std::vector<std::string>{"passwd"});
+    size_t ownLogs = 0;
+    for (const auto& n : listNames(dir.file("Logs"))) {
+        const std::string path = dir.file("Logs/" + n);
+        if (std::filesystem::is_symlink(path)) continue;
+        ASSERT_TRUE(std::filesystem::is_regular_file(path)) << n;
+        if (n.ends_with(".log") && n.find("ErrorLog") == std::string::npos) {
+            ++ownLogs;
+            EXPECT_EQ(readFile(path), r.out) << n;
+        }
+    }
+    EXPECT_EQ(ownLogs, 1u);
+}
+
+// Many runs at once in one folder, each second they may save in already holding a log: every run
+// keeps its own pair under a name of its own, and the logs that were there stay as they were.
+TEST(ReportProcess, RunsInTheSameSecondEachKeepTheirOwnPair) {
+    TempDir dir;
+    const std::string exe = installProgram("nimbrel-report", dir.path());
+    const std::map<std::string, std::string> env{{"NIMBREL_VENDOR_URL", "http://127.0.0.1:9"}};
+    ASSERT_EQ(runProcess(exe, {}, env).exitCode, 0);  // the settings file made once, before the crowd
+    for (const auto& n : listNames(dir.file("Logs"))) std::filesystem::remove(dir.file("Logs/" + n));
+    for (int s = 0; s < 30; ++s)
+        writeFile(dir.file("Logs/NB-" + stampIn(s) + ".log"), "earlier " + stampIn(s));
+    constexpr int kRuns = 10;
+    std::vector<std::future<ProcessResult>> runs;
+    for (int i = 0; i < kRuns; ++i)
+        runs.push_back(std::async(std::launch::async, [&] { return runProcess(exe, {}, env); }));
+    std::vector<std::string> printed;
+    for (auto& run : runs) {
+        ProcessResult r = run.get();
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        printed.push_back(r.out);
+    }
+    std::vector<std::string> saved;
+    for (const auto& n : logsIn(dir.file("Logs"))) {
+        const std::string text = readFile(dir.file("Logs/" + n));
+        if (n.ends_with(".log") && text.starts_with("earlier ")) {
+            EXPECT_EQ(text, "earlier " + n.substr(3, 15)) << n;
+            continue;
+        }
+        if (!n.ends_with(".log")) continue;
+        // Each of the runs' logs has its .rtf beside it, under the same stamp.
+        EXPECT_TRUE(exists(dir.file("Logs/" + n.substr(0, n.size() - 4) + ".rtf"))) << n;
+        saved.push_back(text);
+    }
+    std::sort(saved.begin(), saved.end());
+    std::sort(printed.begin(), printed.end());
+    EXPECT_EQ(saved.size(), static_cast<size_t>(kRuns));
+    EXPECT_EQ(saved, printed);  // every run's log is there, none replaced by another's
+}
+
+// What a run ended by force left in the Logs folder is gone after the next start; a fresh one stays.
+TEST(ReportProcess, TheStartRemovesTheTemporaryFilesOfRunsEndedByForce) {
+    TempDir dir;
+    const std::string exe = installProgram("nimbrel-report", dir.path());
+    std::filesystem::create_directory(dir.file("Logs"));
+    const std::string stale = dir.file("Logs/.NB-20261224-093015.log.4242.0.1f3a.tmp");
+    const std::string fresh = dir.file("Logs/.NB-20261224-093016.log.4243.0.1f3b.tmp");
+    writeFile(stale, std::string(1 << 20, 'x'));
+    writeFile(fresh, "being written");
+    struct timespec times[2] = {{::time(nullptr) - 2 * 24 * 3600, 0}, {::time(nullptr) - 2 * 24 * 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, stale.c_str(), times, 0), 0);
+    auto r = runProcess(exe, {}, {{"NIMBREL_VENDOR_URL", "http://127.0.0.1:9"}});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(exists(stale));
+    EXPECT_TRUE(exists(fresh));
 }

@@ -27,6 +27,8 @@ public:
     void setStatus(std::string_view text) override { statuses.emplace_back(text); }
     std::vector<std::string> changesStatuses;  // the second panel's texts, in order
     void setChangesStatus(std::string_view text) override { changesStatuses.emplace_back(text); }
+    bool showsChanges = true;  // false: a front end without the panel
+    bool showsChangesStatus() const override { return showsChanges; }
     void setProgress(int value) override { progress.push_back(value); }
     void setProgressVisible(bool v) override { progressVisible = v; }
     void setOutputVisible(bool v) override { outputVisible = v; }

@@ -459,6 +459,36 @@ TEST_F(Win32Windows, OptionsShowsTheSettingsAndSavesTheSevenValues) {
     EXPECT_TRUE(IsWindowEnabled(main().hwnd()));
 }
 
+// A greyed box (the value 2 in the file) is shown grey, does not count as checked, and a click checks it.
+TEST_F(Win32Windows, OptionsGreyBoxesAreNotCheckedAndAClickChecksThem) {
+    setting(Setting::DisableEmail, "2");
+    setting(Setting::LogTimers, "2");
+    startAndRun();
+    LRESULT greyShown = 0, logTimersAfterClick = 0, disableEmailAfterClick = 0;
+    bool autoSendEnabledWhileGrey = false, autoSendEnabledAfterClick = true;
+    setModalShownHook([&](HWND hwnd) {
+        auto* options = windowObject<frmOptions>(hwnd);
+        if (!options) return;
+        greyShown = SendMessageW(options->checkBox(Setting::DisableEmail), BM_GETCHECK, 0, 0);
+        autoSendEnabledWhileGrey = IsWindowEnabled(options->checkBox(Setting::AutoSend));
+        SendMessageW(options->checkBox(Setting::LogTimers), BM_CLICK, 0, 0);
+        logTimersAfterClick = SendMessageW(options->checkBox(Setting::LogTimers), BM_GETCHECK, 0, 0);
+        SendMessageW(options->checkBox(Setting::DisableEmail), BM_CLICK, 0, 0);
+        disableEmailAfterClick = SendMessageW(options->checkBox(Setting::DisableEmail), BM_GETCHECK, 0, 0);
+        autoSendEnabledAfterClick = IsWindowEnabled(options->checkBox(Setting::AutoSend));
+        SendMessageW(hwnd, WM_COMMAND, frmOptions::kFirstToolbarCommand, 0);      // Save
+        SendMessageW(hwnd, WM_COMMAND, frmOptions::kFirstToolbarCommand + 1, 0);  // Close
+    });
+    SendMessageW(main().hwnd(), WM_COMMAND, UINT(MainCommand::Options), 0);
+    EXPECT_EQ(greyShown, BST_INDETERMINATE);
+    EXPECT_TRUE(autoSendEnabledWhileGrey);
+    EXPECT_EQ(logTimersAfterClick, BST_CHECKED);
+    EXPECT_EQ(disableEmailAfterClick, BST_CHECKED);
+    EXPECT_FALSE(autoSendEnabledAfterClick);
+    EXPECT_EQ(settingOnDisk(Setting::LogTimers), "1");
+    EXPECT_EQ(settingOnDisk(Setting::DisableEmail), "1");
+}
+
 TEST_F(Win32Windows, AboutShowsTheProductAndVersionAndCloses) {
     startAndRun();
     std::wstring product, version, description, copyright, warning;
@@ -500,6 +530,30 @@ TEST_F(Win32Windows, AboutShowsTheProductAndVersionAndCloses) {
     EXPECT_EQ(warning, widen(AboutPresenter::WarningText()));
     EXPECT_EQ(toolbarButtons, 2);
     EXPECT_EQ(topModal(), nullptr);
+}
+
+// Website opens the address through the shell, maximised: here the address is a program that writes the
+// show command it was started with.
+TEST_F(Win32Windows, AboutsWebsiteOpensTheAddressMaximised) {
+    std::string probe = "Z:" NIMBREL_TEST_SHOW_PROBE;
+    std::replace(probe.begin(), probe.end(), '/', '\\');
+    const fs::path copy = folder / "website.exe";
+    fs::copy_file(fs::path(probe), copy);
+    startAndRun();
+    app.config.vendorUrl = copy.string();
+    setModalShownHook([&](HWND hwnd) {
+        auto* about = windowObject<frmAbout>(hwnd);
+        if (!about) return;
+        about->Toolbar_ButtonClick("Website");
+        PostMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    SendMessageW(main().hwnd(), WM_COMMAND, UINT(MainCommand::About), 0);
+    const fs::path written = folder / "website.exe.txt";
+    ASSERT_TRUE(pumpUntil([&] { return fs::exists(written) && fs::file_size(written) > 0; }, 1000));
+    std::ifstream in(written);
+    int show = -2;
+    in >> show;
+    EXPECT_EQ(show, SW_SHOWMAXIMIZED);
 }
 
 TEST_F(Win32Windows, OptionsIsSavedAndClosedFromTheKeyboardAlone) {
@@ -732,6 +786,71 @@ TEST_F(Win32Windows, ClearAnsweredNoKeepsTheLogsAndYesDeletesThem) {
     EXPECT_FALSE(clearAfterYes);
     EXPECT_TRUE(savedLogsNewestFirst().empty());
     EXPECT_TRUE(fs::exists(folder / "Logs"));
+}
+
+// The system's own box: No is its default button, so one Enter keeps every log.
+struct BoxWatch {
+    static inline HWND box = nullptr;
+    static inline int defaultId = 0, ticks = 0;
+    static inline bool enterPressed = false;
+    static BOOL CALLBACK find(HWND w, LPARAM) {
+        wchar_t cls[16] = {}, title[32] = {};
+        GetClassNameW(w, cls, 16);
+        GetWindowTextW(w, title, 32);
+        if (IsWindowVisible(w) && std::wstring(cls) == L"#32770" && std::wstring(title) == L"Warning")
+            box = w;
+        return box == nullptr;
+    }
+    static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+        ++ticks;
+        if (!box || !IsWindow(box)) {
+            box = nullptr;
+            EnumThreadWindows(GetCurrentThreadId(), find, 0);
+            if (!box) return;
+            // The default button is the one drawn as such.
+            EnumChildWindows(
+                box,
+                [](HWND child, LPARAM) -> BOOL {
+                    if ((GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+                        defaultId = GetDlgCtrlID(child);
+                    return TRUE;
+                },
+                0);
+            SetForegroundWindow(box);
+        }
+        if (!enterPressed) {
+            enterPressed = true;
+            INPUT in[2] = {};
+            in[0].type = in[1].type = INPUT_KEYBOARD;
+            in[0].ki.wVk = in[1].ki.wVk = VK_RETURN;
+            in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+            SendInput(2, in, sizeof(INPUT));
+        } else if (ticks > 100 && IsWindow(box)) {
+            // Enter never reached the box: end it, the test fails on what it answered.
+            enterPressed = false;
+            PostMessageW(box, WM_COMMAND, IDYES, 0);
+        }
+    }
+};
+
+TEST_F(Win32Windows, TheClearQuestionsDefaultIsNoAndEnterKeepsTheLogs) {
+    savedLog("NB-20250101-090000.log", "one\r\n");
+    startAndRun();
+    ui.setMessageBoxHandler({});
+    BoxWatch::box = nullptr;
+    BoxWatch::defaultId = BoxWatch::ticks = 0;
+    BoxWatch::enterPressed = false;
+    int rows = -1;
+    withLogsList([&](frmLogs& logs) {
+        const UINT_PTR timer = SetTimer(nullptr, 0, 50, BoxWatch::tick);
+        SendMessageW(logs.hwnd(), WM_COMMAND, frmLogs::commandOf("Clear"), 0);
+        KillTimer(nullptr, timer);
+        rows = ListView_GetItemCount(logs.grdLogs());
+    });
+    EXPECT_EQ(BoxWatch::defaultId, IDNO);
+    EXPECT_TRUE(BoxWatch::enterPressed);
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(savedLogsNewestFirst().size(), 2u);
 }
 
 TEST_F(Win32Windows, OpenShowsTheSelectedLogsTextAndPath) {
@@ -1396,9 +1515,14 @@ TEST_F(Win32EmailPreview, TheItemFollowsEmailInTheFileMenuAndIsGreyedWithIt) {
         EXPECT_EQ(greyed(MainCommand::Email), !enabled);
         EXPECT_EQ(greyed(MainCommand::EmailPreview), !enabled) << "with Email " << (enabled ? "on" : "off");
     }
-    // While a send is under way both are greyed, and both come back after it.
+    // While a send is under way both are greyed, also after the main window is activated again (as when a
+    // box closes during the send), and both come back after it.
     bool greyedDuringSend = false;
-    mail.onSend = [&] { greyedDuringSend = greyed(MainCommand::Email) && greyed(MainCommand::EmailPreview); };
+    mail.onSend = [&] {
+        SendMessageW(main().hwnd(), WM_ACTIVATE, WA_ACTIVE, 0);
+        pumpPending();
+        greyedDuringSend = greyed(MainCommand::Email) && greyed(MainCommand::EmailPreview);
+    };
     ui.setMessageBoxHandler([](const MessageBox&) { return answer::kYes; });
     SendMessageW(main().hwnd(), WM_COMMAND, UINT(MainCommand::Email), 0);
     ASSERT_EQ(mail.sent.size(), 1u);

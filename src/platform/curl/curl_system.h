@@ -13,6 +13,8 @@ namespace platform::curlx {
 void initCurl();
 // Before a transfer that may speak TLS: whatever the TLS library needs first (its configuration).
 void prepareTls();
+// A transfer's error text with the TLS library's own words where it left them out.
+std::string withTlsErrorTexts(std::string message);
 
 // A socket for libcurl, one no child process inherits; CURL_SOCKET_BAD on failure.
 curl_socket_t openSocket(int family, int type, int protocol);

@@ -20,13 +20,18 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <vector>
 
+#include "platform/ascii.h"
 #include "platform/attachment_name.h"
 #include "platform/curl/curl_handles.h"
 #include "platform/curl/curl_system.h"
+#include "platform/mailbox.h"
+#include "platform/plain_text.h"
 
 namespace platform {
 
@@ -40,8 +45,6 @@ using curlx::MimeDeleter;
 using List = curlx::SList;
 
 MailResult failed(MailFailure why, std::string detail) { return MailResult{why, std::move(detail)}; }
-
-bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 bool append(List& list, const std::string& line) { return curlx::appendLine(list, line.c_str()); }
 
@@ -78,26 +81,36 @@ std::string headerText(std::string_view value) {
 
 // A mailbox header value: only the display name may be encoded, never the address.
 std::string mailboxText(std::string_view mailbox) {
-    const auto open = mailbox.rfind('<');
-    if (open == std::string_view::npos) return std::string(mailbox);
-    std::string_view name = mailbox.substr(0, open);
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    if (name.empty()) return std::string(mailbox.substr(open));
-    return headerText(name) + " " + std::string(mailbox.substr(open));
+    const Mailbox m = ParseMailbox(mailbox);
+    if (mailbox.find('<') == std::string_view::npos) return std::string(mailbox);
+    const std::string address = "<" + m.address + ">";
+    return m.name.empty() ? address : headerText(m.name) + " " + address;
 }
 
 // The bare address of "Name <address>" or of a bare address; empty when there is none.
 std::string addressOf(std::string_view mailbox) {
-    const auto open = mailbox.rfind('<');
-    if (open != std::string_view::npos) {
-        const auto close = mailbox.find('>', open);
-        if (close == std::string_view::npos) return {};
-        mailbox = mailbox.substr(open + 1, close - open - 1);
+    std::string address = ParseMailbox(mailbox).address;
+    if (address.find_first_of(" <>,;\"") != std::string::npos) return {};
+    return address;
+}
+
+// The server's address with the greeting as its path, which libcurl sends in EHLO.
+std::string withGreeting(const std::string& url, const std::string& greeting) {
+    if (greeting.empty()) return url;
+    const size_t scheme = url.find("://");
+    const size_t path = url.find_first_of("/?#", scheme == std::string::npos ? 0 : scheme + 3);
+    std::string out = url.substr(0, path) + "/";
+    static const char* hex = "0123456789ABCDEF";
+    for (unsigned char c : greeting) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
     }
-    while (!mailbox.empty() && mailbox.front() == ' ') mailbox.remove_prefix(1);
-    while (!mailbox.empty() && mailbox.back() == ' ') mailbox.remove_suffix(1);
-    if (mailbox.empty() || mailbox.find_first_of(" <>,;\"") != std::string_view::npos) return {};
-    return std::string(mailbox);
+    return out;
 }
 
 // English names and a numeric zone whatever the locale: strftime's %a, %b and %z follow the C library's
@@ -118,13 +131,7 @@ std::string rfc5322Date() {
 }
 
 const char* mimeTypeOf(const std::string& path) {
-    auto ends = [&](std::string_view ext) {
-        if (path.size() < ext.size()) return false;
-        for (size_t i = 0; i < ext.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(path[path.size() - ext.size() + i])) != ext[i])
-                return false;
-        return true;
-    };
+    auto ends = [&](std::string_view ext) { return endsWithIgnoringAsciiCase(path, ext); };
     if (ends(".log") || ends(".txt")) return "text/plain";
     if (ends(".rtf")) return "application/rtf";
     return "application/octet-stream";
@@ -214,6 +221,96 @@ int progress(void* clientp, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<Transfer*>(clientp)->abandoned ? 1 : 0;
 }
 
+// The dialogue as libcurl holds it, command by command and reply by reply, seen through its debug
+// callback. libcurl takes whatever reply comes next as the answer to its command, so a server that
+// speaks out of turn could have its answer to MAIL taken for the answer to the end of the message. SMTP
+// answers each command with exactly one reply, so the replies are matched to the commands here, and a
+// reply that comes when nothing was asked means the two are out of step.
+struct Dialogue {
+    static constexpr const char* kEndOfMessage = "<end of message>";
+    Transfer* transfer = nullptr;
+    std::vector<std::string> awaiting;  // commands sent and not answered yet, oldest first
+    bool greeted = false;
+    bool commandLineOpen = false;  // the last command was written in part; its rest follows
+    bool tls = false;              // raw bytes on the socket are no longer the replies themselves
+    bool dataAccepted = false;     // DATA was answered 354: the message itself goes out
+    int endOfMessageReply = 0;     // the server's reply to the end of the message; 0: none came
+    int quitReply = 0;
+    bool outOfStep = false;
+    std::string why;  // what was out of step, for the record
+
+    void outOfTurn(std::string what) {
+        if (!outOfStep) why = std::move(what);
+        outOfStep = true;
+    }
+
+    void sent(std::string_view line) {
+        if (!commandLineOpen) {
+            std::string verb(line.substr(0, line.find_first_of(" \r\n")));
+            if (dataAccepted && (verb.empty() || verb == ".")) verb = kEndOfMessage;
+            for (char& c : verb)
+                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            if (verb == "STARTTLS") tls = true;
+            awaiting.push_back(std::move(verb));
+        }
+        commandLineOpen = line.empty() || line.back() != '\n';
+    }
+
+    // One reply line; only the last line of a reply ("250 ok", not "250-") completes it.
+    void received(std::string_view line) {
+        if (line.size() < 3) return;
+        if (line.size() > 3 && line[3] == '-') return;
+        const int code = (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
+        if (!greeted) {
+            greeted = true;
+        } else if (!awaiting.empty()) {
+            const std::string command = std::move(awaiting.front());
+            awaiting.erase(awaiting.begin());
+            if (command == "DATA" && code == 354) dataAccepted = true;
+            if (command == kEndOfMessage) endOfMessageReply = code;
+            if (command == "QUIT") {
+                quitReply = code;
+                // Any other answer to QUIT is the late answer to an earlier command.
+                if (code != 221) outOfTurn("the answer to QUIT was " + std::to_string(code));
+            }
+        } else if (dataAccepted && endOfMessageReply == 0) {
+            endOfMessageReply = code;  // the end of the message is sent without a line of its own
+        } else {
+            outOfTurn("a reply " + std::to_string(code) + " came when nothing was asked");
+        }
+        // Every command is answered now, so anything more waiting on the connection came unasked.
+        // Raw bytes tell only while the connection is plain.
+        if (!tls && awaiting.empty()) {
+            std::lock_guard<std::mutex> hold(transfer->lock);
+            for (curl_socket_t s : transfer->sockets) {
+                char byte;
+                if (::recv(s, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0)
+                    outOfTurn("the server sent more than its answer to " + std::string(line.substr(0, 3)));
+            }
+        }
+    }
+};
+
+int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* clientp) {
+    auto& d = *static_cast<Dialogue*>(clientp);
+    const std::string_view text(data, size);
+    switch (type) {
+        case CURLINFO_HEADER_OUT:
+            d.sent(text);
+            break;
+        case CURLINFO_HEADER_IN:
+            d.received(text);
+            break;
+        case CURLINFO_SSL_DATA_IN:
+        case CURLINFO_SSL_DATA_OUT:
+            d.tls = true;
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
 MailFailure classify(CURLcode code, std::string_view text) {
     switch (code) {
         case CURLE_UNSUPPORTED_PROTOCOL:
@@ -277,7 +374,8 @@ bool SmtpMail::available(const MailServer&) {
 MailResult SmtpMail::send(const MailServer& server, const MailMessage& message, const MailOptions& options) {
     if (!available(server)) return failed(MailFailure::ClientUnavailable, "libcurl was built without SMTP");
     // Header lines come from settings: a line break in one would start a header of its own.
-    if (hasLineBreak(message.to) || hasLineBreak(server.from) || hasLineBreak(message.subject))
+    if (hasLineBreak(message.to) || hasLineBreak(server.from) || hasLineBreak(message.subject) ||
+        hasLineBreak(server.greeting))
         return failed(MailFailure::BadAddress, "line break in a header");
     const std::string rcpt = addressOf(message.to);
     const std::string from = addressOf(server.from);
@@ -302,6 +400,9 @@ MailResult SmtpMail::send(const MailServer& server, const MailMessage& message, 
     curlx::prepareTls();  // smtps, or STARTTLS wherever the server offers it
     // Before the handle: libcurl closes its sockets through it, to the handle's cleanup.
     Transfer transfer;
+    Dialogue dialogue;
+    dialogue.transfer = &transfer;
+    dialogue.tls = server.url.starts_with("smtps://");
     std::unique_ptr<CURL, EasyDeleter> easyHandle{curl_easy_init()};
     CURL* easy = easyHandle.get();
     if (!easy) return failed(MailFailure::ClientUnavailable, "libcurl could not be initialised");
@@ -353,7 +454,8 @@ MailResult SmtpMail::send(const MailServer& server, const MailMessage& message, 
     const bool encrypted = server.requireTls || login.has_value();
 
     char errorText[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(easy, CURLOPT_URL, server.url.c_str());
+    const std::string url = withGreeting(server.url, server.greeting);
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     // STARTTLS whenever the server offers it; a plain connection is refused where encryption is required.
     curl_easy_setopt(easy, CURLOPT_USE_SSL,
@@ -387,6 +489,10 @@ MailResult SmtpMail::send(const MailServer& server, const MailMessage& message, 
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, progress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    // Verbose only to reach the debug callback, which writes nothing anywhere.
+    curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, onDebug);
+    curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &dialogue);
+    curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(totalTimeoutMs_);
     std::thread worker;
@@ -433,9 +539,23 @@ MailResult SmtpMail::send(const MailServer& server, const MailMessage& message, 
         return failed(MailFailure::TimedOut,
                       "not sent within the deadline of " + std::to_string(totalTimeoutMs_) + " ms");
     const CURLcode result = transfer.result;
-    if (result == CURLE_OK) return {};
-    std::string detail = errorText[0] ? std::string(errorText) : curl_easy_strerror(result);
+    if (dialogue.outOfStep)
+        return failed(MailFailure::OutOfStep,
+                      "the server's replies were out of step with the commands (" + dialogue.why + ")");
+    if (result == CURLE_OK) {
+        // Sent only on the server's own acceptance of the end of the message.
+        const int end = dialogue.endOfMessageReply;
+        if (dialogue.dataAccepted && end >= 200 && end < 300) return {};
+        return failed(MailFailure::OutOfStep,
+                      end == 0 ? "no reply to the end of the message was seen"
+                               : "the end of the message was answered " + std::to_string(end));
+    }
+    std::string detail = errorText[0] ? curlx::withTlsErrorTexts(errorText) : curl_easy_strerror(result);
     while (!detail.empty() && (detail.back() == '\n' || detail.back() == '\r')) detail.pop_back();
+    // The message went out but the connection ended before the server answered its end.
+    if (dialogue.dataAccepted && dialogue.endOfMessageReply == 0 &&
+        (result == CURLE_SEND_ERROR || result == CURLE_RECV_ERROR || result == CURLE_GOT_NOTHING))
+        return failed(MailFailure::ConnectionClosed, detail);
     MailFailure why = classify(result, detail);
     // Encryption was insisted on because of the login: say that the login stayed here.
     if (login && result == CURLE_USE_SSL_FAILED) why = MailFailure::LoginNeedsTls;

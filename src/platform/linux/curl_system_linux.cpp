@@ -17,6 +17,8 @@ void initCurl() { lx::initCurl(); }
 
 void prepareTls() { lx::loadTlsConfiguration(); }
 
+std::string withTlsErrorTexts(std::string message) { return lx::withTlsErrorTexts(std::move(message)); }
+
 curl_socket_t openSocket(int family, int type, int protocol) {
     return ::socket(family, type | SOCK_CLOEXEC, protocol);
 }

@@ -29,13 +29,7 @@ constexpr long kBufferSize = 256 * 1024;
 
 using curlx::EasyDeleter;
 using curlx::MultiDeleter;
-
-bool startsWithNoCase(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
-    return true;
-}
+using lx::startsWithNoCase;
 
 struct Stream {
     CURL* easy = nullptr;
@@ -267,7 +261,7 @@ HttpStreamResult CurlHttp::stream(const std::string& url, const HttpStreamReques
         if (r.head.status == 0) curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.head.status);
         r.errorCode = r.stopped ? CURLE_ABORTED_BY_CALLBACK : static_cast<int>(code);
         r.error = r.stopped      ? "The transfer was stopped."
-                  : errorText[0] ? std::string(lx::trim(errorText))
+                  : errorText[0] ? lx::withTlsErrorTexts(std::string(lx::trim(errorText)))
                                  : curl_easy_strerror(code);
         if (!r.stopped) s.state(HttpState::Error);
         return std::move(r);

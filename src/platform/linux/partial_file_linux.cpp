@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 
 #include "platform/linux/backends.h"
 #include "platform/linux/file_io.h"
@@ -39,6 +40,7 @@ public:
             fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd_ < 0 && (errno != EEXIST || attempt > 100)) raiseErrno(errno, "Cannot write " + path_);
         }
+        registered_ = std::make_unique<lx::RegisteredTemporary>(temp_);
     }
 
     ~LinuxPartialFile() override {
@@ -75,6 +77,7 @@ private:
     bool ownsFd_ = true;
     bool through_ = false;
     bool committed_ = false;
+    std::unique_ptr<lx::RegisteredTemporary> registered_;  // while temp_ is on disk
 };
 
 }  // namespace

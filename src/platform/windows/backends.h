@@ -16,8 +16,12 @@ namespace platform {
 class WindowsProfile : public Profile {
 public:
     std::string read(std::string_view section, std::string_view key, const std::string& path) override;
-    bool write(std::string_view section, std::string_view key, std::string_view value,
+
+protected:
+    bool store(std::string_view section, std::string_view key, std::string_view value,
                const std::string& path) override;
+
+public:
 };
 
 class WindowsFileSystem : public FileSystem {
@@ -30,6 +34,13 @@ public:
     void createFolder(const std::string& path) override;
     void appendText(const std::string& path, std::string_view text) override;
     void writeFileAtomic(const std::string& path, std::string_view bytes) override;
+    void writeOwnerOnlyFileAtomic(const std::string& path, std::string_view bytes) override;
+    void writeOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly = false) override;
+    bool createOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly = false) override;
+    void appendOwnText(const std::string& path, std::string_view text) override;
+    size_t removeStaleTemporaryFiles(const std::string& folder,
+                                     const std::function<bool(std::string_view finalName)>& ours,
+                                     int64_t maxAgeSeconds) override;
     std::string readFile(const std::string& path) override;
     void removeFile(const std::string& path) override;
     std::vector<FileInfo> list(const std::string& folder) override;
@@ -176,8 +187,9 @@ public:
 
 // What the Win32 front end needs of the shell beside the services above.
 namespace win {
-// Opens a web address or a file with its registered program. False when the shell refused.
-bool shellOpen(const std::string& target);
+// Opens a web address or a file with its registered program, maximised when asked. False when the shell
+// refused.
+bool shellOpen(const std::string& target, bool maximised = false);
 // Opens a compiled help file (.chm) in the HTML Help viewer: at its table of contents when topic is
 // empty, else at that page of it ("faq.html"). The viewer (HtmlHelpW of hhctrl.ocx) is loaded from the
 // system folder when first needed. False when the viewer is not there or opened no window.

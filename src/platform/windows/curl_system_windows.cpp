@@ -24,6 +24,9 @@ void initCurl() {
 // Schannel takes its certificates from the Windows store: nothing to read first.
 void prepareTls() {}
 
+// Schannel's words are in libcurl's text already.
+std::string withTlsErrorTexts(std::string message) { return message; }
+
 curl_socket_t openSocket(int family, int type, int protocol) {
     // As socket() makes it (overlapped), and never inherited by a program started meanwhile.
     return WSASocketW(family, type, protocol, nullptr, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);

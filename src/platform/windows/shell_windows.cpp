@@ -7,9 +7,10 @@
 
 namespace platform::win {
 
-bool shellOpen(const std::string& target) {
-    const auto rc = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"open", widen(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+bool shellOpen(const std::string& target, bool maximised) {
+    const auto rc =
+        reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", widen(target).c_str(), nullptr, nullptr,
+                                                maximised ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL));
     return rc > 32;  // the shell's way of saying success
 }
 
@@ -111,7 +112,7 @@ bool saveActiveWindowBitmap(const std::string& path) {
     bytes.append(reinterpret_cast<const char*>(&header), sizeof header);
     bytes += pixels;
     try {
-        WindowsFileSystem().writeFileAtomic(path, bytes);
+        WindowsFileSystem().writeOwnFile(path, bytes);  // a name of the program's own
     } catch (...) {
         return false;
     }

@@ -181,9 +181,10 @@ void GetLicenses(App& app) {
         step([&] {
             if (a.session) folder = a.session->programsPath();
         });
-        // A programs folder that is missing or cannot be listed has no licence files to show.
+        // A programs folder that is missing or cannot be listed is reported; the section then lists none.
+        // An empty path names no folder at all: nothing to list, nothing to report.
         std::vector<platform::FileInfo> files;
-        quietly([&] {
+        step([&] {
             if (!folder.empty()) files = app.platform.fs.list(folder);
         });
         step([&] { a.licences = LicenceCodes(files, extension); });

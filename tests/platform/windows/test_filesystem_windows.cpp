@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "platform/failure.h"
 #include "platform/windows/backends.h"
@@ -34,6 +35,66 @@ TEST(WindowsFileSystem, NonAsciiFolderHoldsFilesThatAreFoundAndRead) {
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name, kUmlautFolder);
     EXPECT_TRUE(entries[0].isDirectory);
+}
+
+namespace {
+// The SIDs the file's DACL allows, as "S-1-..." texts.
+std::vector<std::string> allowedSids(const std::string& path) {
+    const std::wstring wide(path.begin(), path.end());
+    DWORD size = 0;
+    GetFileSecurityW(wide.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    auto* descriptor = reinterpret_cast<PSECURITY_DESCRIPTOR>(buffer.data());
+    std::vector<std::string> sids;
+    BOOL present = FALSE, defaulted = FALSE;
+    ACL* acl = nullptr;
+    if (!GetFileSecurityW(wide.c_str(), DACL_SECURITY_INFORMATION, descriptor, size, &size) ||
+        !GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted) || !present || !acl)
+        return {"no DACL"};
+    for (DWORD i = 0; i < acl->AceCount; ++i) {
+        void* ace = nullptr;
+        if (!GetAce(acl, i, &ace)) continue;
+        auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+        if (allowed->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+        PSID sid = &allowed->SidStart;
+        std::string text = "S-1-" + std::to_string(GetSidIdentifierAuthority(sid)->Value[5]);
+        for (UCHAR k = 0; k < *GetSidSubAuthorityCount(sid); ++k)
+            text += "-" + std::to_string(*GetSidSubAuthority(sid, k));
+        sids.push_back(text);
+    }
+    return sids;
+}
+
+std::string processUserSid() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> user(size);
+    const BOOL read = GetTokenInformation(token, TokenUser, user.data(), size, &size);
+    CloseHandle(token);
+    if (!read) return {};
+    PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+    std::string text = "S-1-" + std::to_string(GetSidIdentifierAuthority(sid)->Value[5]);
+    for (UCHAR k = 0; k < *GetSidSubAuthorityCount(sid); ++k)
+        text += "-" + std::to_string(*GetSidSubAuthority(sid, k));
+    return text;
+}
+}  // namespace
+
+TEST(WindowsFileSystem, AnOwnerOnlyFileAllowsItsUserAloneAndInheritsNothing) {
+    nimbrel::wintest::TempFolder base;
+    platform::WindowsFileSystem fs;
+    const std::string path = base.file("NB-1.map.txt");
+    fs.writeFileAtomic(path, "old");  // replaced: its rights are not kept
+    fs.writeOwnerOnlyFileAtomic(path, "computer-1\tORION\r\n");
+    EXPECT_EQ(fs.readFile(path), "computer-1\tORION\r\n");
+    const std::vector<std::string> sids = allowedSids(path);
+    EXPECT_NE(std::find(sids.begin(), sids.end(), processUserSid()), sids.end());
+    // Neither every user nor any group of users (Wine also shows the system account, as it does on
+    // every file; Windows itself shows the user alone).
+    for (const char* everyone : {"S-1-1-0", "S-1-5-32-545", "S-1-5-11"})
+        EXPECT_EQ(std::find(sids.begin(), sids.end(), everyone), sids.end()) << everyone;
 }
 
 TEST(WindowsFileSystem, PartialFileAppearsOnlyWhenCommitted) {
@@ -131,6 +192,90 @@ TEST(WindowsFileSystem, NamesComeFromOneSearchAndOneEntrysFactsOnRequest) {
     while (const size_t n = in->read(buffer, sizeof buffer)) back.append(buffer, n);
     EXPECT_EQ(back, "12345");
     EXPECT_THROW(fs.openForReading(base.file("missing.log")), platform::Failure);
+}
+
+namespace {
+std::string readAll(const std::string& path) {
+    platform::WindowsFileSystem fs;
+    return fs.readFile(path);
+}
+
+}  // namespace
+
+TEST(WindowsOwnFiles, ANewFileTakesAFreeNameOnceAndNeverReplaces) {
+    nimbrel::wintest::TempFolder dir;
+    platform::WindowsFileSystem fs;
+    EXPECT_TRUE(fs.createOwnFile(dir.file("NB-1.log"), "first"));
+    EXPECT_FALSE(fs.createOwnFile(dir.file("NB-1.log"), "second"));
+    EXPECT_EQ(readAll(dir.file("NB-1.log")), "first");
+    fs.createFolder(dir.file("NB-2.log"));
+    EXPECT_FALSE(fs.createOwnFile(dir.file("NB-2.log"), "x"));
+    fs.writeOwnFile(dir.file("NB-1.log"), "replaced");
+    EXPECT_EQ(readAll(dir.file("NB-1.log")), "replaced");
+    EXPECT_THROW(fs.writeOwnFile(dir.file("NB-2.log"), "x"), platform::Failure);
+    fs.appendOwnText(dir.file("NB-ErrorLog-PC-1.txt"), "one");
+    fs.appendOwnText(dir.file("NB-ErrorLog-PC-1.txt"), "two");
+    EXPECT_EQ(readAll(dir.file("NB-ErrorLog-PC-1.txt")), "onetwo");
+    // No temporary file left beside them.
+    std::vector<std::string> names;
+    for (const auto& e : fs.list(dir.path())) names.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"NB-1.log", "NB-2.log", "NB-ErrorLog-PC-1.txt"}));
+}
+
+// A link planted under a name of the program's own: replaced or refused, never written through.
+TEST(WindowsOwnFiles, ALinkUnderTheNameIsNeverWrittenThrough) {
+    // Wine makes no links from the Windows side: scripts/test-windows plants them (the system's own
+    // symbolic links, which Wine follows as any file name) in this folder beforehand.
+    const char* planted = getenv("NIMBREL_TEST_LINKS");
+    if (!planted) GTEST_SKIP() << "NIMBREL_TEST_LINKS names no folder of planted links";
+    const std::string logs = std::string(planted) + "\\logs\\";
+    const std::string elsewhere = std::string(planted) + "\\elsewhere\\";
+    platform::WindowsFileSystem fs;
+    ASSERT_EQ(readAll(elsewhere + "passwd"), "root:x:0:0");
+    fs.writeOwnFile(logs + "NB-1.log", "the log");
+    EXPECT_FALSE(fs.createOwnFile(logs + "NB-2.log", "the log"));
+    for (const char* name : {"NB-ErrorLog-PC-1.txt", "NB-ErrorLog-PC-2.txt"}) {
+        try {
+            fs.appendOwnText(logs + name, "record");
+            ADD_FAILURE() << "appended through " << name;
+        } catch (const platform::Failure& f) {
+            EXPECT_NE(f.description().find("link"), std::string::npos) << f.description();
+        }
+    }
+    EXPECT_EQ(readAll(logs + "NB-1.log"), "the log");
+    EXPECT_EQ(readAll(elsewhere + "passwd"), "root:x:0:0");
+    // Nothing made beside it: the dangling link's target was not created.
+    EXPECT_EQ(fs.list(elsewhere).size(), 1u);
+}
+
+TEST(WindowsOwnFiles, StaleTemporaryFilesGoByTheirFormAndAge) {
+    nimbrel::wintest::TempFolder dir;
+    platform::WindowsFileSystem fs;
+    // A temporary file as the backend names it, left by a write that never finished.
+    const std::string stale = dir.file(".NB-20261224-093015.log.4242.0.1f3a.tmp");
+    const std::string fresh = dir.file(".NB-20261224-093016.log.4242.1.1f3a.tmp");
+    const std::string other = dir.file(".Other.log.4242.0.1f3a.tmp");
+    for (const auto& p : {stale, fresh, other}) fs.writeFileAtomic(p, "partial");
+    for (const auto& p : {stale, other}) {
+        const std::wstring w(p.begin(), p.end());
+        HANDLE h = CreateFileW(w.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        FILETIME now;
+        GetSystemTimeAsFileTime(&now);
+        ULARGE_INTEGER t{{now.dwLowDateTime, now.dwHighDateTime}};
+        t.QuadPart -= 2ull * 24 * 3600 * 10'000'000;
+        FILETIME old{t.LowPart, t.HighPart};
+        ASSERT_TRUE(SetFileTime(h, nullptr, nullptr, &old));
+        CloseHandle(h);
+    }
+    const size_t removed = fs.removeStaleTemporaryFiles(
+        dir.path(), [](std::string_view n) { return n.starts_with("NB-"); }, 24 * 3600);
+    EXPECT_EQ(removed, 1u);
+    EXPECT_FALSE(fs.attributes(stale).has_value());
+    EXPECT_TRUE(fs.attributes(fresh).has_value());
+    EXPECT_TRUE(fs.attributes(other).has_value());
 }
 
 }  // namespace

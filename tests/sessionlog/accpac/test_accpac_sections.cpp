@@ -170,13 +170,31 @@ INSTANTIATE_TEST_SUITE_P(
         LicenceCase{"UnnamedSeriesTakesLic", 3, {"Accounts Receivable", "General Ledger", "Q.", "ZZ"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(AccpacLicencesFolder, AMissingOrEmptyProgramsFolderGivesNoLicencesAndNoBox) {
-    for (const std::string& folder : {std::string("/nonexistent/accpac/programs"), std::string()}) {
+TEST(AccpacLicencesFolder, AnEmptyProgramsFolderOrNoneNamedGivesNoLicencesAndNoBox) {
+    for (const bool named : {true, false}) {
         AccpacRun r;
-        r.fake.accpac.values.programs = folder;
+        if (!named) r.fake.accpac.values.programs.clear();
         r.controller.Form_Activate();
-        EXPECT_EQ(r.licences(), "\r\n== ACCPAC Licenses (Count: 0) ==\r\n") << folder;
+        EXPECT_EQ(r.licences(), "\r\n== ACCPAC Licenses (Count: 0) ==\r\n") << named;
         EXPECT_TRUE(r.ui.boxes.empty()) << r.firstBox();
+    }
+}
+
+// A folder that is not there, or a name that cannot be listed as a folder: one report under the licences'
+// procedure, answered Ignore, and the run goes on with no licences.
+TEST(AccpacLicencesFolder, AMissingOrUnlistableProgramsFolderIsReportedAndTheRunGoesOn) {
+    for (const char* name : {"no-such-folder", "a-file"}) {
+        AccpacRun r;
+        writeFile(r.dir.file("a-file"), "");
+        r.fake.accpac.values.programs = r.dir.file(name);
+        r.controller.Form_Activate();
+        ASSERT_EQ(r.ui.boxes.size(), 1u) << name;
+        EXPECT_NE(r.ui.boxes[0].text.find("Module/Function: Nimbrel.modCustom.GetLicenses\r\n"),
+                  std::string::npos)
+            << r.ui.boxes[0].text;
+        EXPECT_EQ(r.licences(), "\r\n== ACCPAC Licenses (Count: 0) ==\r\n") << name;
+        EXPECT_NE(r.organisations(), "<missing>");
+        EXPECT_TRUE(r.app.run.logSaved);
     }
 }
 
