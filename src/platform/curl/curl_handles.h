@@ -32,3 +32,8 @@ inline bool appendLine(SList& list, const char* line) {
 }
 
 }  // namespace platform::curlx
+
+// The Linux backend's own clients name them as their own.
+namespace platform::lx {
+using namespace curlx;
+}  // namespace platform::lx

@@ -21,6 +21,8 @@ curl_socket_t openSocket(int family, int type, int protocol);
 // Shuts both directions down, which wakes any wait on the socket in another thread.
 void shutdownSocket(curl_socket_t s);
 int closeSocket(curl_socket_t s);
+// Bytes are waiting to be read on the socket now (looked at without taking them or waiting).
+bool bytesWaiting(curl_socket_t s);
 // In the calling thread: a write to a connection the peer closed fails instead of ending the program.
 void ignoreBrokenPipe();
 

@@ -283,8 +283,7 @@ struct Dialogue {
         if (!tls && awaiting.empty()) {
             std::lock_guard<std::mutex> hold(transfer->lock);
             for (curl_socket_t s : transfer->sockets) {
-                char byte;
-                if (::recv(s, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0)
+                if (curlx::bytesWaiting(s))
                     outOfTurn("the server sent more than its answer to " + std::string(line.substr(0, 3)));
             }
         }

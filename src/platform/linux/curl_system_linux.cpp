@@ -27,6 +27,11 @@ void shutdownSocket(curl_socket_t s) { ::shutdown(s, SHUT_RDWR); }
 
 int closeSocket(curl_socket_t s) { return ::close(s); }
 
+bool bytesWaiting(curl_socket_t s) {
+    char byte;
+    return ::recv(s, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
+
 void ignoreBrokenPipe() {
     sigset_t pipe;
     sigemptyset(&pipe);

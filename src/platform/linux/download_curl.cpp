@@ -27,8 +27,8 @@ constexpr long kMaxRedirects = 5;
 // Bigger pieces than curl's 16 KiB default: fewer callbacks and writes on a fast link.
 constexpr long kBufferSize = 256 * 1024;
 
-using curlx::EasyDeleter;
-using curlx::MultiDeleter;
+using lx::EasyDeleter;
+using lx::MultiDeleter;
 using lx::startsWithNoCase;
 
 struct Stream {
@@ -180,12 +180,12 @@ HttpStreamResult CurlHttp::stream(const std::string& url, const HttpStreamReques
     s.request = &request;
     char errorText[CURL_ERROR_SIZE] = {};
 
-    curlx::SList headers;
+    lx::SList headers;
     for (std::string line : request.extraHeaderLines) {
         // curl ends every header line itself; a line end of ours would end the header block early.
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
         if (line.empty()) continue;
-        if (!curlx::appendLine(headers, line.c_str()))
+        if (!lx::appendLine(headers, line.c_str()))
             return failed(CURLE_OUT_OF_MEMORY, "Out of memory for the request headers.");
     }
 

@@ -27,8 +27,8 @@ namespace {
 constexpr int kIdleWaitMs = 1000;
 constexpr long kMaxRedirects = 5;
 
-using curlx::EasyDeleter;
-using curlx::MultiDeleter;
+using lx::EasyDeleter;
+using lx::MultiDeleter;
 
 HttpResponse failure(std::string why) {
     HttpResponse r;
@@ -153,7 +153,7 @@ std::string prepare(Transfer& t, char* errorText, lx::SList& headers, const std:
         // curl ends every header line itself; a line end of ours would end the header block early.
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
         if (line.empty()) continue;
-        if (!curlx::appendLine(headers, line.c_str())) return "Out of memory for the request headers.";
+        if (!lx::appendLine(headers, line.c_str())) return "Out of memory for the request headers.";
     }
 
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());

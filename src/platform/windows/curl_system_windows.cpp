@@ -36,6 +36,11 @@ void shutdownSocket(curl_socket_t s) { ::shutdown(s, SD_BOTH); }
 
 int closeSocket(curl_socket_t s) { return ::closesocket(s); }
 
+bool bytesWaiting(curl_socket_t s) {
+    u_long waiting = 0;
+    return ::ioctlsocket(s, FIONREAD, &waiting) == 0 && waiting > 0;
+}
+
 // Windows has no SIGPIPE: a write to a closed connection fails by itself.
 void ignoreBrokenPipe() {}
 
