@@ -163,7 +163,6 @@ public:
     void createFolder(const std::string& path) override;
     void appendText(const std::string& path, std::string_view text) override;
     void writeFileAtomic(const std::string& path, std::string_view bytes) override;
-    void writeOwnerOnlyFileAtomic(const std::string& path, std::string_view bytes) override;
     void writeOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly = false) override;
     bool createOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly = false) override;
     void appendOwnText(const std::string& path, std::string_view text) override;
@@ -199,7 +198,9 @@ public:
 protected:
     bool store(std::string_view section, std::string_view key, std::string_view value,
                const std::string& path) override {
-        return fs_.refused(path) ? false : LinuxProfile::store(section, key, value, path);
+        if (!fs_.refused(path)) return LinuxProfile::store(section, key, value, path);
+        setWriteFailure("Permission denied");
+        return false;
     }
 
 private:

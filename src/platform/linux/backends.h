@@ -23,8 +23,9 @@ protected:
                const std::string& path) override;
 
 public:
-    // A settings file's text as read() takes it (UTF-16 decoded to UTF-8); nothing when it cannot be
-    // read. valueIn() then answers each read() of that text.
+    // A settings file's lines as read() takes them (UTF-16 decoded to UTF-8, blank lines left out, at
+    // most 64 KiB of each); nothing when the file cannot be read or its lines would take more than
+    // 16 MiB (read() then goes through the file itself). valueIn() answers each read() of that text.
     using Text = ProfileText;
     virtual std::optional<Text> load(const std::string& path);
     static std::string valueIn(const Text& text, std::string_view section, std::string_view key);
@@ -53,7 +54,6 @@ public:
     void createFolder(const std::string& path) override;
     void appendText(const std::string& path, std::string_view text) override;
     void writeFileAtomic(const std::string& path, std::string_view bytes) override;
-    void writeOwnerOnlyFileAtomic(const std::string& path, std::string_view bytes) override;
     void writeOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly = false) override;
     bool createOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly = false) override;
     void appendOwnText(const std::string& path, std::string_view text) override;
@@ -68,6 +68,8 @@ public:
     std::optional<FileInfo> fileInfo(const std::string& path) override;
     std::unique_ptr<InputFile> openForReading(const std::string& path) override;
     std::unique_ptr<PartialFile> createPartialFile(const std::string& path) override;
+    std::optional<FolderStamp> folderStamp(const std::string& folder) override;
+    std::unique_ptr<HeldFolderLock> lockFolder(const std::string& folder) override;
     bool showInFileManager(const std::string& path) override;
 
     // Windows wildcard match (* and ?), without regard to case.
