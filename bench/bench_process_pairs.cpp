@@ -13,7 +13,8 @@
 //   nimbrel (AutoClose=1, SplashScreen=0, offscreen) against bench/floor_qt_window, start to exit;
 //     NIMBREL_DESKTOP_ALT another desktop program beside it.
 //   nimbrel-report.exe under Wine against bench/floor_wine_hello.exe, where NIMBREL_WINE_REPORT names
-//     the .exe and wine is there (a private prefix unless WINEPREFIX is set).
+//     the .exe and wine is there (a private prefix unless WINEPREFIX is set); NIMBREL_WINE_REPORT_ALT
+//     another .exe beside it. Each says how many DLLs it loads in one run.
 // The programs run from copies in temporary program folders on tmpfs (/dev/shm) where it is there
 // (NIMBREL_BENCH_DIR overrides), with their output discarded.
 #include <elf.h>
@@ -476,6 +477,13 @@ int main(int argc, char** argv) {
                 "under Wine, DLLs loaded in one run: nimbrel-report.exe %d, floor_wine_hello.exe %d\n",
                 wineDlls(w->exe(), urls(loopback)), wineDlls(h->exe(), {}));
             pairs.push_back({"report.exe / hello, under Wine, wall", w, h, &Sample::wallMs, 1.25, "ms"});
+            if (const std::string alt = envOr("NIMBREL_WINE_REPORT_ALT", ""); !alt.empty()) {
+                Case* a = add("nimbrel-report.exe (alt) under Wine", alt, urls(loopback), {"wine"});
+                std::printf("under Wine, DLLs loaded in one run: nimbrel-report.exe (alt) %d\n",
+                            wineDlls(a->exe(), urls(loopback)));
+                pairs.push_back(
+                    {"report.exe (alt) / hello, under Wine, wall", a, h, &Sample::wallMs, 1.25, "ms"});
+            }
         } else {
             std::printf("Wine pair: not run (set NIMBREL_WINE_REPORT to nimbrel-report.exe; needs %s)\n",
                         wineFloor.c_str());
