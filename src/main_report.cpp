@@ -195,9 +195,9 @@ int main(int argc, char** argv) {
     controller.Form_Activate();
     std::string text = app.run.log.plainText();
     if (redact) {
-        const nimbrel::Redaction redaction = nimbrel::modOutlook::RunRedaction(app);
-        text = nimbrel::Redact(app.run.log, redaction).log;
-        if (const std::string failure = nimbrel::modOutlook::WriteRedactionMap(app, redaction);
+        const nimbrel::modOutlook::HiddenCopies hidden = nimbrel::modOutlook::MakeHiddenCopies(app);
+        text = hidden.copies.log;
+        if (const std::string failure = nimbrel::modOutlook::WriteRedactionMap(app, hidden.values);
             !failure.empty())
             std::fprintf(stderr, "nimbrel-report: the map of the placeholders was not saved: %s\n",
                          failure.c_str());

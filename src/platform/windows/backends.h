@@ -33,7 +33,6 @@ public:
     void createFolder(const std::string& path) override;
     void appendText(const std::string& path, std::string_view text) override;
     void writeFileAtomic(const std::string& path, std::string_view bytes) override;
-    void writeOwnerOnlyFileAtomic(const std::string& path, std::string_view bytes) override;
     void writeOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly = false) override;
     bool createOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly = false) override;
     void appendOwnText(const std::string& path, std::string_view text) override;
@@ -48,6 +47,8 @@ public:
     std::optional<FileInfo> fileInfo(const std::string& path) override;
     std::unique_ptr<InputFile> openForReading(const std::string& path) override;
     std::unique_ptr<PartialFile> createPartialFile(const std::string& path) override;
+    std::optional<FolderStamp> folderStamp(const std::string& folder) override;
+    std::unique_ptr<HeldFolderLock> lockFolder(const std::string& folder) override;
 };
 
 // Registry values. Machine facts (the Windows NT version key, the hardware and system keys) are read

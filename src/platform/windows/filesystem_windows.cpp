@@ -68,10 +68,12 @@ std::string temporaryName(const std::string& path) {
 
 // The temporary files of this process, for the console's Ctrl+C, Ctrl+Break and close (the end of a
 // console program a user can ask for) to remove: a fixed table, as the handler runs beside the writer.
-constexpr int kTemporarySlots = 64;
+// A longer name is not registered: the start after the next removes it by its age.
+constexpr int kTemporarySlots = 32;
+constexpr size_t kTemporaryPathMax = 1024;
 struct TemporarySlot {
     volatile LONG state = 0;  // 0 free, 1 being filled, 2 names a file
-    wchar_t path[32768];
+    wchar_t path[kTemporaryPathMax];
 };
 TemporarySlot g_temporaries[kTemporarySlots];
 
@@ -89,7 +91,7 @@ public:
     explicit RegisteredTemporary(const std::wstring& path) {
         static const BOOL installed = SetConsoleCtrlHandler(onConsoleEnding, TRUE);
         (void)installed;
-        if (path.size() >= 32768) return;
+        if (path.size() >= kTemporaryPathMax) return;
         for (int i = 0; i < kTemporarySlots; ++i) {
             if (InterlockedCompareExchange(&g_temporaries[i].state, 1, 0) != 0) continue;
             std::copy(path.begin(), path.end(), g_temporaries[i].path);
@@ -257,8 +259,7 @@ bool writeOwn(const std::string& path, std::string_view bytes, bool replace, boo
 
 class WindowsPartialFile : public PartialFile {
 public:
-    explicit WindowsPartialFile(const std::string& path, bool ownerOnly = false)
-        : given_(path), h_(INVALID_HANDLE_VALUE) {
+    explicit WindowsPartialFile(const std::string& path) : given_(path), h_(INVALID_HANDLE_VALUE) {
         WriteTarget target = resolveWriteTarget(path);
         if (target.replace.empty()) {
             through_ = true;
@@ -268,19 +269,9 @@ public:
         }
         final_ = target.replace;
         temp_ = temporaryName(final_);
-        std::optional<OwnerOnlyDescriptor> owner;
-        if (ownerOnly) owner.emplace();
-        // The rename keeps the temporary file's descriptor: the final name is never readable by others.
-        h_.reset(CreateFileW(win::widePath(temp_).c_str(), GENERIC_WRITE | (owner ? WRITE_DAC : 0), 0,
-                             owner ? owner->attributes() : nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                             nullptr));
+        h_.reset(CreateFileW(win::widePath(temp_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!h_.valid()) win::raiseWin32(GetLastError(), "Cannot create " + temp_);
-        if (owner && !owner->applyTo(h_.get())) {
-            const DWORD e = GetLastError();
-            h_.close();
-            DeleteFileW(win::widePath(temp_).c_str());
-            win::raiseWin32(e, "Cannot make " + temp_ + " readable by its owner only");
-        }
         registered_ = std::make_unique<RegisteredTemporary>(win::widePath(temp_));
     }
     ~WindowsPartialFile() override {
@@ -458,12 +449,6 @@ void WindowsFileSystem::writeFileAtomic(const std::string& path, std::string_vie
     file.commit();
 }
 
-void WindowsFileSystem::writeOwnerOnlyFileAtomic(const std::string& path, std::string_view bytes) {
-    WindowsPartialFile file(path, true);
-    file.write(bytes.data(), bytes.size());
-    file.commit();
-}
-
 std::string WindowsFileSystem::readFile(const std::string& path) {
     Handle h(CreateFileW(win::widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -579,6 +564,69 @@ std::unique_ptr<InputFile> WindowsFileSystem::openForReading(const std::string& 
 
 std::unique_ptr<PartialFile> WindowsFileSystem::createPartialFile(const std::string& path) {
     return std::make_unique<WindowsPartialFile>(path);
+}
+
+}  // namespace platform
+
+namespace platform {
+
+std::optional<FolderStamp> WindowsFileSystem::folderStamp(const std::string& folder) {
+    Handle h(CreateFileW(win::widePath(folder).c_str(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!h.valid() || !GetFileInformationByHandle(h.get(), &info) ||
+        !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::nullopt;
+    FolderStamp s;
+    s.volume = info.dwVolumeSerialNumber;
+    s.id = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    const uint64_t written = (uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                             info.ftLastWriteTime.dwLowDateTime;  // 100 ns since 1601
+    s.modified = s.changed = static_cast<int64_t>(written - 116'444'736'000'000'000ULL) * 100;
+    // NTFS and ReFS set a folder's last-write time on every change of its entries, from the system
+    // time, which moves by clock ticks (about 16 ms); FAT keeps no such time, a share the server's.
+    wchar_t fsName[MAX_PATH + 1] = L"";
+    wchar_t root[MAX_PATH + 1] = L"";
+    const bool local = GetVolumePathNameW(win::widePath(folder).c_str(), root, MAX_PATH + 1) &&
+                       GetDriveTypeW(root) == DRIVE_FIXED;
+    if (GetVolumeInformationByHandleW(h.get(), nullptr, 0, nullptr, nullptr, nullptr, fsName, MAX_PATH + 1) &&
+        local && (std::wstring_view(fsName) == L"NTFS" || std::wstring_view(fsName) == L"ReFS")) {
+        FILETIME nowTime;
+        GetSystemTimeAsFileTime(&nowTime);
+        const uint64_t now = (uint64_t{nowTime.dwHighDateTime} << 32) | nowTime.dwLowDateTime;
+        s.settled = now > written + 400'000;  // 40 ms: more than two ticks
+    }
+    return s;
+}
+
+namespace {
+
+class WindowsFolderLock : public HeldFolderLock {
+public:
+    explicit WindowsFolderLock(HANDLE h) : h_(h) {}
+
+private:
+    Handle h_;  // the lock file, open without sharing and deleted on close
+};
+
+}  // namespace
+
+std::unique_ptr<HeldFolderLock> WindowsFileSystem::lockFolder(const std::string& folder) {
+    std::string path = folder;
+    if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+    path += "lock";
+    const std::wstring wide = win::widePath(path);
+    // An open without sharing is the lock; a link of that name is opened as itself, never followed.
+    for (int tries = 0; tries < 1000; ++tries) {
+        HANDLE h = CreateFileW(
+            wide.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (h != INVALID_HANDLE_VALUE) return std::make_unique<WindowsFolderLock>(h);
+        if (GetLastError() != ERROR_SHARING_VIOLATION && GetLastError() != ERROR_ACCESS_DENIED) break;
+        Sleep(1);
+    }
+    return nullptr;
 }
 
 }  // namespace platform
