@@ -801,8 +801,7 @@ struct BoxWatch {
             box = w;
         return box == nullptr;
     }
-    // A stdcall function, as the 32-bit EnumChildWindows takes (a lambda converts to a cdecl one).
-    static BOOL CALLBACK markDefault(HWND child, LPARAM) {
+    static BOOL CALLBACK noteDefault(HWND child, LPARAM) {
         if ((GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
             defaultId = GetDlgCtrlID(child);
         return TRUE;
@@ -814,7 +813,7 @@ struct BoxWatch {
             EnumThreadWindows(GetCurrentThreadId(), find, 0);
             if (!box) return;
             // The default button is the one drawn as such.
-            EnumChildWindows(box, markDefault, 0);
+            EnumChildWindows(box, noteDefault, 0);
             SetForegroundWindow(box);
         }
         if (!enterPressed) {
