@@ -2,9 +2,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <future>
@@ -187,4 +189,34 @@ TEST(ReportProcess, TheStartRemovesTheTemporaryFilesOfRunsEndedByForce) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_FALSE(exists(stale));
     EXPECT_TRUE(exists(fresh));
+}
+
+// Runs ended by SIGTERM at every moment of their work, the save included, leave no temporary file
+// anywhere in the program folder (SIGKILL may: the next start removes those by their age).
+TEST(ReportProcess, RunsEndedBySigtermLeaveNoTemporaryFile) {
+    TempDir dir;
+    const std::string exe = installProgram("nimbrel-report", dir.path());
+    const std::string ini = "[General]\r\nAutoSend=0\r\n";
+    writeFile(dir.file("Nimbrel.ini"), ini);
+    std::filesystem::create_directory(dir.file("Logs"));
+    for (int trial = 0; trial < 25; ++trial) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::setenv("NIMBREL_VENDOR_URL", "http://127.0.0.1:9", 1);
+            ::execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+            std::_Exit(127);
+        }
+        // From at once to after the run: the moments spread over a run's few milliseconds.
+        ::usleep(static_cast<useconds_t>(trial * 1000));
+        ::kill(child, SIGTERM);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+    }
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) {
+        const std::string name = e.path().filename().string();
+        EXPECT_FALSE(name.ends_with(".tmp") || name.ends_with(".part")) << e.path();
+    }
 }
