@@ -94,10 +94,6 @@ public:
     // name never holds half a file. An existing file is replaced; a link to one stays, and the file it
     // names is replaced. A device, a FIFO or a descriptor link is written through, a folder refused.
     virtual void writeFileAtomic(const std::string& path, std::string_view bytes) = 0;
-    // The same, for a file that only its owner may read or write: mode 0600 on Linux, a protected
-    // security descriptor granting the owner alone on Windows. The rights of a file it replaces are not
-    // kept.
-    virtual void writeOwnerOnlyFileAtomic(const std::string& path, std::string_view bytes) = 0;
     virtual std::string readFile(const std::string& path) = 0;
 
     // Files whose names the program makes itself (the saved logs, the redaction map, the error and

@@ -172,8 +172,8 @@ TEST_F(LinuxFileSystemTest, AnOwnerOnlyFileIsReadableByItsOwnerAloneWhateverItRe
     const std::string fresh = dir.file("NB-1.map.txt"), replaced = dir.file("NB-2.map.txt");
     nimbrel::test::writeFile(replaced, "old");
     chmod(replaced.c_str(), 0666);
-    fs.writeOwnerOnlyFileAtomic(fresh, "computer-1\tORION\r\n");
-    fs.writeOwnerOnlyFileAtomic(replaced, "new");
+    fs.writeOwnFile(fresh, "computer-1\tORION\r\n", true);
+    fs.writeOwnFile(replaced, "new", true);
     umask(before);
     for (const std::string& path : {fresh, replaced}) {
         struct stat st;

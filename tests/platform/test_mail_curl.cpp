@@ -122,6 +122,29 @@ TEST(CurlMail, NoEncodedWordOfTheSubjectSplitsALetter) {
     EXPECT_EQ(joined, subject);
 }
 
+// The greeting the caller names is the one EHLO gives, whatever path the server's address had; without
+// one, the computer's own name.
+TEST(CurlMail, TheGreetingIsTheOneAskedFor) {
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    for (const char* path : {"", "/", "/mail.example.test"}) {
+        SmtpServer server;
+        platform::CurlMail mail;
+        platform::MailServer s = serverAt(server.url() + path);
+        s.greeting = "[127.0.0.1]";
+        ASSERT_TRUE(mail.send(s, kMessage, {}).sent()) << path;
+        EXPECT_NE(server.received().find("EHLO [127.0.0.1]\r\n"), std::string::npos) << path;
+        EXPECT_EQ(server.received().find(std::string("EHLO ") + host + "\r\n"), std::string::npos) << path;
+    }
+    SmtpServer server;
+    platform::CurlMail mail;
+    ASSERT_TRUE(mail.send(serverAt(server.url()), kMessage, {}).sent());
+    EXPECT_NE(server.received().find(std::string("EHLO ") + host + "\r\n"), std::string::npos);
+    platform::MailServer broken = serverAt(server.url());
+    broken.greeting = "x\r\nRSET";
+    EXPECT_EQ(mail.send(broken, kMessage, {}).failure, platform::MailFailure::BadAddress);
+}
+
 TEST(CurlMail, ALineBreakInAHeaderIsRefusedBeforeAnythingIsSent) {
     SmtpServer server;
     platform::CurlMail mail;

@@ -84,11 +84,6 @@ void RefusingFileSystem::writeFileAtomic(const std::string& path, std::string_vi
     LinuxFileSystem::writeFileAtomic(path, bytes);
 }
 
-void RefusingFileSystem::writeOwnerOnlyFileAtomic(const std::string& path, std::string_view bytes) {
-    if (refused(path)) platform::raiseErrno(13, "Cannot write " + path);
-    LinuxFileSystem::writeOwnerOnlyFileAtomic(path, bytes);
-}
-
 void RefusingFileSystem::writeOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly) {
     if (refused(path)) platform::raiseErrno(13, "Cannot write " + path);
     LinuxFileSystem::writeOwnFile(path, bytes, ownerOnly);

@@ -259,8 +259,7 @@ bool writeOwn(const std::string& path, std::string_view bytes, bool replace, boo
 
 class WindowsPartialFile : public PartialFile {
 public:
-    explicit WindowsPartialFile(const std::string& path, bool ownerOnly = false)
-        : given_(path), h_(INVALID_HANDLE_VALUE) {
+    explicit WindowsPartialFile(const std::string& path) : given_(path), h_(INVALID_HANDLE_VALUE) {
         WriteTarget target = resolveWriteTarget(path);
         if (target.replace.empty()) {
             through_ = true;
@@ -270,20 +269,10 @@ public:
         }
         final_ = target.replace;
         temp_ = temporaryName(final_);
-        std::optional<OwnerOnlyDescriptor> owner;
-        if (ownerOnly) owner.emplace();
         registered_ = std::make_unique<RegisteredTemporary>(win::widePath(temp_));  // before it exists
-        // The rename keeps the temporary file's descriptor: the final name is never readable by others.
-        h_.reset(CreateFileW(win::widePath(temp_).c_str(), GENERIC_WRITE | (owner ? WRITE_DAC : 0), 0,
-                             owner ? owner->attributes() : nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                             nullptr));
+        h_.reset(CreateFileW(win::widePath(temp_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!h_.valid()) win::raiseWin32(GetLastError(), "Cannot create " + temp_);
-        if (owner && !owner->applyTo(h_.get())) {
-            const DWORD e = GetLastError();
-            h_.close();
-            DeleteFileW(win::widePath(temp_).c_str());
-            win::raiseWin32(e, "Cannot make " + temp_ + " readable by its owner only");
-        }
     }
     ~WindowsPartialFile() override {
         if (!committed_ && !through_) {
@@ -456,12 +445,6 @@ size_t WindowsFileSystem::removeStaleTemporaryFiles(
 
 void WindowsFileSystem::writeFileAtomic(const std::string& path, std::string_view bytes) {
     WindowsPartialFile file(path);
-    file.write(bytes.data(), bytes.size());
-    file.commit();
-}
-
-void WindowsFileSystem::writeOwnerOnlyFileAtomic(const std::string& path, std::string_view bytes) {
-    WindowsPartialFile file(path, true);
     file.write(bytes.data(), bytes.size());
     file.commit();
 }

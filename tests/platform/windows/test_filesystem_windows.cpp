@@ -87,7 +87,7 @@ TEST(WindowsFileSystem, AnOwnerOnlyFileAllowsItsUserAloneAndInheritsNothing) {
     platform::WindowsFileSystem fs;
     const std::string path = base.file("NB-1.map.txt");
     fs.writeFileAtomic(path, "old");  // replaced: its rights are not kept
-    fs.writeOwnerOnlyFileAtomic(path, "computer-1\tORION\r\n");
+    fs.writeOwnFile(path, "computer-1\tORION\r\n", true);
     EXPECT_EQ(fs.readFile(path), "computer-1\tORION\r\n");
     const std::vector<std::string> sids = allowedSids(path);
     EXPECT_NE(std::find(sids.begin(), sids.end(), processUserSid()), sids.end());
