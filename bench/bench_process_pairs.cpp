@@ -10,8 +10,10 @@
 //     and the report's peak memory against its goal. NIMBREL_REPORT names the report (default: beside
 //     this benchmark's folder), NIMBREL_REPORT_ALT further ones separated by ':' (a build with the other
 //     libcurl, an earlier version), run beside the first. Each says which libcurl it loads.
-//   nimbrel (AutoClose=1, SplashScreen=0, offscreen) against bench/floor_qt_window, start to exit;
-//     NIMBREL_DESKTOP_ALT another desktop program beside it.
+//   nimbrel (AutoClose=1, SplashScreen=0, offscreen) against bench/floor_qt_window (a bare window that
+//     shows the log the program saved, paints once, saves it with fsync and exits), start to exit; and
+//     the program with NIMBREL_BENCH_DESKTOP_LOGS (default 100,000; 0: not run) earlier pairs of logs in
+//     its Logs folder against none. NIMBREL_DESKTOP_ALT another desktop program beside it, in both.
 //   nimbrel-report.exe under Wine against bench/floor_wine_hello.exe, where NIMBREL_WINE_REPORT names
 //     the .exe and wine is there (a private prefix unless WINEPREFIX is set).
 // The programs run from copies in temporary program folders on tmpfs (/dev/shm) where it is there
@@ -176,6 +178,24 @@ public:
         fs::remove_all(dir_, ignored);
     }
     const std::string& name() const { return name_; }
+    const fs::path& dir() const { return dir_; }
+    // Fills Logs with count earlier pairs, as years of use leave it; the folder is then kept from run to
+    // run, and the runs' own pairs gather in it as they do in use.
+    void seedLogs(int count) {
+        fs::create_directories(dir_ / "Logs");
+        for (int i = 0; i < count; ++i) {
+            char name[64];
+            std::snprintf(name, sizeof name, "NB-%04d%02d%02d-%06d", 2000 + i / 20000, 1 + i / 2000 % 10,
+                          1 + i / 100 % 20, i % 100);
+            for (const char* ext : {".log", ".rtf"}) {
+                std::FILE* f = std::fopen((dir_ / "Logs" / (std::string(name) + ext)).c_str(), "wb");
+                if (!f) die("seed");
+                std::fputs("an earlier Session Log\r\n", f);
+                std::fclose(f);
+            }
+        }
+        keepLogs_ = true;
+    }
     void writeFile(const std::string& file, const std::string& text) const {
         std::FILE* f = std::fopen((dir_ / file).c_str(), "wb");
         if (!f) die(file);
@@ -186,7 +206,7 @@ public:
     // Runs the program once; the Logs folder is emptied first, outside the time measured.
     Sample run(bool keep = true) {
         std::error_code ignored;
-        fs::remove_all(dir_ / "Logs", ignored);
+        if (!keepLogs_) fs::remove_all(dir_ / "Logs", ignored);
         std::vector<std::string> args = launcher_;
         args.push_back(exe_.string());
         auto argv = pointers(args);
@@ -234,7 +254,17 @@ private:
     Env env_;
     std::vector<std::string> launcher_;
     std::vector<Sample> samples_;
+    bool keepLogs_ = false;
 };
+
+// The newest .log a program saved in its folder's Logs.
+fs::path newestLog(const Case& c) {
+    fs::path newest;
+    for (const auto& e : fs::directory_iterator(c.dir() / "Logs"))
+        if (e.path().extension() == ".log" && (newest.empty() || e.path().filename() > newest.filename()))
+            newest = e.path();
+    return newest;
+}
 
 // Which libcurl a program loads, as the dynamic loader lists it: "lean static libcurl" when none.
 std::string libcurlOf(const fs::path& program, int* libraries) {
@@ -343,21 +373,40 @@ int main(int argc, char** argv) {
             pairs.push_back({"report" + suffix + " peak memory", loop, nullptr, &Sample::rssKb, 8192, "kB"});
         }
 
+        // The desktop program against a bare window that shows the same saved log, paints once, saves it
+        // and exits; and the same program with years of earlier logs in its Logs folder against none.
         const fs::path desktop = build / "nimbrel", bareQt = here / "floor_qt_window";
+        Case* floorQt = nullptr;
+        Case* firstDesktop = nullptr;
         if (fs::is_regular_file(desktop) && fs::is_regular_file(bareQt)) {
             Env env = urls(loopback);
             env["QT_QPA_PLATFORM"] = "offscreen";
-            Case* d = add("nimbrel, AutoClose, offscreen", desktop, env);
-            d->writeFile("Nimbrel.ini", "[General]\r\nSplashScreen=0\r\nAutoClose=1\r\n");
-            Case* q = add("floor_qt_window, offscreen", bareQt, {{"QT_QPA_PLATFORM", "offscreen"}});
-            pairs.push_back(
-                {"desktop start to exit / bare Qt window, wall", d, q, &Sample::wallMs, 1.5, "ms"});
-            pairs.push_back({"desktop start to exit / bare Qt window, CPU", d, q, &Sample::cpuMs, 1.5, "ms"});
-            // Another desktop program beside it (an earlier version), against the same floor.
-            if (const char* alt = std::getenv("NIMBREL_DESKTOP_ALT"); alt && *alt) {
-                Case* a = add("nimbrel (alt), AutoClose, offscreen", alt, env);
-                a->writeFile("Nimbrel.ini", "[General]\r\nSplashScreen=0\r\nAutoClose=1\r\n");
-                pairs.push_back({"desktop (alt) / bare Qt window, wall", a, q, &Sample::wallMs, 1.5, "ms"});
+            floorQt = add("floor_qt_window, offscreen", bareQt, {{"QT_QPA_PLATFORM", "offscreen"}});
+            floorQt->writeFile("saved.log", "a Session Log\r\n");  // the desktop's own, once it saved one
+            const int earlier = std::atoi(envOr("NIMBREL_BENCH_DESKTOP_LOGS", "100000").c_str());
+            std::vector<std::pair<std::string, fs::path>> desktops{{"", desktop}};
+            if (const char* alt = std::getenv("NIMBREL_DESKTOP_ALT"); alt && *alt)
+                desktops.push_back({" (alt)", alt});
+            for (const auto& [suffix, program] : desktops) {
+                if (!fs::is_regular_file(program))
+                    throw std::runtime_error("no desktop program at " + program.string());
+                const std::string ini = "[General]\r\nSplashScreen=0\r\nAutoClose=1\r\n";
+                Case* d = add("nimbrel" + suffix + ", AutoClose, offscreen", program, env);
+                d->writeFile("Nimbrel.ini", ini);
+                if (!firstDesktop) firstDesktop = d;
+                const std::string tag = "desktop" + suffix;
+                pairs.push_back(
+                    {tag + " start to exit / floor window, wall", d, floorQt, &Sample::wallMs, 1.25, "ms"});
+                pairs.push_back(
+                    {tag + " start to exit / floor window, CPU", d, floorQt, &Sample::cpuMs, 1.25, "ms"});
+                if (earlier > 0) {
+                    Case* many = add("nimbrel" + suffix + ", " + std::to_string(earlier) + " earlier logs",
+                                     program, env);
+                    many->writeFile("Nimbrel.ini", ini);
+                    many->seedLogs(earlier);
+                    pairs.push_back({tag + " with " + std::to_string(earlier) + " earlier logs / none, wall",
+                                     many, d, &Sample::wallMs, 1.10, "ms"});
+                }
             }
         } else {
             std::printf("desktop pair: not run (%s or %s missing)\n", desktop.c_str(), bareQt.c_str());
@@ -387,6 +436,12 @@ int main(int argc, char** argv) {
         }
 
         for (auto& c : cases) c->run(false);  // settings files made, caches warm
+        if (floorQt && firstDesktop) {
+            // The floor shows and saves the very log the desktop program saved.
+            fs::copy_file(newestLog(*firstDesktop), floorQt->dir() / "saved.log",
+                          fs::copy_options::overwrite_existing);
+            floorQt->run(false);
+        }
         for (int r = 0; r < runs; ++r)
             for (size_t i = 0; i < cases.size(); ++i)
                 cases[(i + static_cast<size_t>(r)) % cases.size()]->run();

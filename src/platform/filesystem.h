@@ -54,6 +54,26 @@ public:
     virtual const std::string& temporaryPath() const = 0;
 };
 
+// What a folder's list of names hangs on, to tell later without reading the list whether it changed:
+// the folder's identity and the times the system sets on it whenever an entry is made, removed or
+// renamed in it.
+struct FolderStamp {
+    uint64_t volume = 0, id = 0;        // device and inode; volume serial and file index
+    int64_t modified = 0, changed = 0;  // ns since 1970 (Windows: the last-write time, in both)
+    // A change made in the folder from now on would show in these times: the folder is on a local
+    // file system whose times are fine-grained, and the clock has moved on past them.
+    bool settled = false;
+    bool sameFolderState(const FolderStamp& o) const {
+        return volume == o.volume && id == o.id && modified == o.modified && changed == o.changed;
+    }
+};
+
+// Held by one process at a time for a folder of the user's own, for as long as it lives.
+class HeldFolderLock {
+public:
+    virtual ~HeldFolderLock() = default;
+};
+
 // How the backends name a temporary file beside the file name it becomes:
 // ".<name>.<process>.<counter>.<clock in hex><ending>", ending ".tmp" or ".part". The leading dot keeps
 // it out of the listings of the program's own files.
@@ -149,6 +169,12 @@ public:
     // Starts writing a file that appears under path only once committed (the same rule of names as
     // writeFileAtomic).
     virtual std::unique_ptr<PartialFile> createPartialFile(const std::string& path) = 0;
+    // The folder's stamp; nothing where it cannot be read, or the platform cannot tell a change by it
+    // (a network share, a file system that keeps no folder times).
+    virtual std::optional<FolderStamp> folderStamp(const std::string&) { return std::nullopt; }
+    // Takes the lock of a folder, waiting up to about a second for another holder; nullptr when not
+    // taken (a caller then does without what the lock guards).
+    virtual std::unique_ptr<HeldFolderLock> lockFolder(const std::string&) { return nullptr; }
 };
 
 }  // namespace platform

@@ -146,11 +146,6 @@ void QtUi::setEmailEnabled(bool enabled) {
     if (main_) main_->setEmailEnabled(enabled);
 }
 
-void QtUi::repaint() {
-    // What changed since the window was last drawn is drawn now; the rest is on the screen already.
-    if (main_ && main_->isVisible()) QCoreApplication::sendPostedEvents(main_.get(), QEvent::UpdateRequest);
-}
-
 void QtUi::pumpEvents() { QCoreApplication::processEvents(); }
 
 int QtUi::messageBox(const MessageBox& box) {

@@ -66,6 +66,8 @@ public:
     std::optional<FileInfo> fileInfo(const std::string& path) override;
     std::unique_ptr<InputFile> openForReading(const std::string& path) override;
     std::unique_ptr<PartialFile> createPartialFile(const std::string& path) override;
+    std::optional<FolderStamp> folderStamp(const std::string& folder) override;
+    std::unique_ptr<HeldFolderLock> lockFolder(const std::string& folder) override;
 
     // Windows wildcard match (* and ?), without regard to case.
     static bool wildcardMatch(std::string_view pattern, std::string_view name);

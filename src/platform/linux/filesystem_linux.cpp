@@ -1,11 +1,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -753,6 +755,82 @@ std::unique_ptr<InputFile> LinuxFileSystem::openForReading(const std::string& pa
     const int fd = lx::openRegularFile(path);
     if (fd < 0) raiseErrno(errno, "Cannot read " + path);
     return std::make_unique<LinuxInputFile>(fd, path);
+}
+
+}  // namespace platform
+
+namespace platform {
+
+namespace {
+
+int64_t nanoseconds(const struct timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
+
+// Local file systems that set a folder's times to the nanosecond on every change of its entries.
+bool keepsFineFolderTimes(long type) {
+    switch (static_cast<unsigned long>(type)) {
+        case 0x01021994:  // tmpfs
+        case 0xEF53:      // ext2, ext3, ext4
+        case 0x9123683E:  // btrfs
+        case 0x58465342:  // xfs
+        case 0xF2F52010:  // f2fs
+        case 0x2FC12FC1:  // zfs
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+std::optional<FolderStamp> LinuxFileSystem::folderStamp(const std::string& folder) {
+    struct stat st;
+    struct statfs sf;
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || ::statfs(folder.c_str(), &sf) != 0)
+        return std::nullopt;
+    FolderStamp s;
+    s.volume = static_cast<uint64_t>(st.st_dev);
+    s.id = static_cast<uint64_t>(st.st_ino);
+    s.modified = nanoseconds(st.st_mtim);
+    s.changed = nanoseconds(st.st_ctim);
+    // The kernel stamps a change with its coarse clock, so a later change shows once that clock has
+    // passed the folder's times. A time on a whole millisecond comes from a coarser file system (an
+    // ext3 made with small inodes): there a later change within the same second would not show.
+    const int64_t latest = std::max(s.modified, s.changed);
+    struct timespec now;
+    if (keepsFineFolderTimes(sf.f_type) && ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0) {
+        const bool fine = s.modified % 1'000'000 != 0 && s.changed % 1'000'000 != 0;
+        s.settled = fine ? nanoseconds(now) > latest : nanoseconds(now) >= latest + 2'000'000'000;
+    }
+    return s;
+}
+
+namespace {
+
+class LinuxFolderLock : public HeldFolderLock {
+public:
+    explicit LinuxFolderLock(int fd) : fd_(fd) {}
+    ~LinuxFolderLock() override { ::close(fd_); }  // closing lets the lock go
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<HeldFolderLock> LinuxFileSystem::lockFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return nullptr;
+    // A holder may sit at an error question: after about a second the caller goes on without.
+    for (int tries = 0; tries < 1000; ++tries) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return std::make_unique<LinuxFolderLock>(fd);
+        if (errno != EWOULDBLOCK && errno != EINTR) break;
+        struct timespec ms {
+            0, 1'000'000
+        };
+        ::nanosleep(&ms, nullptr);
+    }
+    ::close(fd);
+    return nullptr;
 }
 
 }  // namespace platform

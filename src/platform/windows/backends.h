@@ -47,6 +47,8 @@ public:
     std::optional<FileInfo> fileInfo(const std::string& path) override;
     std::unique_ptr<InputFile> openForReading(const std::string& path) override;
     std::unique_ptr<PartialFile> createPartialFile(const std::string& path) override;
+    std::optional<FolderStamp> folderStamp(const std::string& folder) override;
+    std::unique_ptr<HeldFolderLock> lockFolder(const std::string& folder) override;
 };
 
 // Registry values. Machine facts (the Windows NT version key, the hardware and system keys) are read

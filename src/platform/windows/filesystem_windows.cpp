@@ -567,3 +567,66 @@ std::unique_ptr<PartialFile> WindowsFileSystem::createPartialFile(const std::str
 }
 
 }  // namespace platform
+
+namespace platform {
+
+std::optional<FolderStamp> WindowsFileSystem::folderStamp(const std::string& folder) {
+    Handle h(CreateFileW(win::widePath(folder).c_str(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!h.valid() || !GetFileInformationByHandle(h.get(), &info) ||
+        !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::nullopt;
+    FolderStamp s;
+    s.volume = info.dwVolumeSerialNumber;
+    s.id = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    const uint64_t written = (uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                             info.ftLastWriteTime.dwLowDateTime;  // 100 ns since 1601
+    s.modified = s.changed = static_cast<int64_t>(written - 116'444'736'000'000'000ULL) * 100;
+    // NTFS and ReFS set a folder's last-write time on every change of its entries, from the system
+    // time, which moves by clock ticks (about 16 ms); FAT keeps no such time, a share the server's.
+    wchar_t fsName[MAX_PATH + 1] = L"";
+    wchar_t root[MAX_PATH + 1] = L"";
+    const bool local = GetVolumePathNameW(win::widePath(folder).c_str(), root, MAX_PATH + 1) &&
+                       GetDriveTypeW(root) == DRIVE_FIXED;
+    if (GetVolumeInformationByHandleW(h.get(), nullptr, 0, nullptr, nullptr, nullptr, fsName, MAX_PATH + 1) &&
+        local && (std::wstring_view(fsName) == L"NTFS" || std::wstring_view(fsName) == L"ReFS")) {
+        FILETIME nowTime;
+        GetSystemTimeAsFileTime(&nowTime);
+        const uint64_t now = (uint64_t{nowTime.dwHighDateTime} << 32) | nowTime.dwLowDateTime;
+        s.settled = now > written + 400'000;  // 40 ms: more than two ticks
+    }
+    return s;
+}
+
+namespace {
+
+class WindowsFolderLock : public HeldFolderLock {
+public:
+    explicit WindowsFolderLock(HANDLE h) : h_(h) {}
+
+private:
+    Handle h_;  // the lock file, open without sharing and deleted on close
+};
+
+}  // namespace
+
+std::unique_ptr<HeldFolderLock> WindowsFileSystem::lockFolder(const std::string& folder) {
+    std::string path = folder;
+    if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+    path += "lock";
+    const std::wstring wide = win::widePath(path);
+    // An open without sharing is the lock; a link of that name is opened as itself, never followed.
+    for (int tries = 0; tries < 1000; ++tries) {
+        HANDLE h = CreateFileW(
+            wide.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (h != INVALID_HANDLE_VALUE) return std::make_unique<WindowsFolderLock>(h);
+        if (GetLastError() != ERROR_SHARING_VIOLATION && GetLastError() != ERROR_ACCESS_DENIED) break;
+        Sleep(1);
+    }
+    return nullptr;
+}
+
+}  // namespace platform

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/failure.h"
@@ -192,6 +193,55 @@ TEST(WindowsFileSystem, NamesComeFromOneSearchAndOneEntrysFactsOnRequest) {
     while (const size_t n = in->read(buffer, sizeof buffer)) back.append(buffer, n);
     EXPECT_EQ(back, "12345");
     EXPECT_THROW(fs.openForReading(base.file("missing.log")), platform::Failure);
+}
+
+// A folder's stamp: its identity stays, its last-write time moves with every entry made, removed or
+// renamed in it, and it settles once the system time has moved past it.
+TEST(WindowsFileSystem, AFolderStampMovesWithEveryChangeOfItsEntriesAndSettles) {
+    nimbrel::wintest::TempFolder base;
+    platform::WindowsFileSystem fs;
+    const std::string folder = base.file("Logs");
+    fs.createFolder(folder);
+    auto settledStamp = [&] {
+        std::optional<platform::FolderStamp> s = fs.folderStamp(folder);
+        for (int tries = 0; s && !s->settled && tries < 400; ++tries) {
+            Sleep(5);
+            s = fs.folderStamp(folder);
+        }
+        return s;
+    };
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"made", [&] { fs.writeFileAtomic(folder + "\\NB-1.log", "x"); }},
+        {"renamed",
+         [&] {
+             EXPECT_TRUE(MoveFileW(std::wstring(folder.begin(), folder.end()).append(L"\\NB-1.log").c_str(),
+                                   std::wstring(folder.begin(), folder.end()).append(L"\\NB-2.log").c_str()));
+         }},
+        {"removed", [&] { fs.removeFile(folder + "\\NB-2.log"); }},
+    };
+    for (const auto& [what, change] : changes) {
+        const auto before = settledStamp();
+        ASSERT_TRUE(before && before->settled) << what;
+        change();
+        const auto after = fs.folderStamp(folder);
+        ASSERT_TRUE(after);
+        EXPECT_FALSE(after->sameFolderState(*before)) << what;
+        EXPECT_EQ(after->volume, before->volume);
+        EXPECT_EQ(after->id, before->id);
+    }
+    EXPECT_FALSE(fs.folderStamp(base.file("missing")));
+}
+
+// One holder at a time; the next gets the lock once the first lets go.
+TEST(WindowsFileSystem, AFolderLockHasOneHolderAtATime) {
+    nimbrel::wintest::TempFolder base;
+    platform::WindowsFileSystem fs;
+    auto first = fs.lockFolder(base.path());
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(fs.lockFolder(base.path()));  // after about a second of waiting
+    first.reset();
+    EXPECT_TRUE(fs.lockFolder(base.path()));
+    EXPECT_FALSE(fs.lockFolder(base.file("missing")));
 }
 
 namespace {
