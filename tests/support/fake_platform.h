@@ -151,6 +151,13 @@ public:
 // File system that refuses every write below one folder, as a read-only folder does.
 class RefusingFileSystem : public HostFileSystem {
 public:
+    // Asked to show a file in the file manager: recorded, and no program started.
+    std::vector<std::string> shownInFileManager;
+    bool fileManagerOpens = true;
+    bool showInFileManager(const std::string& path) override {
+        shownInFileManager.push_back(path);
+        return fileManagerOpens;
+    }
     std::string refusedFolder;
     bool refused(const std::string& path) const;
     bool makeSureDirectoryPathExists(const std::string& path) override;
@@ -201,13 +208,21 @@ private:
     const RefusingFileSystem& fs_;
 };
 
-// The system's real mail client, whose presence a test can take away.
+// The system's real SMTP client, whose presence a test can take away. With outlookUnlessNamed it stands for
+// the Windows program's choice: a send to no named server goes to "Outlook" (installed or not), which here is
+// the same SMTP client at the default address.
 class FakeMail : public HostMail {
 public:
     using HostMail::HostMail;
     bool installed = true;
+    bool outlookUnlessNamed = false;
     int sends = 0;
-    bool available() override { return installed && HostMail::available(); }
+    bool usesOutlook(const platform::MailServer& server) override {
+        return outlookUnlessNamed && !server.named;
+    }
+    bool available(const platform::MailServer& server) override {
+        return installed && HostMail::available(server);
+    }
     platform::MailResult send(const platform::MailServer& server, const platform::MailMessage& message,
                               const platform::MailOptions& options) override {
         ++sends;
@@ -232,12 +247,8 @@ public:
     FakeEventLog eventLog;
     FakeOffice office;
     FakeAccpac accpac;
-#ifdef _WIN32
-    FakeMail mail;
-#else
     // Short deadlines, so a silent server fails a test in seconds.
     FakeMail mail{2000, 3000};
-#endif
 
 private:
     platform::Platform platform_;
