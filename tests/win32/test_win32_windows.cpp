@@ -784,6 +784,12 @@ struct BoxWatch {
             box = w;
         return box == nullptr;
     }
+    // A callback of the system's calling convention (a lambda's is not, on 32-bit Windows).
+    static BOOL CALLBACK markDefault(HWND child, LPARAM) {
+        if ((GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            defaultId = GetDlgCtrlID(child);
+        return TRUE;
+    }
     static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
         ++ticks;
         if (!box || !IsWindow(box)) {
@@ -791,14 +797,7 @@ struct BoxWatch {
             EnumThreadWindows(GetCurrentThreadId(), find, 0);
             if (!box) return;
             // The default button is the one drawn as such.
-            EnumChildWindows(
-                box,
-                [](HWND child, LPARAM) -> BOOL {
-                    if ((GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
-                        defaultId = GetDlgCtrlID(child);
-                    return TRUE;
-                },
-                0);
+            EnumChildWindows(box, markDefault, 0);
             SetForegroundWindow(box);
         }
         if (!enterPressed) {
