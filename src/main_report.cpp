@@ -219,7 +219,11 @@ int main(int argc, char** argv) {
             }
         }
     }
-    if (!json || !jsonFile.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
+    if (!json || !jsonFile.empty()) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        // The saved log ends on its closing rule; a terminal's next prompt goes on a line of its own.
+        if (!text.empty() && text.back() != '\n') std::fputs("\r\n", stdout);
+    }
     // An AutoSend that failed is a failure of the run, said where a script's log will show it.
     const auto& email = app.email;
     if (email.tried()) {

@@ -39,11 +39,13 @@ TEST(ReportProcess, PrintsTheLogAndSavesTheSamePair) {
     EXPECT_TRUE(exists(dir.file("Nimbrel.ini")));
     auto saved = logsIn(dir.file("Logs"));
     ASSERT_EQ(saved.size(), 2u);
-    EXPECT_EQ(readFile(dir.file("Logs/" + saved[0])), r.out);
+    EXPECT_EQ(readFile(dir.file("Logs/" + saved[0])), r.printedLog());
     EXPECT_NE(r.out.find("External IP Address\t\t: 198.51.100.4\r\n"), std::string::npos);
     EXPECT_NE(r.out.find("Executable\t\t\t: nimbrel-report\r\n"), std::string::npos);
     EXPECT_NE(r.out.find("Website: " + server.baseUrl() + "\r\n"), std::string::npos);
-    EXPECT_EQ(r.out.substr(r.out.size() - 80), std::string(80, '='));
+    // The saved log ends on its rule; what is printed ends the line too.
+    EXPECT_EQ(r.out.substr(r.out.size() - 82), std::string(80, '=') + "\r\n");
+    EXPECT_EQ(readFile(dir.file("Logs/" + saved[0])).back(), '=');
 }
 
 TEST(ReportProcess, UnsavableLogExitsNonZeroWithNothingHalfWritten) {
@@ -128,7 +130,7 @@ TEST(ReportProcess, LinksPlantedUnderTheLogsNamesAreNeverFollowed) {
         ASSERT_TRUE(std::filesystem::is_regular_file(path)) << n;
         if (n.ends_with(".log") && n.find("ErrorLog") == std::string::npos) {
             ++ownLogs;
-            EXPECT_EQ(readFile(path), r.out) << n;
+            EXPECT_EQ(readFile(path), r.printedLog()) << n;
         }
     }
     EXPECT_EQ(ownLogs, 1u);
@@ -152,7 +154,7 @@ TEST(ReportProcess, RunsInTheSameSecondEachKeepTheirOwnPair) {
     for (auto& run : runs) {
         ProcessResult r = run.get();
         EXPECT_EQ(r.exitCode, 0) << r.err;
-        printed.push_back(r.out);
+        printed.push_back(r.printedLog());
     }
     std::vector<std::string> saved;
     for (const auto& n : logsIn(dir.file("Logs"))) {

@@ -191,7 +191,9 @@ public:
 protected:
     bool store(std::string_view section, std::string_view key, std::string_view value,
                const std::string& path) override {
-        return fs_.refused(path) ? false : LinuxProfile::store(section, key, value, path);
+        if (!fs_.refused(path)) return LinuxProfile::store(section, key, value, path);
+        setWriteFailure("Permission denied");
+        return false;
     }
 
 private:

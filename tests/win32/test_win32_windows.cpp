@@ -784,8 +784,7 @@ struct BoxWatch {
             box = w;
         return box == nullptr;
     }
-    // A callback of the system's calling convention (a lambda's is not, on 32-bit Windows).
-    static BOOL CALLBACK markDefault(HWND child, LPARAM) {
+    static BOOL CALLBACK noteDefault(HWND child, LPARAM) {
         if ((GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
             defaultId = GetDlgCtrlID(child);
         return TRUE;
@@ -797,7 +796,7 @@ struct BoxWatch {
             EnumThreadWindows(GetCurrentThreadId(), find, 0);
             if (!box) return;
             // The default button is the one drawn as such.
-            EnumChildWindows(box, markDefault, 0);
+            EnumChildWindows(box, noteDefault, 0);
             SetForegroundWindow(box);
         }
         if (!enterPressed) {

@@ -22,8 +22,9 @@ protected:
                const std::string& path) override;
 
 public:
-    // A settings file's text as read() takes it (UTF-16 decoded to UTF-8); nothing when it cannot be
-    // read. valueIn() then answers each read() of that text.
+    // A settings file's lines as read() takes them (UTF-16 decoded to UTF-8, blank lines left out, at
+    // most 64 KiB of each); nothing when the file cannot be read or its lines would take more than
+    // 16 MiB (read() then goes through the file itself). valueIn() answers each read() of that text.
     using Text = ProfileText;
     virtual std::optional<Text> load(const std::string& path);
     static std::string valueIn(const Text& text, std::string_view section, std::string_view key);

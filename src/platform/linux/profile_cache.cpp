@@ -41,7 +41,8 @@ std::string CachedProfile::read(std::string_view section, std::string_view key, 
         }
     }
     auto text = inner_.load(path);
-    if (!text) return {};
+    // Unreadable, or too big to hold: the reader goes through the file for this one value.
+    if (!text) return inner_.read(section, key, path);
     std::string value = LinuxProfile::valueIn(*text, section, key);
     // Kept only when the file was the same before and after the read: a text read while it changed
     // is used for this value but not remembered.
@@ -64,6 +65,7 @@ bool CachedProfile::store(std::string_view section, std::string_view key, std::s
         files_.erase(path);
     }
     const bool written = inner_.write(section, key, value, path);
+    if (!written) setWriteFailure(inner_.writeFailure());
     const std::lock_guard lock(mutex_);
     files_.erase(path);
     return written;
