@@ -2,9 +2,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <future>
@@ -119,10 +121,28 @@ TEST(ReportProcess, LinksPlantedUnderTheLogsNamesAreNeverFollowed) {
         std::filesystem::create_symlink(elsewhere.file("passwd"), base + ".log");
         std::filesystem::create_symlink(elsewhere.file("made-by-the-run"), base + ".rtf");
     }
-    auto r = runProcess(exe, {}, {{"NIMBREL_VENDOR_URL", "http://127.0.0.1:9"}});
+    // And the day's error log (today's and tomorrow's, for a run across midnight), dangling: the run
+    // below meets a failure (the check-IP page does not answer) and reports it.
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    const std::string computer = std::string(host).substr(0, std::string(host).find('.'));
+    for (int day : {0, 1}) {
+        const std::string date = stampIn(day * 24 * 3600).substr(0, 8);
+        std::filesystem::create_symlink(elsewhere.file("error-record"),
+                                        dir.file("Logs/NB-ErrorLog-" + computer + "-" + date + ".txt"));
+    }
+    HttpServer server(routes());
+    auto r = runProcess(
+        exe, {}, {{"NIMBREL_VENDOR_URL", server.baseUrl()}, {"NIMBREL_CHECKIP_URL", "http://127.0.0.1:9/"}});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(readFile(elsewhere.file("passwd")), "root:x:0:0\n");
     EXPECT_EQ(listNames(elsewhere.path()), std::vector<std::string>{"passwd"});
+    // The error record is not lost: refused under the link, it went to the message log.
+    const auto messages = listNames(dir.file("MessageLog"));
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string record = readFile(dir.file("MessageLog/" + messages[0]));
+    EXPECT_NE(record.find("it is a link"), std::string::npos) << record;
+    EXPECT_NE(record.find("Module/Function:   Nimbrel.frmMain.LogFooter"), std::string::npos) << record;
     size_t ownLogs = 0;
     for (const auto& n : listNames(dir.file("Logs"))) {
         const std::string path = dir.file("Logs/" + n);
@@ -189,4 +209,34 @@ TEST(ReportProcess, TheStartRemovesTheTemporaryFilesOfRunsEndedByForce) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_FALSE(exists(stale));
     EXPECT_TRUE(exists(fresh));
+}
+
+// Runs ended by SIGTERM at every moment of their work, the save included, leave no temporary file
+// anywhere in the program folder (SIGKILL may: the next start removes those by their age).
+TEST(ReportProcess, RunsEndedBySigtermLeaveNoTemporaryFile) {
+    TempDir dir;
+    const std::string exe = installProgram("nimbrel-report", dir.path());
+    const std::string ini = "[General]\r\nAutoSend=0\r\n";
+    writeFile(dir.file("Nimbrel.ini"), ini);
+    std::filesystem::create_directory(dir.file("Logs"));
+    for (int trial = 0; trial < 25; ++trial) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::setenv("NIMBREL_VENDOR_URL", "http://127.0.0.1:9", 1);
+            ::execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+            std::_Exit(127);
+        }
+        // From at once to after the run: the moments spread over a run's few milliseconds.
+        ::usleep(static_cast<useconds_t>(trial * 1000));
+        ::kill(child, SIGTERM);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+    }
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) {
+        const std::string name = e.path().filename().string();
+        EXPECT_FALSE(name.ends_with(".tmp") || name.ends_with(".part")) << e.path();
+    }
 }

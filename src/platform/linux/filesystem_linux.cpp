@@ -303,13 +303,15 @@ void writeFileAtomically(const std::string& given, std::string_view bytes) {
 
     std::string temp;
     int fd = -1;
+    std::unique_ptr<RegisteredTemporary> registered;
     for (int attempt = 0; fd < 0; ++attempt) {
         temp = lx::temporaryName(folder, name, ".tmp");
+        // Registered before it exists: a signal between its creation and its registration would leave it.
+        registered = std::make_unique<RegisteredTemporary>(temp);
         // 0666 so that the user's umask decides, as it would for a file created in place.
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && (errno != EEXIST || attempt > 100)) raiseErrno(errno, what);
     }
-    RegisteredTemporary registered(temp);
     auto fail = [&](int e) {
         if (fd >= 0) ::close(fd);
         ::unlink(temp.c_str());
@@ -376,13 +378,15 @@ bool writeOwnFile(const std::string& path, std::string_view bytes, bool ownerOnl
     const mode_t mode = ownerOnly ? 0600 : 0666;
     std::string temp;
     int fd = -1;
+    std::unique_ptr<RegisteredTemporary> registered;
     for (int attempt = 0; fd < 0; ++attempt) {
         temp = temporaryName(folder, name, ".tmp");
+        // Registered before it exists: a signal between its creation and its registration would leave it.
+        registered = std::make_unique<RegisteredTemporary>(temp);
         // O_EXCL: a link planted under the temporary name is refused, not followed.
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0 && (errno != EEXIST || attempt > 100)) raiseErrno(errno, what);
     }
-    RegisteredTemporary registered(temp);
     if (!writeAll(fd, bytes)) {
         const int e = errno;
         ::close(fd);

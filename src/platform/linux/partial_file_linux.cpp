@@ -36,11 +36,12 @@ public:
         final_ = target.path;
         for (int attempt = 0; fd_ < 0; ++attempt) {
             temp_ = temporaryNameFor(final_);
+            // Registered before it exists: a signal between the two would leave it.
+            registered_ = std::make_unique<lx::RegisteredTemporary>(temp_);
             // 0666 so that the user's umask decides, as for a file created in place.
             fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd_ < 0 && (errno != EEXIST || attempt > 100)) raiseErrno(errno, "Cannot write " + path_);
         }
-        registered_ = std::make_unique<lx::RegisteredTemporary>(temp_);
     }
 
     ~LinuxPartialFile() override {

@@ -227,12 +227,12 @@ bool writeOwn(const std::string& path, std::string_view bytes, bool replace, boo
     const std::wstring wideTemp = win::widePath(temp);
     std::optional<OwnerOnlyDescriptor> owner;
     if (ownerOnly) owner.emplace();
+    RegisteredTemporary registered(wideTemp);  // before it exists: Ctrl+C may come at any point
     // The rename keeps the temporary file's descriptor: the final name is never readable by others.
     Handle h(CreateFileW(wideTemp.c_str(), GENERIC_WRITE | (owner ? WRITE_DAC : 0), 0,
                          owner ? owner->attributes() : nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!h.valid()) win::raiseWin32(GetLastError(), "Cannot write " + path);
-    RegisteredTemporary registered(wideTemp);
     if (owner && !owner->applyTo(h.get())) {
         const DWORD e = GetLastError();
         h.close();
@@ -269,10 +269,10 @@ public:
         }
         final_ = target.replace;
         temp_ = temporaryName(final_);
+        registered_ = std::make_unique<RegisteredTemporary>(win::widePath(temp_));  // before it exists
         h_.reset(CreateFileW(win::widePath(temp_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!h_.valid()) win::raiseWin32(GetLastError(), "Cannot create " + temp_);
-        registered_ = std::make_unique<RegisteredTemporary>(win::widePath(temp_));
     }
     ~WindowsPartialFile() override {
         if (!committed_ && !through_) {
