@@ -20,6 +20,7 @@
 #include <map>
 
 #include "core/app.h"
+#include "core/app_config.h"
 #include "qt/frmMain.h"
 #include "qt/frmNotifyIcon.h"
 #include "qt/support/twips_qt.h"
