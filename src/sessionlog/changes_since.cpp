@@ -16,7 +16,7 @@
 #include "core/text.h"
 #include "platform/filesystem.h"
 #include "platform/platform.h"
-#include "sessionlog/previous_log_cache.h"
+#include "core/previous_log_cache.h"
 
 namespace nimbrel {
 

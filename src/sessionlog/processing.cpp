@@ -10,7 +10,7 @@
 #include "sessionlog/accpac/custom.h"
 #include "sessionlog/changes_since.h"
 #include "sessionlog/connection.h"
-#include "sessionlog/previous_log_cache.h"
+#include "core/previous_log_cache.h"
 #include "sessionlog/sections.h"
 
 namespace nimbrel {

@@ -8,7 +8,7 @@
 #include "core/text.h"
 #include "diagnostics/file_helpers.h"
 #include "platform/platform.h"
-#include "sessionlog/previous_log_cache.h"
+#include "core/previous_log_cache.h"
 #include "sessionlog/processing.h"
 
 namespace nimbrel {
