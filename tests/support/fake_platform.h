@@ -191,7 +191,7 @@ public:
                                      const std::function<bool(std::string_view)>& ours,
                                      int64_t maxAgeSeconds) override {
         ++sweeps;
-        return LinuxFileSystem::removeStaleTemporaryFiles(folder, ours, maxAgeSeconds);
+        return HostFileSystem::removeStaleTemporaryFiles(folder, ours, maxAgeSeconds);
     }
     // Bytes read from files, whole or as streams.
     size_t bytesRead = 0;
