@@ -1,6 +1,5 @@
 // The Email menu step and the send step, against a real SMTP server on 127.0.0.1.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>

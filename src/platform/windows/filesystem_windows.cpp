@@ -421,8 +421,9 @@ void WindowsFileSystem::appendOwnText(const std::string& path, std::string_view 
 std::string WindowsFileSystem::readOwnFile(const std::string& path) {
     const std::string what = "Cannot read " + path;
     // The entry itself (a reparse point is opened, not followed), so that a link can be refused.
-    Handle h(CreateFileW(win::widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    Handle h(CreateFileW(win::widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                         nullptr));
     if (!h.valid()) win::raiseWin32(GetLastError(), what);
     if (GetFileType(h.get()) != FILE_TYPE_DISK)
         raise(ERROR_INVALID_PARAMETER, what + ": it is not a regular file");
