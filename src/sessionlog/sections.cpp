@@ -3,6 +3,7 @@
 #include "core/app.h"
 #include "core/app_config.h"
 #include "core/log_files.h"
+#include "core/previous_log_cache.h"
 #include "core/procedure.h"
 #include "core/registry_readers.h"
 #include "core/settings.h"
@@ -10,7 +11,6 @@
 #include "diagnostics/file_helpers.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
-#include "sessionlog/previous_log_cache.h"
 #include "sessionlog/processing.h"
 
 namespace nimbrel {
