@@ -5,7 +5,7 @@
 
 #include <commctrl.h>
 
-#include "platform/windows/backends.h"
+#include "platform/windows/shell.h"
 #include "win32/resources.h"
 #include "win32/window_support.h"
 

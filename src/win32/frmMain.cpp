@@ -13,7 +13,7 @@
 #include "mainwindow/main_layout.h"
 #include "mainwindow/main_menus.h"
 #include "mainwindow/main_presenter.h"
-#include "platform/windows/backends.h"
+#include "platform/windows/shell.h"
 #include "win32/frmAbout.h"
 #include "win32/frmEmailPreview.h"
 #include "win32/frmLogs.h"

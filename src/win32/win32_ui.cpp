@@ -6,7 +6,7 @@
 #include <commctrl.h>
 
 #include "platform/failure.h"
-#include "platform/windows/backends.h"
+#include "platform/windows/shell.h"
 #include "win32/frmMain.h"
 #include "win32/frmNotifyIcon.h"
 #include "win32/frmSplash.h"

@@ -8,6 +8,7 @@
 
 #include "platform/curl/smtp_mail.h"
 #include "platform/platform.h"
+#include "platform/windows/shell.h"
 
 namespace platform {
 
@@ -173,19 +174,6 @@ public:
     OutlookMail outlook;
     CredentialSmtpMail smtp;
 };
-
-// What the Win32 front end needs of the shell beside the services above.
-namespace win {
-// Opens a web address or a file with its registered program, maximised when asked. False when the shell
-// refused.
-bool shellOpen(const std::string& target, bool maximised = false);
-// Opens a compiled help file (.chm) in the HTML Help viewer: at its table of contents when topic is
-// empty, else at that page of it ("faq.html"). The viewer (HtmlHelpW of hhctrl.ocx) is loaded from the
-// system folder when first needed. False when the viewer is not there or opened no window.
-bool htmlHelp(const std::string& helpFile, const std::string& topic);
-// Saves a picture of the active window (the whole screen when none) as a .bmp. False on failure.
-bool saveActiveWindowBitmap(const std::string& path);
-}  // namespace win
 
 // All Windows backends together.
 class WindowsPlatform {
