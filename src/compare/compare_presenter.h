@@ -46,7 +46,6 @@ public:
     void Form_Load();
     // The "include rows that change on every run" box.
     void setShowAll(bool on);
-    bool showAll() const { return showAll_; }
 
     // "Older: NB-20261223-101500.log", "Newer: ..." (file names; the full paths are in toolTip*).
     std::string olderHeading() const;

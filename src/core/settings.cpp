@@ -23,6 +23,26 @@ const std::array<SettingInfo, 7>& SettingsTable() {
 
 const SettingInfo& Describe(Setting setting) { return SettingsTable()[static_cast<size_t>(setting)]; }
 
+const std::array<OptionalSettingInfo, 4>& OptionalSettingsTable() {
+    static const std::array<OptionalSettingInfo, 4> table{{
+        {OptionalSetting::SmtpUrl, "Mail", "SmtpUrl",
+         "The mail server: smtp://host:port (STARTTLS when offered) or smtps://host:port",
+         "smtp://localhost:25"},
+        {OptionalSetting::RequireTLS, "Mail", "RequireTLS",
+         "1: never send over a connection that stays unencrypted", "0 (send as the server allows)"},
+        {OptionalSetting::From, "Mail", "From", "The sender of the e-mail, as the server is told it",
+         "the login name @ the computer name"},
+        {OptionalSetting::Redact, "Mail", "Redact",
+         "1: the e-mail carries copies of the logs with the personal details hidden",
+         "0 (the logs as saved)"},
+    }};
+    return table;
+}
+
+const OptionalSettingInfo& Describe(OptionalSetting setting) {
+    return OptionalSettingsTable()[static_cast<size_t>(setting)];
+}
+
 namespace modINI {
 
 std::string INIRead(App& app, std::string_view section, std::string_view key, const std::string& path) {
@@ -53,6 +73,11 @@ std::string Read(App& app, Setting setting) {
 bool Write(App& app, Setting setting, std::string_view value) {
     const SettingInfo& s = Describe(setting);
     return INIWrite(app, s.section, s.key, value, app.facts.settingsPath);
+}
+
+std::string Read(App& app, OptionalSetting setting) {
+    const OptionalSettingInfo& s = Describe(setting);
+    return INIRead(app, s.section, s.key, app.facts.settingsPath);
 }
 
 }  // namespace modINI

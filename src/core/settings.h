@@ -28,6 +28,22 @@ struct SettingInfo {
 const std::array<SettingInfo, 7>& SettingsTable();
 const SettingInfo& Describe(Setting setting);
 
+// The optional settings of the [Mail] section, for an administrator who sends by a server of their own.
+// The program only reads them: start-up writes none, the Options window shows none and the log lists
+// none, so a file without them stays without them.
+enum class OptionalSetting { SmtpUrl, RequireTLS, From, Redact };
+
+struct OptionalSettingInfo {
+    OptionalSetting id;
+    const char* section;
+    const char* key;
+    const char* meaning;
+    const char* whenAbsent;  // what counts while the key is absent or empty
+};
+
+const std::array<OptionalSettingInfo, 4>& OptionalSettingsTable();
+const OptionalSettingInfo& Describe(OptionalSetting setting);
+
 namespace modINI {
 // The value of key in section of the settings file at path (at most 254 characters, as the profile
 // reader hands them out); empty when absent.
@@ -42,6 +58,8 @@ std::string DefaultValue(const App& app, Setting setting);
 // One setting of the program's settings file, read now / written now.
 std::string Read(App& app, Setting setting);
 bool Write(App& app, Setting setting, std::string_view value);
+// An optional setting, read now; empty when absent. There is no writer.
+std::string Read(App& app, OptionalSetting setting);
 }  // namespace modINI
 
 }  // namespace nimbrel

@@ -12,7 +12,6 @@ constexpr int kMaxSpins = 1'000'000;
 
 CStopWatch::CStopWatch(platform::Clock& clock) : clock_(clock) {
     min_ = clock_.minimumPeriodMs();
-    max_ = clock_.maximumPeriodMs();
     const unsigned bits = clock_.counterBits();
     mask_ = bits >= 64 ? ~uint64_t{0} : ((uint64_t{1} << bits) - 1);
     clock_.beginPeriod(min_);

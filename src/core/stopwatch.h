@@ -25,13 +25,12 @@ public:
     // The reading as the callers take it: with milliseconds whenever the elapsed time is not zero.
     std::string Reading() const;
     uint32_t MinimumResolution() const { return min_; }
-    uint32_t MaximumResolution() const { return max_; }
 
     static std::string FormatHMS(int64_t elapsedMs, bool showDecimal);
 
 private:
     platform::Clock& clock_;
-    uint32_t min_ = 1, max_ = 1;
+    uint32_t min_ = 1;
     uint64_t start_ = 0;
     uint64_t mask_ = ~uint64_t{0};
 };

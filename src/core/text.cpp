@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/failure.h"
+#include "platform/plain_text.h"
 
 namespace nimbrel {
 
@@ -41,6 +42,9 @@ std::string Row(std::string_view label, int tabs, std::string_view value) {
 }
 
 namespace {
+
+using platform::appendUtf8;
+
 bool isC1Lead(std::string_view v, size_t i) {
     return static_cast<unsigned char>(v[i]) == 0xC2 && i + 1 < v.size() &&
            static_cast<unsigned char>(v[i + 1]) >= 0x80 && static_cast<unsigned char>(v[i + 1]) <= 0x9F;
@@ -149,19 +153,6 @@ bool validUtf8(std::string_view s) {
         i += n + 1;
     }
     return true;
-}
-
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // Windows-1252 0x80..0x9F; the five unassigned bytes become the replacement character.

@@ -68,6 +68,10 @@ public:
     virtual void setBusyPointer(bool busy) = 0;
     // A picture of the active window saved as a Windows bitmap. May throw; callers ignore failures.
     virtual void saveScreenshot(const std::string& path) = 0;
+    // What saveScreenshot raises (as a missing path) when the picture could not be saved.
+    static std::string ScreenshotNotSaved(const std::string& path) {
+        return "The screenshot could not be saved to " + path;
+    }
     virtual void beep() = 0;
 
     // Start-up: the splash window, shown modally (returns when it has closed), and the main window,

@@ -41,6 +41,11 @@ std::string reasonOf(platform::MailFailure failure) {
             return "The mail server refused the recipient.";
         case F::MessageRefused:
             return "The mail server refused the message.";
+        case F::ConnectionClosed:
+            return "The mail server closed the connection before it accepted the message.";
+        case F::OutOfStep:
+            return "The mail server's replies did not match what was sent, so the message may not have "
+                   "arrived.";
         case F::Other:
             break;
     }
@@ -69,14 +74,10 @@ std::string Recipient(App& app) {
 bool AutoSendOn(App& app) { return isOne(app.setting(Setting::AutoSend)); }
 
 platform::MailServer MailServerSettings(App& app) {
-    // The optional Mail section is not one of the seven: nobody writes it but the administrator.
-    auto mail = [&](std::string_view key) {
-        return modINI::INIRead(app, "Mail", key, app.facts.settingsPath);
-    };
     platform::MailServer server;
-    if (std::string url = mail("SmtpUrl"); !url.empty()) server.url = url;
-    server.requireTls = isOne(mail("RequireTLS"));
-    server.from = mail("From");
+    if (std::string url = modINI::Read(app, OptionalSetting::SmtpUrl); !url.empty()) server.url = url;
+    server.requireTls = isOne(modINI::Read(app, OptionalSetting::RequireTLS));
+    server.from = modINI::Read(app, OptionalSetting::From);
     if (server.from.empty())
         server.from = app.platform.system.loginName() + "@" + app.platform.system.computerName();
     return server;

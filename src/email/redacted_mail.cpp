@@ -53,7 +53,7 @@ std::string_view LastPart(std::string_view path) {
 }  // namespace
 
 bool RedactOn(App& app) {
-    return app.email.alwaysRedact || modINI::INIRead(app, "Mail", "Redact", app.facts.settingsPath) == "1";
+    return app.email.alwaysRedact || modINI::Read(app, OptionalSetting::Redact) == "1";
 }
 
 Redaction RunRedaction(App& app) {
@@ -75,7 +75,7 @@ Redaction RunRedaction(App& app) {
     // Addresses in the settings that are not the vendor's: who the log goes to, who it is from.
     const std::string support(BareAddress(app.config.supportAddress));
     for (const std::string& text :
-         {app.setting(Setting::EmailTo), modINI::INIRead(app, "Mail", "From", app.facts.settingsPath)}) {
+         {app.setting(Setting::EmailTo), modINI::Read(app, OptionalSetting::From)}) {
         const std::string_view address = BareAddress(text);
         if (!address.empty() && LowerAscii(address) != LowerAscii(support))
             r.add(PersonalKind::Email, address);

@@ -86,6 +86,10 @@ public:
     // name never holds half a file. An existing file is replaced; a link to one stays, and the file it
     // names is replaced. A device, a FIFO or a descriptor link is written through, a folder refused.
     virtual void writeFileAtomic(const std::string& path, std::string_view bytes) = 0;
+    // The same, for a file that only its owner may read or write: mode 0600 on Linux, a protected
+    // security descriptor granting the owner alone on Windows. The rights of a file it replaces are not
+    // kept.
+    virtual void writeOwnerOnlyFileAtomic(const std::string& path, std::string_view bytes) = 0;
     virtual std::string readFile(const std::string& path) = 0;
     virtual void removeFile(const std::string& path) = 0;
     // The entries of one folder in its own enumeration order ("." and ".." left out).

@@ -24,4 +24,10 @@ std::string HttpResponse::header(const std::string& name) const { return firstHe
 
 std::string HttpResponseHead::header(const std::string& name) const { return firstHeader(headers, name); }
 
+bool sameRequest(const HttpOptions& a, const HttpOptions& b) {
+    return a.connectTimeoutMs == b.connectTimeoutMs && a.totalTimeoutMs == b.totalTimeoutMs &&
+           a.extraHeaderLines == b.extraHeaderLines && a.maxBodyBytes == b.maxBodyBytes &&
+           a.headersOnly == b.headersOnly && a.caFile == b.caFile;
+}
+
 }  // namespace platform

@@ -50,6 +50,10 @@ struct HttpOptions {
     std::function<void(uint64_t, uint64_t)> progress;
 };
 
+// Whether a get() with options a asks what a prefetch with options b asked (the callbacks aside: they
+// serve the caller, not the request).
+bool sameRequest(const HttpOptions& a, const HttpOptions& b);
+
 // The steps of a streamed transfer, numbered as the classic internet transfer control numbers its
 // states.
 enum class HttpState {

@@ -43,7 +43,10 @@ enum class MailFailure {
     LoginNeedsTls,  // a login would be used but the server offered no encryption; it was not sent
     LoginDenied,
     RecipientRefused,
-    MessageRefused,  // the sender or the message itself was refused
+    MessageRefused,    // the sender or the message itself was refused
+    ConnectionClosed,  // the connection ended after the message went out, before the server answered it
+    OutOfStep,         // the server's replies did not follow the commands: whether it took the message is
+                       // not known
     Other
 };
 

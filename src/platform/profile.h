@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/plain_text.h"
+
 namespace platform {
 
 class Profile {
@@ -12,8 +14,26 @@ public:
     // section or the file is missing or unreadable. Section and key match without regard to case.
     virtual std::string read(std::string_view section, std::string_view key, const std::string& path) = 0;
     // Writes or replaces key=value in the section, creating section and file when missing. Returns false
-    // when the file could not be written; never throws.
-    virtual bool write(std::string_view section, std::string_view key, std::string_view value,
+    // when the file could not be written or acceptsWrite() refuses the names or the value; never throws.
+    bool write(std::string_view section, std::string_view key, std::string_view value,
+               const std::string& path) {
+        return acceptsWrite(section, key, value) && store(section, key, value, path);
+    }
+
+    // Whether a write may go to the file at all. A line break would end the line early and let the rest
+    // pose as further keys or sections; a name of nothing but blanks is read as no name, and an empty
+    // key would delete the whole section.
+    static bool acceptsWrite(std::string_view section, std::string_view key, std::string_view value) {
+        const auto blank = [](std::string_view name) {
+            return name.find_first_not_of(" \t\v\f") == std::string_view::npos;
+        };
+        return !blank(section) && !blank(key) && !hasLineBreak(section) && !hasLineBreak(key) &&
+               !hasLineBreak(value);
+    }
+
+protected:
+    // The write itself, of names and a value acceptsWrite() has let through.
+    virtual bool store(std::string_view section, std::string_view key, std::string_view value,
                        const std::string& path) = 0;
 };
 

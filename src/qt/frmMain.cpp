@@ -43,8 +43,8 @@ QAction* item(QMenu* menu, const char* name, const QString& caption, QObject* re
 }
 }  // namespace
 
-frmMain::frmMain(App& app, MainPresenter& controller, QWidget* parent)
-    : QMainWindow(parent), app_(app), controller_(controller) {
+frmMain::frmMain(App& app, MainPresenter& presenter, QWidget* parent)
+    : QMainWindow(parent), app_(app), presenter_(presenter) {
     ensureGuiResources();
     setObjectName("frmMain");
     setWindowTitle(QString::fromStdString(App::productName()));
@@ -270,7 +270,7 @@ bool frmMain::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate) {
         // After the activation has been handled: a run started here may show boxes and pump events.
         QMetaObject::invokeMethod(
-            this, [this] { controller_.Form_Activate(); }, Qt::QueuedConnection);
+            this, [this] { presenter_.Form_Activate(); }, Qt::QueuedConnection);
     }
     return handled;
 }
@@ -313,11 +313,11 @@ PaneKey paneKey(int key) {
 }  // namespace
 
 bool frmMain::txtOutput_KeyDown(int key, Qt::KeyboardModifiers modifiers) {
-    return controller_.txtOutput_KeyDown(paneKey(key), modifiers & Qt::ShiftModifier);
+    return presenter_.txtOutput_KeyDown(paneKey(key), modifiers & Qt::ShiftModifier);
 }
 
-void frmMain::txtOutput_KeyUp(int key) { controller_.txtOutput_KeyUp(paneKey(key)); }
-bool frmMain::ctrlHeld() const { return controller_.ctrlHeld(); }
+void frmMain::txtOutput_KeyUp(int key) { presenter_.txtOutput_KeyUp(paneKey(key)); }
+bool frmMain::ctrlHeld() const { return presenter_.ctrlHeld(); }
 
 void frmMain::setStatus(const QString& text) { statusPanel_->setText(text); }
 
@@ -341,25 +341,25 @@ void frmMain::setEmailEnabled(bool enabled) {
     for (MainCommand c : kEmailCommands) actionOf(c)->setEnabled(enabled);
 }
 
-void frmMain::mnuRefresh_Click() { controller_.mnuRefresh_Click(); }
-void frmMain::mnuEmail_Click() { controller_.mnuEmail_Click(); }
-void frmMain::mnuEmailPreview_Click() { controller_.Command(MainCommand::EmailPreview, *this); }
+void frmMain::mnuRefresh_Click() { presenter_.mnuRefresh_Click(); }
+void frmMain::mnuEmail_Click() { presenter_.mnuEmail_Click(); }
+void frmMain::mnuEmailPreview_Click() { presenter_.Command(MainCommand::EmailPreview, *this); }
 
 void frmMain::showModal(QDialog& window) {
     runModal(window);
     activateWindow();
 }
 
-void frmMain::mnuOptions_Click() { controller_.Command(MainCommand::Options, *this); }
-void frmMain::mnuLogs_Click() { controller_.Command(MainCommand::Logs, *this); }
-void frmMain::mnuAbout_Click() { controller_.Command(MainCommand::About, *this); }
-void frmMain::mnuUpdates_Click() { controller_.Command(MainCommand::Updates, *this); }
-void frmMain::mnuClose_Click() { controller_.Command(MainCommand::Close, *this); }
-void frmMain::mnuContents_Click() { controller_.Command(MainCommand::Contents, *this); }
-void frmMain::mnuFAQs_Click() { controller_.Command(MainCommand::FAQs, *this); }
-void frmMain::mnuSupport_Click() { controller_.Command(MainCommand::Support, *this); }
+void frmMain::mnuOptions_Click() { presenter_.Command(MainCommand::Options, *this); }
+void frmMain::mnuLogs_Click() { presenter_.Command(MainCommand::Logs, *this); }
+void frmMain::mnuAbout_Click() { presenter_.Command(MainCommand::About, *this); }
+void frmMain::mnuUpdates_Click() { presenter_.Command(MainCommand::Updates, *this); }
+void frmMain::mnuClose_Click() { presenter_.Command(MainCommand::Close, *this); }
+void frmMain::mnuContents_Click() { presenter_.Command(MainCommand::Contents, *this); }
+void frmMain::mnuFAQs_Click() { presenter_.Command(MainCommand::FAQs, *this); }
+void frmMain::mnuSupport_Click() { presenter_.Command(MainCommand::Support, *this); }
 
-QString frmMain::helpFilePath() const { return QString::fromStdString(controller_.helpFilePath()); }
+QString frmMain::helpFilePath() const { return QString::fromStdString(presenter_.helpFilePath()); }
 
 namespace {
 template <class Window>
@@ -415,7 +415,7 @@ void frmMain::closeMainWindow() { close(); }
 
 void frmMain::restoreFromTray() { NotifyIcon_Activate(); }
 
-void frmMain::mnuSysRestore_Click() { controller_.Command(MainCommand::SysRestore, *this); }
+void frmMain::mnuSysRestore_Click() { presenter_.Command(MainCommand::SysRestore, *this); }
 
 void frmMain::NotifyIcon_Activate() { notifyIcon_->Restore(true); }
 

@@ -24,7 +24,7 @@ class frmNotifyIcon;
 class frmMain : public QMainWindow, private MainCommandView {
     Q_OBJECT
 public:
-    frmMain(App& app, MainPresenter& controller, QWidget* parent = nullptr);
+    frmMain(App& app, MainPresenter& presenter, QWidget* parent = nullptr);
     ~frmMain() override;
 
     // What the Ui port drives.
@@ -97,7 +97,7 @@ private:
     void restoreFromTray() override;
 
     App& app_;
-    MainPresenter& controller_;
+    MainPresenter& presenter_;
     QTextEdit* txtOutput_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     QLabel* statusPanel_ = nullptr;

@@ -42,7 +42,7 @@ void SettingCheckBox::setValue(int value) {
 }
 
 void SettingCheckBox::nextCheckState() {
-    setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    setValue(OptionsPresenter::CheckBoxClicked(value()));
     setTristate(false);
 }
 
@@ -161,7 +161,7 @@ bool frmOptions::event(QEvent* e) {
 
 void frmOptions::Form_Activate() { chkEmail_Click(); }
 
-void frmOptions::chkEmail_Click() { presenter_.chkEmail_Click(chkEmail->checkState() == Qt::Checked); }
+void frmOptions::chkEmail_Click() { presenter_.chkEmail_Click(); }
 
 void frmOptions::SaveMe() { presenter_.SaveMe(); }
 

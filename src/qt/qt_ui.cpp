@@ -189,7 +189,7 @@ void QtUi::saveScreenshot(const std::string& path) {
     if (!w) platform::raise(platform::err::kInvalidCall, "No window to take a picture of");
     const QPixmap picture = w->grab();
     if (picture.isNull() || !picture.save(q(path), "BMP")) {
-        platform::raise(platform::err::kPathNotFound, "The screenshot could not be saved to " + path);
+        platform::raise(platform::err::kPathNotFound, ScreenshotNotSaved(path));
     }
 }
 

@@ -18,7 +18,7 @@ updates::FeedReading refused(const QString& why) {
 updates::FeedReading QtUpdateFeedReader::parse(std::string_view document) const {
     QXmlStreamReader xml(QByteArray::fromRawData(document.data(), static_cast<qsizetype>(document.size())));
     // The names of the open elements; an element in a namespace never matches the unprefixed path.
-    std::vector<QString> open;
+    std::vector<std::string> open;
     std::optional<std::string> version;
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
@@ -27,16 +27,13 @@ updates::FeedReading QtUpdateFeedReader::parse(std::string_view document) const 
             case QXmlStreamReader::EntityReference:
                 return refused("The update feed refers to an undeclared entity.");
             case QXmlStreamReader::StartElement: {
-                const QString name = xml.namespaceUri().isEmpty() ? xml.name().toString() : QString();
-                const size_t depth = open.size();
-                // The first element matched by //updates/update/version: its whole text, trimmed.
-                if (!version && name == u"version" && depth >= 2 && open[depth - 1] == u"update" &&
-                    open[depth - 2] == u"updates") {
+                std::string name = xml.namespaceUri().isEmpty() ? xml.name().toString().toStdString() : "";
+                if (!version && updates::isFeedVersionElement(open, name)) {
                     const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-                    if (!xml.hasError()) version = text.trimmed().toStdString();
+                    if (!xml.hasError()) version = updates::feedVersionText(text.toStdString());
                     break;  // the reader is at the element's end
                 }
-                open.push_back(name);
+                open.push_back(std::move(name));
                 break;
             }
             case QXmlStreamReader::EndElement:

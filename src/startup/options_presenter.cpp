@@ -6,10 +6,22 @@
 
 namespace nimbrel {
 
-const std::vector<Setting>& OptionsPresenter::FlagsInWindowOrder() {
+const std::vector<Setting>& OptionsPresenter::SettingsInWindowOrder() {
+    // The file's order but for the ACCPAC frame, whose first box is Disable ACCPAC.
     static const std::vector<Setting> order{Setting::DisableACCPAC, Setting::LogTimers, Setting::SplashScreen,
-                                            Setting::DisableEmail,  Setting::AutoSend,  Setting::AutoClose};
+                                            Setting::DisableEmail,  Setting::EmailTo,   Setting::AutoSend,
+                                            Setting::AutoClose};
     return order;
+}
+
+const std::vector<Setting>& OptionsPresenter::FlagsInWindowOrder() {
+    static const std::vector<Setting> flags = [] {
+        std::vector<Setting> v;
+        for (Setting s : SettingsInWindowOrder())
+            if (Describe(s).flag) v.push_back(s);
+        return v;
+    }();
+    return flags;
 }
 
 int OptionsPresenter::CheckBoxValue(int value) {
@@ -29,20 +41,18 @@ void OptionsPresenter::Form_Load() {
     });
 }
 
-void OptionsPresenter::chkEmail_Click(bool emailDisabledChecked) {
+int OptionsPresenter::CheckBoxClicked(int value) { return IsChecked(value) ? 0 : 1; }
+
+void OptionsPresenter::chkEmail_Click() {
     // With e-mail disabled there is nothing to send automatically; the value is kept.
-    view_.setAutoSendEnabled(!emailDisabledChecked);
+    view_.setAutoSendEnabled(!IsChecked(view_.flag(Setting::DisableEmail)));
 }
 
 void OptionsPresenter::SaveMe() {
     Procedure proc{app_, "frmOptions.SaveMe"};
     proc.run([&](Step& step) {
         bool allWritten = true;
-        // The file's order but for the ACCPAC frame, whose first box is Disable ACCPAC.
-        const Setting order[] = {Setting::DisableACCPAC, Setting::LogTimers, Setting::SplashScreen,
-                                 Setting::DisableEmail,  Setting::EmailTo,   Setting::AutoSend,
-                                 Setting::AutoClose};
-        for (Setting s : order) {
+        for (Setting s : SettingsInWindowOrder()) {
             step([&] {
                 const std::string value =
                     s == Setting::EmailTo ? view_.emailTo() : std::to_string(view_.flag(s));

@@ -45,14 +45,22 @@ public:
     // A flag's value as its check box takes it: 0, 1 or 2; any other raises "Invalid property value",
     // as the control does.
     static int CheckBoxValue(int value);
+    // A click on a flag's check box: an unchecked or greyed one becomes checked, a checked one unchecked.
+    // Grey is a value only the settings file gives; no click makes it.
+    static int CheckBoxClicked(int value);
+    // Whether a check box's value counts as checked: a greyed box is not.
+    static bool IsChecked(int value) { return value == 1; }
 
-    // The check boxes in the window's order: the ACCPAC frame, then the General frame.
+    // Every setting in the window's order: the ACCPAC frame, then the General frame; and its check boxes
+    // alone, in the same order.
+    static const std::vector<Setting>& SettingsInWindowOrder();
     static const std::vector<Setting>& FlagsInWindowOrder();
 
     // "frmOptions.Form_Load": every control from the settings file.
     void Form_Load();
-    // Activation and a click on Disable Email: AutoSend is available only while e-mail is.
-    void chkEmail_Click(bool emailDisabledChecked);
+    // Activation and a click on Disable Email: AutoSend is available only while e-mail is, that is while
+    // the Disable Email box is not checked.
+    void chkEmail_Click();
     // "frmOptions.SaveMe": every control written back; "Options saved!" only when all were written.
     void SaveMe();
     // "frmOptions.Toolbar_ButtonClick": "Save" or "Close".

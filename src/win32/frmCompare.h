@@ -25,7 +25,6 @@ public:
 
     HWND lblOlder() const { return lblOlder_; }
     HWND lblNewer() const { return lblNewer_; }
-    HWND lvwDifferences() const { return lvwDifferences_; }
     HWND chkShowAll() const { return chkShowAll_; }
     HWND statusBar() const { return statusBar_; }
     std::wstring summary() const;

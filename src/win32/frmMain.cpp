@@ -69,7 +69,7 @@ void showWindow(App& app, HWND owner) {
 }
 }  // namespace
 
-frmMain::frmMain(App& app, MainPresenter& controller) : app_(app), controller_(controller) {
+frmMain::frmMain(App& app, MainPresenter& presenter) : app_(app), presenter_(presenter) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     icon_ = HICON(LoadImageW(instance, MAKEINTRESOURCEW(IDI_NIMBREL), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
                              GetSystemMetrics(SM_CYICON), 0));
@@ -331,7 +331,7 @@ void frmMain::showSystemMenu() {
     PostMessageW(hwnd_, WM_NULL, 0, 0);
 }
 
-void frmMain::command(MainCommand c) { controller_.Command(c, *this); }
+void frmMain::command(MainCommand c) { presenter_.Command(c, *this); }
 
 LRESULT frmMain::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
@@ -346,7 +346,7 @@ LRESULT frmMain::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             break;
         case kActivated:
             // After the activation has been handled: a run started here may show boxes and pump.
-            controller_.Form_Activate();
+            presenter_.Form_Activate();
             return 0;
         case WM_DPICHANGED:
             // Moved to a monitor of another DPI: the picture and everything laid out from it follow (not
@@ -377,14 +377,14 @@ LRESULT CALLBACK frmMain::PaneProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     auto* self = reinterpret_cast<frmMain*>(data);
     switch (msg) {
         case WM_KEYDOWN:
-            if (self->controller_.txtOutput_KeyDown(paneKey(wParam), GetKeyState(VK_SHIFT) < 0)) return 0;
+            if (self->presenter_.txtOutput_KeyDown(paneKey(wParam), GetKeyState(VK_SHIFT) < 0)) return 0;
             break;
         case WM_KEYUP:
-            self->controller_.txtOutput_KeyUp(paneKey(wParam));
+            self->presenter_.txtOutput_KeyUp(paneKey(wParam));
             break;
         case WM_CHAR:
             // The control characters of Ctrl+Z/X/C/V follow a swallowed key; they must not act either.
-            if (self->controller_.ctrlHeld() &&
+            if (self->presenter_.ctrlHeld() &&
                 (wParam == 0x1A || wParam == 0x18 || wParam == 0x03 || wParam == 0x16))
                 return 0;
             break;

@@ -27,7 +27,7 @@ public:
     // Posted to itself on activation: the run starts once the activation has been handled.
     static constexpr UINT kActivated = WM_APP + 1;
 
-    frmMain(App& app, MainPresenter& controller);
+    frmMain(App& app, MainPresenter& presenter);
     ~frmMain();
     frmMain(const frmMain&) = delete;
     frmMain& operator=(const frmMain&) = delete;
@@ -82,7 +82,7 @@ private:
     void restoreFromTray() override;
 
     App& app_;
-    MainPresenter& controller_;
+    MainPresenter& presenter_;
     HWND txtOutput_ = nullptr;
     HWND progressBar_ = nullptr;
     HWND picture1_ = nullptr;

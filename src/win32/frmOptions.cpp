@@ -104,6 +104,20 @@ void frmOptions::showModal() {
     runModal(hwnd_);
 }
 
+namespace {
+// A check box's state as a flag's value: 0 unchecked, 1 checked, 2 greyed.
+int checkBoxValue(HWND box) {
+    switch (SendMessageW(box, BM_GETCHECK, 0, 0)) {
+        case BST_CHECKED:
+            return 1;
+        case BST_INDETERMINATE:
+            return 2;
+        default:
+            return 0;
+    }
+}
+}  // namespace
+
 HWND frmOptions::checkBox(Setting setting) const {
     switch (setting) {
         case Setting::LogTimers:
@@ -137,16 +151,7 @@ void frmOptions::setFlag(Setting setting, int value) {
                  0);
 }
 
-int frmOptions::flag(Setting setting) {
-    switch (SendMessageW(checkBox(setting), BM_GETCHECK, 0, 0)) {
-        case BST_CHECKED:
-            return 1;
-        case BST_INDETERMINATE:
-            return 2;
-        default:
-            return 0;
-    }
-}
+int frmOptions::flag(Setting setting) { return checkBoxValue(checkBox(setting)); }
 
 void frmOptions::setEmailTo(const std::string& text) {
     SetWindowTextW(txtEmail_, widen(text).c_str());
@@ -170,9 +175,7 @@ std::wstring frmOptions::status() const { return statusText(statusBar_); }
 
 void frmOptions::closeWindow() { endModal(hwnd_); }
 
-void frmOptions::Form_Activate() {
-    presenter_.chkEmail_Click(SendMessageW(chkEmail_, BM_GETCHECK, 0, 0) == BST_CHECKED);
-}
+void frmOptions::Form_Activate() { presenter_.chkEmail_Click(); }
 
 LRESULT frmOptions::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     const auto& keys = OptionsPresenter::kToolbarButtons;
@@ -185,9 +188,9 @@ LRESULT frmOptions::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             const int id = LOWORD(wParam);
             if (HIWORD(wParam) == BN_CLICKED && id >= kFirstControlId) {
                 HWND box = HWND(lParam);
-                // A click checks an unchecked or greyed box and clears a checked one.
-                const bool checked = SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
-                SendMessageW(box, BM_SETCHECK, checked ? BST_UNCHECKED : BST_CHECKED, 0);
+                SendMessageW(
+                    box, BM_SETCHECK,
+                    OptionsPresenter::CheckBoxClicked(checkBoxValue(box)) ? BST_CHECKED : BST_UNCHECKED, 0);
                 if (box == chkEmail_) Form_Activate();
                 return 0;
             }

@@ -20,12 +20,6 @@ updates::FeedReading refused(std::string why) {
     return r;
 }
 
-std::wstring trimmed(const std::wstring& s) {
-    const auto first = s.find_first_not_of(L" \t\r\n");
-    if (first == std::wstring::npos) return {};
-    return s.substr(first, s.find_last_not_of(L" \t\r\n") - first + 1);
-}
-
 using CreateReader = HRESULT(WINAPI*)(REFIID, void**, IMalloc*);
 
 // The reader's factory from the system's DLL (the import library is not part of the toolchain).
@@ -54,7 +48,7 @@ updates::FeedReading Win32UpdateFeedReader::parse(std::string_view document) con
     reader->SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Prohibit);
     HRESULT hr = reader->SetInput(stream);
     // The names of the open elements; an element in a namespace never matches the unprefixed path.
-    std::vector<std::wstring> open;
+    std::vector<std::string> open;
     std::optional<std::string> version;
     // Inside the version element: its depth among the open elements, and its text so far.
     size_t versionDepth = 0;
@@ -70,11 +64,10 @@ updates::FeedReading Win32UpdateFeedReader::parse(std::string_view document) con
             const wchar_t* ns = nullptr;
             reader->GetLocalName(&local, nullptr);
             reader->GetNamespaceUri(&ns, nullptr);
-            const std::wstring name = ns && *ns ? std::wstring() : std::wstring(local ? local : L"");
+            std::string name = ns && *ns ? std::string() : narrow(local ? local : L"");
             const size_t depth = open.size();
             const bool empty = reader->IsEmptyElement();
-            if (!version && !versionDepth && name == L"version" && depth >= 2 &&
-                open[depth - 1] == L"update" && open[depth - 2] == L"updates") {
+            if (!version && !versionDepth && updates::isFeedVersionElement(open, name)) {
                 if (empty) {
                     version = std::string();
                     continue;
@@ -82,10 +75,10 @@ updates::FeedReading Win32UpdateFeedReader::parse(std::string_view document) con
                 versionDepth = depth + 1;
                 versionText.clear();
             }
-            if (!empty) open.push_back(name);
+            if (!empty) open.push_back(std::move(name));
         } else if (node == XmlNodeType_EndElement) {
             if (versionDepth && open.size() == versionDepth) {
-                version = narrow(trimmed(versionText));
+                version = updates::feedVersionText(narrow(versionText));
                 versionDepth = 0;
             }
             if (!open.empty()) open.pop_back();

@@ -127,7 +127,7 @@ void Win32Ui::setBusyPointer(bool busy) {
 
 void Win32Ui::saveScreenshot(const std::string& path) {
     if (!platform::win::saveActiveWindowBitmap(path))
-        platform::raise(platform::err::kPathNotFound, "The screenshot could not be saved to " + path);
+        platform::raise(platform::err::kPathNotFound, ScreenshotNotSaved(path));
 }
 
 void Win32Ui::beep() { MessageBeep(MB_OK); }

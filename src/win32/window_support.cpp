@@ -375,12 +375,6 @@ void forgetWindowKeys(HWND window) {
         }
 }
 
-std::wstring toolbarToolTip(HWND window, int command) {
-    const KeyedWindow* k = keyedOf(window);
-    if (!k || command < k->firstCommand || command >= k->firstCommand + int(k->tips.size())) return {};
-    return k->tips[size_t(command - k->firstCommand)];
-}
-
 bool answerToolbarToolTip(HWND window, UINT msg, LPARAM lParam) {
     if (msg != WM_NOTIFY) return false;
     auto& header = *reinterpret_cast<NMHDR*>(lParam);

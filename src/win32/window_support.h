@@ -73,8 +73,6 @@ HWND makeKeyedToolbar(HWND parent, std::span<const ToolbarButton> buttons, int f
 const char* keyedWindowKey(UINT msg, WPARAM wParam, std::span<const ToolbarButton> buttons, int firstCommand);
 // Gives each button the picture of its key.
 void setToolbarImages(HWND toolbar, std::span<const ToolbarButton> buttons, int dpi);
-// The tool tip a keyed window's toolbar shows for the command; empty for none.
-std::wstring toolbarToolTip(HWND window, int command);
 // Answers the toolbar's request for a button's tool tip (WM_NOTIFY, TTN_GETDISPINFOW); true when it did.
 bool answerToolbarToolTip(HWND window, UINT msg, LPARAM lParam);
 // Forgets a keyed window's keys once it has gone.

@@ -167,6 +167,24 @@ TEST_F(LinuxFileSystemTest, WriteFileAtomicReplacesTheWholeFileAndLeavesNoTempor
     EXPECT_EQ(nimbrel::test::listNames(dir.path()), std::vector<std::string>{"NB-20240105-134501.log"});
 }
 
+TEST_F(LinuxFileSystemTest, AnOwnerOnlyFileIsReadableByItsOwnerAloneWhateverItReplaced) {
+    const mode_t before = umask(0);  // a umask that would let every user read a new file
+    const std::string fresh = dir.file("NB-1.map.txt"), replaced = dir.file("NB-2.map.txt");
+    nimbrel::test::writeFile(replaced, "old");
+    chmod(replaced.c_str(), 0666);
+    fs.writeOwnerOnlyFileAtomic(fresh, "computer-1\tORION\r\n");
+    fs.writeOwnerOnlyFileAtomic(replaced, "new");
+    umask(before);
+    for (const std::string& path : {fresh, replaced}) {
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << path;
+    }
+    EXPECT_EQ(fs.readFile(replaced), "new");
+    EXPECT_EQ(nimbrel::test::listNames(dir.path()),
+              (std::vector<std::string>{"NB-1.map.txt", "NB-2.map.txt"}));
+}
+
 TEST_F(LinuxFileSystemTest, WriteFileAtomicFailureThrowsAndLeavesNothingBehind) {
     mkdir(dir.file("target").c_str(), 0755);
     // Renaming over a folder fails after the temporary file was written.

@@ -1,6 +1,15 @@
 // The SMTP client on libcurl against a real SMTP server on 127.0.0.1.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <thread>
 
 #include "platform/linux/backends.h"
 #include "support/fake_platform.h"
@@ -278,3 +287,119 @@ TEST(CurlMail, ATenMegabyteGreetingIsNoServer) {
         EXPECT_NE(result.failure, platform::MailFailure::None) << result.detail;
     }
 }
+
+// A server that answers out of turn, on a plain socket: one connection, each command answered as the
+// case says. libcurl takes whatever reply comes next as the answer to its command; the message counts as
+// sent only when the server's own answer to its end accepted it.
+namespace {
+
+struct OutOfTurn {
+    const char* name;
+    std::string afterEhlo;  // sent unasked right after the answer to EHLO
+    std::string endReply;   // the answer to the end of the message; empty: the connection is closed after 354
+    platform::MailFailure failure;
+};
+
+void PrintTo(const OutOfTurn& c, std::ostream* os) { *os << c.name; }
+
+class ScriptedSmtp {
+public:
+    explicit ScriptedSmtp(const OutOfTurn& script) : script_(script) {
+        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (::bind(listen_, reinterpret_cast<sockaddr*>(&a), n) != 0 || ::listen(listen_, 1) != 0 ||
+            ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+            throw std::runtime_error("no listening socket");
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~ScriptedSmtp() {
+        ::shutdown(listen_, SHUT_RDWR);
+        thread_.join();
+        ::close(listen_);
+    }
+    std::string url() const { return "smtp://127.0.0.1:" + std::to_string(port_); }
+    bool messageArrived() const { return arrived_; }
+
+private:
+    void serve() {
+        const int c = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c < 0) return;
+        std::string in;
+        auto say = [&](const std::string& text) { (void)!::send(c, text.data(), text.size(), MSG_NOSIGNAL); };
+        // The next line from the client, or false when it went.
+        auto line = [&](std::string& out) {
+            for (;;) {
+                if (const auto end = in.find("\r\n"); end != std::string::npos) {
+                    out = in.substr(0, end);
+                    in.erase(0, end + 2);
+                    return true;
+                }
+                char buffer[4096];
+                const ssize_t got = ::recv(c, buffer, sizeof buffer, 0);
+                if (got <= 0) return false;
+                in.append(buffer, static_cast<size_t>(got));
+            }
+        };
+        say("220 scripted.test ESMTP\r\n");
+        std::string command;
+        while (line(command)) {
+            const std::string verb = command.substr(0, 4);
+            if (verb == "EHLO" || verb == "HELO") {
+                say("250-scripted.test\r\n250 8BITMIME\r\n" + script_.afterEhlo);
+            } else if (verb == "DATA") {
+                say("354 End data with <CR><LF>.<CR><LF>\r\n");
+                if (script_.endReply.empty()) break;
+                std::string data;
+                while (line(data) && data != ".") {
+                }
+                arrived_ = true;
+                say(script_.endReply);
+            } else if (verb == "QUIT") {
+                say("221 Bye\r\n");
+                break;
+            } else {
+                say("250 Ok\r\n");  // MAIL, RCPT and anything else
+            }
+        }
+        ::close(c);
+    }
+
+    OutOfTurn script_;
+    int listen_ = -1;
+    int port_ = 0;
+    std::atomic<bool> arrived_{false};
+    std::thread thread_;
+};
+
+class CurlMailOutOfTurn : public testing::TestWithParam<OutOfTurn> {};
+
+TEST_P(CurlMailOutOfTurn, SentOnlyWhenTheAnswerToTheEndOfTheMessageAcceptedIt) {
+    const OutOfTurn& c = GetParam();
+    ScriptedSmtp server(c);
+    const auto result = platform::CurlMail(2000, 5000).send(serverAt(server.url()), kMessage, {});
+    EXPECT_EQ(result.failure, c.failure) << result.detail;
+    if (c.failure == platform::MailFailure::None) {
+        EXPECT_TRUE(server.messageArrived());
+    }
+}
+
+// Replies the server sends unasked after EHLO (the answers libcurl would take for MAIL, RCPT and DATA).
+const std::string kThreeUnasked = "250 2.1.0 Ok\r\n250 2.1.5 Ok\r\n354 Go ahead\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, CurlMailOutOfTurn,
+    testing::Values(OutOfTurn{"InStepAccepted", "", "250 2.0.0 Ok: queued\r\n", platform::MailFailure::None},
+                    OutOfTurn{"InStepRefused", "", "554 5.7.1 Rejected\r\n",
+                              platform::MailFailure::MessageRefused},
+                    OutOfTurn{"ThreeUnaskedRepliesThenRefused", kThreeUnasked, "554 5.7.1 Rejected\r\n",
+                              platform::MailFailure::OutOfStep},
+                    OutOfTurn{"ThreeUnaskedRepliesThenAccepted", kThreeUnasked, "250 2.0.0 Ok: queued\r\n",
+                              platform::MailFailure::OutOfStep},
+                    OutOfTurn{"ClosedAfter354", "", "", platform::MailFailure::ConnectionClosed}),
+    [](const testing::TestParamInfo<OutOfTurn>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -114,11 +114,28 @@ TEST(OptionsPresenter, AFailedWriteIsReportedAndNotCalledSaved) {
 }
 
 TEST(OptionsPresenter, AutoSendWaitsOnEmail) {
-    Options o;
-    o.presenter.chkEmail_Click(true);
-    EXPECT_FALSE(o.view.autoSendEnabled);
-    o.presenter.chkEmail_Click(false);
-    EXPECT_TRUE(o.view.autoSendEnabled);
+    // Disable Email's box: unchecked, checked, greyed (which is not checked).
+    for (const auto& [disableEmail, autoSend] : {std::pair{0, true}, {1, false}, {2, true}}) {
+        Options o;
+        o.view.flags[Setting::DisableEmail] = disableEmail;
+        o.presenter.chkEmail_Click();
+        EXPECT_EQ(o.view.autoSendEnabled, autoSend) << disableEmail;
+    }
+}
+
+TEST(OptionsPresenter, AClickChecksAnUncheckedOrGreyBoxAndClearsACheckedOne) {
+    struct Case {
+        int before, after;
+        bool checkedAfter;
+    };
+    for (const Case c : {Case{0, 1, true}, Case{1, 0, false}, Case{2, 1, true}}) {
+        EXPECT_EQ(OptionsPresenter::CheckBoxClicked(c.before), c.after) << c.before;
+        EXPECT_EQ(OptionsPresenter::IsChecked(c.after), c.checkedAfter) << c.before;
+    }
+    EXPECT_FALSE(OptionsPresenter::IsChecked(2));  // grey is shown, not counted
+    // No click makes grey: from any value, two clicks come back to a checked or unchecked box.
+    for (int v : {0, 1, 2})
+        EXPECT_NE(OptionsPresenter::CheckBoxClicked(OptionsPresenter::CheckBoxClicked(v)), 2) << v;
 }
 
 namespace {

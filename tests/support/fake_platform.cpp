@@ -84,6 +84,11 @@ void RefusingFileSystem::writeFileAtomic(const std::string& path, std::string_vi
     LinuxFileSystem::writeFileAtomic(path, bytes);
 }
 
+void RefusingFileSystem::writeOwnerOnlyFileAtomic(const std::string& path, std::string_view bytes) {
+    if (refused(path)) platform::raiseErrno(13, "Cannot write " + path);
+    LinuxFileSystem::writeOwnerOnlyFileAtomic(path, bytes);
+}
+
 namespace {
 // Count and Item over a list the test set, read when asked.
 template <class Base, class Item>

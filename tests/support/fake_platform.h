@@ -156,6 +156,7 @@ public:
     void createFolder(const std::string& path) override;
     void appendText(const std::string& path, std::string_view text) override;
     void writeFileAtomic(const std::string& path, std::string_view bytes) override;
+    void writeOwnerOnlyFileAtomic(const std::string& path, std::string_view bytes) override;
     // Entries looked at one by one (listed with their facts, or asked for them): what a name pass saves.
     size_t entriesLookedAt = 0;
     std::vector<platform::FileInfo> list(const std::string& folder) override {
@@ -177,9 +178,11 @@ public:
 class RefusingProfile : public platform::LinuxProfile {
 public:
     explicit RefusingProfile(const RefusingFileSystem& fs) : fs_(fs) {}
-    bool write(std::string_view section, std::string_view key, std::string_view value,
+
+protected:
+    bool store(std::string_view section, std::string_view key, std::string_view value,
                const std::string& path) override {
-        return fs_.refused(path) ? false : LinuxProfile::write(section, key, value, path);
+        return fs_.refused(path) ? false : LinuxProfile::store(section, key, value, path);
     }
 
 private:

@@ -442,6 +442,36 @@ TEST_F(Win32Windows, OptionsShowsTheSettingsAndSavesTheSevenValues) {
     EXPECT_TRUE(IsWindowEnabled(main().hwnd()));
 }
 
+// A greyed box (the value 2 in the file) is shown grey, does not count as checked, and a click checks it.
+TEST_F(Win32Windows, OptionsGreyBoxesAreNotCheckedAndAClickChecksThem) {
+    setting(Setting::DisableEmail, "2");
+    setting(Setting::LogTimers, "2");
+    startAndRun();
+    LRESULT greyShown = 0, logTimersAfterClick = 0, disableEmailAfterClick = 0;
+    bool autoSendEnabledWhileGrey = false, autoSendEnabledAfterClick = true;
+    setModalShownHook([&](HWND hwnd) {
+        auto* options = windowObject<frmOptions>(hwnd);
+        if (!options) return;
+        greyShown = SendMessageW(options->checkBox(Setting::DisableEmail), BM_GETCHECK, 0, 0);
+        autoSendEnabledWhileGrey = IsWindowEnabled(options->checkBox(Setting::AutoSend));
+        SendMessageW(options->checkBox(Setting::LogTimers), BM_CLICK, 0, 0);
+        logTimersAfterClick = SendMessageW(options->checkBox(Setting::LogTimers), BM_GETCHECK, 0, 0);
+        SendMessageW(options->checkBox(Setting::DisableEmail), BM_CLICK, 0, 0);
+        disableEmailAfterClick = SendMessageW(options->checkBox(Setting::DisableEmail), BM_GETCHECK, 0, 0);
+        autoSendEnabledAfterClick = IsWindowEnabled(options->checkBox(Setting::AutoSend));
+        SendMessageW(hwnd, WM_COMMAND, frmOptions::kFirstToolbarCommand, 0);      // Save
+        SendMessageW(hwnd, WM_COMMAND, frmOptions::kFirstToolbarCommand + 1, 0);  // Close
+    });
+    SendMessageW(main().hwnd(), WM_COMMAND, UINT(MainCommand::Options), 0);
+    EXPECT_EQ(greyShown, BST_INDETERMINATE);
+    EXPECT_TRUE(autoSendEnabledWhileGrey);
+    EXPECT_EQ(logTimersAfterClick, BST_CHECKED);
+    EXPECT_EQ(disableEmailAfterClick, BST_CHECKED);
+    EXPECT_FALSE(autoSendEnabledAfterClick);
+    EXPECT_EQ(settingOnDisk(Setting::LogTimers), "1");
+    EXPECT_EQ(settingOnDisk(Setting::DisableEmail), "1");
+}
+
 TEST_F(Win32Windows, AboutShowsTheProductAndVersionAndCloses) {
     startAndRun();
     std::wstring product, version, description, copyright, warning;

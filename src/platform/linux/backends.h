@@ -16,9 +16,12 @@ namespace platform {
 class LinuxProfile : public Profile {
 public:
     std::string read(std::string_view section, std::string_view key, const std::string& path) override;
-    bool write(std::string_view section, std::string_view key, std::string_view value,
+
+protected:
+    bool store(std::string_view section, std::string_view key, std::string_view value,
                const std::string& path) override;
 
+public:
     // The value of key in section of an INI text (the first section of that name); empty when absent.
     // Not yet cut to 254 characters. read() and write() also take UTF-16 files with a byte-order mark.
     static std::string lookup(std::string_view text, std::string_view section, std::string_view key);
@@ -43,6 +46,7 @@ public:
     void createFolder(const std::string& path) override;
     void appendText(const std::string& path, std::string_view text) override;
     void writeFileAtomic(const std::string& path, std::string_view bytes) override;
+    void writeOwnerOnlyFileAtomic(const std::string& path, std::string_view bytes) override;
     std::string readFile(const std::string& path) override;
     void removeFile(const std::string& path) override;
     std::vector<FileInfo> list(const std::string& folder) override;

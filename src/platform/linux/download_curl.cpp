@@ -29,13 +29,7 @@ constexpr long kBufferSize = 256 * 1024;
 
 using lx::EasyDeleter;
 using lx::MultiDeleter;
-
-bool startsWithNoCase(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
-    return true;
-}
+using lx::startsWithNoCase;
 
 struct Stream {
     CURL* easy = nullptr;

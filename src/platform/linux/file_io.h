@@ -34,8 +34,9 @@ WriteTarget resolveWriteTarget(const std::string& path);
 // folder synced after it, so the name never holds half a file, not even after a crash. A replaced file
 // keeps its permission bits, and its owner and group where the user may give them (root may; others
 // keep the group at most). A name that is not a regular file is written through as resolveWriteTarget
-// says. Throws platform::Failure (errno) after removing the temporary file.
-void writeFileAtomically(const std::string& path, std::string_view bytes);
+// says. Throws platform::Failure (errno) after removing the temporary file. ownerOnly: the new file is
+// 0600 whatever the replaced one's bits were (its owner and group are still kept).
+void writeFileAtomically(const std::string& path, std::string_view bytes, bool ownerOnly = false);
 
 // Puts the temporary file open on fd under path: synced, closed, renamed, and the folder synced so
 // that the new name itself survives a crash. fd is closed whatever happens; throws platform::Failure

@@ -220,7 +220,7 @@ WriteTarget resolveWriteTarget(const std::string& path) {
     }
 }
 
-void writeFileAtomically(const std::string& given, std::string_view bytes) {
+void writeFileAtomically(const std::string& given, std::string_view bytes, bool ownerOnly) {
     const std::string what = "Cannot write " + given;
     WriteTarget target = resolveWriteTarget(given);
     if (target.through) {
@@ -240,8 +240,9 @@ void writeFileAtomically(const std::string& given, std::string_view bytes) {
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
         temp = lx::temporaryName(folder, name, ".tmp");
-        // 0666 so that the user's umask decides, as it would for a file created in place.
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // 0666 so that the user's umask decides, as it would for a file created in place; an owner-only
+        // file is never readable by others, not even for a moment.
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0666);
         if (fd < 0 && (errno != EEXIST || attempt > 100)) raiseErrno(errno, what);
     }
     auto fail = [&](int e) {
@@ -257,8 +258,9 @@ void writeFileAtomically(const std::string& given, std::string_view bytes) {
             if (::fchown(fd, old.st_uid, old.st_gid) != 0)
                 (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
         }
-        ::fchmod(fd, old.st_mode & 07777);
+        if (!ownerOnly) ::fchmod(fd, old.st_mode & 07777);
     }
+    if (ownerOnly && ::fchmod(fd, 0600) != 0) fail(errno);
     try {
         const int owned = fd;
         fd = -1;
@@ -391,6 +393,10 @@ void LinuxFileSystem::appendText(const std::string& path, std::string_view text)
 
 void LinuxFileSystem::writeFileAtomic(const std::string& path, std::string_view bytes) {
     lx::writeFileAtomically(path, bytes);
+}
+
+void LinuxFileSystem::writeOwnerOnlyFileAtomic(const std::string& path, std::string_view bytes) {
+    lx::writeFileAtomically(path, bytes, true);
 }
 
 std::string LinuxFileSystem::readFile(const std::string& path) {

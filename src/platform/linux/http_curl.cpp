@@ -249,13 +249,6 @@ HttpResponse transfer(Session& s, const std::string& url, const std::string* pos
     return std::move(t.response);
 }
 
-// Whether a get() with these options asks what a prefetch with those asked.
-bool sameRequest(const HttpOptions& a, const HttpOptions& b) {
-    return a.connectTimeoutMs == b.connectTimeoutMs && a.totalTimeoutMs == b.totalTimeoutMs &&
-           a.extraHeaderLines == b.extraHeaderLines && a.maxBodyBytes == b.maxBodyBytes &&
-           a.headersOnly == b.headersOnly && a.caFile == b.caFile;
-}
-
 // A GET started ahead of need on a worker thread with handles of its own. Destroying it before the
 // answer is in ends the transfer at once.
 class Prefetched {

@@ -6,17 +6,13 @@
 
 #include "platform/linux/backends.h"
 #include "platform/linux/locale_detail.h"
+#include "platform/linux/text_util.h"
 
 namespace platform {
 
 namespace lx {
 
 namespace {
-
-std::string nonEmptyEnv(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::string(v) : std::string();
-}
 
 struct tm toTm(const LocalTime& t) {
     struct tm tm = {};

@@ -20,14 +20,17 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/attachment_name.h"
 #include "platform/linux/backends.h"
 #include "platform/linux/curl_handles.h"
 #include "platform/linux/curl_init.h"
 #include "platform/linux/netrc.h"
+#include "platform/plain_text.h"
 
 namespace platform {
 
@@ -41,8 +44,6 @@ using lx::MimeDeleter;
 using List = lx::SList;
 
 MailResult failed(MailFailure why, std::string detail) { return MailResult{why, std::move(detail)}; }
-
-bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 bool append(List& list, const std::string& line) { return lx::appendLine(list, line.c_str()); }
 
@@ -198,6 +199,96 @@ int progress(void* clientp, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<Transfer*>(clientp)->abandoned ? 1 : 0;
 }
 
+// The dialogue as libcurl holds it, command by command and reply by reply, seen through its debug
+// callback. libcurl takes whatever reply comes next as the answer to its command, so a server that
+// speaks out of turn could have its answer to MAIL taken for the answer to the end of the message. SMTP
+// answers each command with exactly one reply, so the replies are matched to the commands here, and a
+// reply that comes when nothing was asked means the two are out of step.
+struct Dialogue {
+    static constexpr const char* kEndOfMessage = "<end of message>";
+    Transfer* transfer = nullptr;
+    std::vector<std::string> awaiting;  // commands sent and not answered yet, oldest first
+    bool greeted = false;
+    bool commandLineOpen = false;  // the last command was written in part; its rest follows
+    bool tls = false;              // raw bytes on the socket are no longer the replies themselves
+    bool dataAccepted = false;     // DATA was answered 354: the message itself goes out
+    int endOfMessageReply = 0;     // the server's reply to the end of the message; 0: none came
+    int quitReply = 0;
+    bool outOfStep = false;
+    std::string why;  // what was out of step, for the record
+
+    void outOfTurn(std::string what) {
+        if (!outOfStep) why = std::move(what);
+        outOfStep = true;
+    }
+
+    void sent(std::string_view line) {
+        if (!commandLineOpen) {
+            std::string verb(line.substr(0, line.find_first_of(" \r\n")));
+            if (dataAccepted && (verb.empty() || verb == ".")) verb = kEndOfMessage;
+            for (char& c : verb)
+                if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            if (verb == "STARTTLS") tls = true;
+            awaiting.push_back(std::move(verb));
+        }
+        commandLineOpen = line.empty() || line.back() != '\n';
+    }
+
+    // One reply line; only the last line of a reply ("250 ok", not "250-") completes it.
+    void received(std::string_view line) {
+        if (line.size() < 3) return;
+        if (line.size() > 3 && line[3] == '-') return;
+        const int code = (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
+        if (!greeted) {
+            greeted = true;
+        } else if (!awaiting.empty()) {
+            const std::string command = std::move(awaiting.front());
+            awaiting.erase(awaiting.begin());
+            if (command == "DATA" && code == 354) dataAccepted = true;
+            if (command == kEndOfMessage) endOfMessageReply = code;
+            if (command == "QUIT") {
+                quitReply = code;
+                // Any other answer to QUIT is the late answer to an earlier command.
+                if (code != 221) outOfTurn("the answer to QUIT was " + std::to_string(code));
+            }
+        } else if (dataAccepted && endOfMessageReply == 0) {
+            endOfMessageReply = code;  // the end of the message is sent without a line of its own
+        } else {
+            outOfTurn("a reply " + std::to_string(code) + " came when nothing was asked");
+        }
+        // Every command is answered now, so anything more waiting on the connection came unasked.
+        // Raw bytes tell only while the connection is plain.
+        if (!tls && awaiting.empty()) {
+            std::lock_guard<std::mutex> hold(transfer->lock);
+            for (curl_socket_t s : transfer->sockets) {
+                char byte;
+                if (::recv(s, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0)
+                    outOfTurn("the server sent more than its answer to " + std::string(line.substr(0, 3)));
+            }
+        }
+    }
+};
+
+int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* clientp) {
+    auto& d = *static_cast<Dialogue*>(clientp);
+    const std::string_view text(data, size);
+    switch (type) {
+        case CURLINFO_HEADER_OUT:
+            d.sent(text);
+            break;
+        case CURLINFO_HEADER_IN:
+            d.received(text);
+            break;
+        case CURLINFO_SSL_DATA_IN:
+        case CURLINFO_SSL_DATA_OUT:
+            d.tls = true;
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
 MailFailure classify(CURLcode code, std::string_view text) {
     switch (code) {
         case CURLE_UNSUPPORTED_PROTOCOL:
@@ -273,6 +364,9 @@ MailResult CurlMail::send(const MailServer& server, const MailMessage& message, 
     lx::loadTlsConfiguration();  // smtps, or STARTTLS wherever the server offers it
     // Before the handle: libcurl closes its sockets through it, to the handle's cleanup.
     Transfer transfer;
+    Dialogue dialogue;
+    dialogue.transfer = &transfer;
+    dialogue.tls = server.url.starts_with("smtps://");
     std::unique_ptr<CURL, EasyDeleter> easyHandle{curl_easy_init()};
     CURL* easy = easyHandle.get();
     if (!easy) return failed(MailFailure::ClientUnavailable, "libcurl could not be initialised");
@@ -347,6 +441,10 @@ MailResult CurlMail::send(const MailServer& server, const MailMessage& message, 
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, progress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    // Verbose only to reach the debug callback, which writes nothing anywhere.
+    curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, onDebug);
+    curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &dialogue);
+    curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(totalTimeoutMs_);
     std::thread worker;
@@ -397,9 +495,23 @@ MailResult CurlMail::send(const MailServer& server, const MailMessage& message, 
         return failed(MailFailure::TimedOut,
                       "not sent within the deadline of " + std::to_string(totalTimeoutMs_) + " ms");
     const CURLcode result = transfer.result;
-    if (result == CURLE_OK) return {};
+    if (dialogue.outOfStep)
+        return failed(MailFailure::OutOfStep,
+                      "the server's replies were out of step with the commands (" + dialogue.why + ")");
+    if (result == CURLE_OK) {
+        // Sent only on the server's own acceptance of the end of the message.
+        const int end = dialogue.endOfMessageReply;
+        if (dialogue.dataAccepted && end >= 200 && end < 300) return {};
+        return failed(MailFailure::OutOfStep,
+                      end == 0 ? "no reply to the end of the message was seen"
+                               : "the end of the message was answered " + std::to_string(end));
+    }
     std::string detail = errorText[0] ? std::string(errorText) : curl_easy_strerror(result);
     while (!detail.empty() && (detail.back() == '\n' || detail.back() == '\r')) detail.pop_back();
+    // The message went out but the connection ended before the server answered its end.
+    if (dialogue.dataAccepted && dialogue.endOfMessageReply == 0 &&
+        (result == CURLE_SEND_ERROR || result == CURLE_RECV_ERROR || result == CURLE_GOT_NOTHING))
+        return failed(MailFailure::ConnectionClosed, detail);
     MailFailure why = classify(result, detail);
     // Encryption was insisted on because of the login: say that the login stayed here.
     if (login && result == CURLE_USE_SSL_FAILED) why = MailFailure::LoginNeedsTls;

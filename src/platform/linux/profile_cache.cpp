@@ -50,7 +50,7 @@ std::string CachedProfile::read(std::string_view section, std::string_view key, 
     return value;
 }
 
-bool CachedProfile::write(std::string_view section, std::string_view key, std::string_view value,
+bool CachedProfile::store(std::string_view section, std::string_view key, std::string_view value,
                           const std::string& path) {
     {
         const std::lock_guard lock(mutex_);

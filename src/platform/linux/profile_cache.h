@@ -17,9 +17,12 @@ class CachedProfile : public Profile {
 public:
     explicit CachedProfile(Profile& inner) : inner_(inner) {}
     std::string read(std::string_view section, std::string_view key, const std::string& path) override;
-    bool write(std::string_view section, std::string_view key, std::string_view value,
+
+protected:
+    bool store(std::string_view section, std::string_view key, std::string_view value,
                const std::string& path) override;
 
+public:
     // What a file is, as far as a change to it shows: device, inode, size, and the modification and
     // status-change times to the nanosecond. A rename over the file, an edit in place or a new owner
     // all change it.

@@ -11,6 +11,7 @@
 #include "platform/linux/backends.h"
 #include "platform/linux/file_io.h"
 #include "platform/linux/text_util.h"
+#include "platform/plain_text.h"
 
 namespace platform {
 
@@ -97,24 +98,6 @@ std::string withCrLf(std::string_view text) {
 // (Notepad's "Unicode"), which the Windows profile functions read and write back as UTF-16.
 enum class Encoding { Bytes, Utf16Le, Utf16Be };
 
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // The text of a file as UTF-8 (UTF-16 converted, anything else as it is), and how it was stored.
 std::string decode(std::string raw, Encoding& encoding) {
     encoding = Encoding::Bytes;
@@ -196,8 +179,6 @@ bool endsWithBlankLine(std::string_view text) {
     const size_t nl = text.rfind('\n');
     return lx::trim(nl == std::string_view::npos ? text : text.substr(nl + 1)).empty();
 }
-
-bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 // Serialises the read, change and rename of the settings writers of one folder (several copies of the
 // program started at once share one Nimbrel.ini): without it one writer's rename drops the key another
@@ -335,12 +316,8 @@ std::string LinuxProfile::read(std::string_view section, std::string_view key, c
     return value;
 }
 
-bool LinuxProfile::write(std::string_view section, std::string_view key, std::string_view value,
+bool LinuxProfile::store(std::string_view section, std::string_view key, std::string_view value,
                          const std::string& path) {
-    // A line break would end the line early and let the rest pose as further keys or sections.
-    if (lx::trim(section).empty() || lx::trim(key).empty() || hasLineBreak(section) || hasLineBreak(key) ||
-        hasLineBreak(value))
-        return false;
     const FolderLock lock(path);
     std::string text;
     // The Windows writer opens the file itself for writing, so a file the user may not write, or one

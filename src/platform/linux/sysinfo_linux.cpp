@@ -50,15 +50,12 @@ std::string domainFromNames(std::string_view nisDomain, std::string_view hostNam
 
 namespace {
 
+using lx::nonEmptyEnv;
+
 std::string hostName() {
     char buf[256] = {};
     if (gethostname(buf, sizeof buf - 1) != 0) return {};
     return buf;
-}
-
-std::string nonEmptyEnv(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::string(v) : std::string();
 }
 
 std::string withoutTrailingSlashes(std::string path) {

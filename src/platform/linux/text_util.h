@@ -1,6 +1,7 @@
 #pragma once
 // Small text helpers shared by the Linux backends.
 #include <cctype>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,16 @@ inline bool iequals(std::string_view a, std::string_view b) {
     for (size_t i = 0; i < a.size(); ++i)
         if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
     return true;
+}
+
+inline bool startsWithNoCase(std::string_view s, std::string_view prefix) {
+    return s.size() >= prefix.size() && iequals(s.substr(0, prefix.size()), prefix);
+}
+
+// An environment variable's value; empty text when it is unset.
+inline std::string nonEmptyEnv(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
 }
 
 inline bool endsWithNoCase(std::string_view s, std::string_view suffix) {

@@ -15,8 +15,12 @@ namespace platform {
 class WindowsProfile : public Profile {
 public:
     std::string read(std::string_view section, std::string_view key, const std::string& path) override;
-    bool write(std::string_view section, std::string_view key, std::string_view value,
+
+protected:
+    bool store(std::string_view section, std::string_view key, std::string_view value,
                const std::string& path) override;
+
+public:
 };
 
 class WindowsFileSystem : public FileSystem {
@@ -29,6 +33,7 @@ public:
     void createFolder(const std::string& path) override;
     void appendText(const std::string& path, std::string_view text) override;
     void writeFileAtomic(const std::string& path, std::string_view bytes) override;
+    void writeOwnerOnlyFileAtomic(const std::string& path, std::string_view bytes) override;
     std::string readFile(const std::string& path) override;
     void removeFile(const std::string& path) override;
     std::vector<FileInfo> list(const std::string& folder) override;

@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <optional>
+#include <vector>
+
 #include "platform/failure.h"
 #include "platform/windows/backends.h"
 #include "platform/windows/win_text.h"
@@ -81,9 +84,51 @@ WriteTarget resolveWriteTarget(const std::string& path) {
     return t;
 }
 
+// A security descriptor whose protected DACL allows this process's user alone: nothing is inherited
+// from a folder that every user may read.
+class OwnerOnlyDescriptor {
+public:
+    OwnerOnlyDescriptor() {
+        HANDLE token = nullptr;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+            win::raiseWin32(GetLastError(), "Cannot read this process's user");
+        DWORD size = 0;
+        GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+        user_.resize(size);
+        const BOOL read = GetTokenInformation(token, TokenUser, user_.data(), size, &size);
+        const DWORD e = GetLastError();
+        CloseHandle(token);
+        if (!read) win::raiseWin32(e, "Cannot read this process's user");
+        PSID sid = reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
+        acl_.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(sid));
+        auto* acl = reinterpret_cast<ACL*>(acl_.data());
+        if (!InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION) ||
+            !AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, sid) ||
+            !InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
+            !SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) ||
+            !SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED))
+            win::raiseWin32(GetLastError(), "Cannot make an owner-only security descriptor");
+        attributes_.nLength = sizeof attributes_;
+        attributes_.lpSecurityDescriptor = &descriptor_;
+        attributes_.bInheritHandle = FALSE;
+    }
+    SECURITY_ATTRIBUTES* attributes() { return &attributes_; }
+    // Set again on the open file: not every file system takes the descriptor of the creation.
+    bool applyTo(HANDLE file) {
+        return SetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                       &descriptor_) != 0;
+    }
+
+private:
+    std::vector<unsigned char> user_, acl_;
+    SECURITY_DESCRIPTOR descriptor_{};
+    SECURITY_ATTRIBUTES attributes_{};
+};
+
 class WindowsPartialFile : public PartialFile {
 public:
-    explicit WindowsPartialFile(const std::string& path) : given_(path), h_(INVALID_HANDLE_VALUE) {
+    explicit WindowsPartialFile(const std::string& path, bool ownerOnly = false)
+        : given_(path), h_(INVALID_HANDLE_VALUE) {
         WriteTarget target = resolveWriteTarget(path);
         if (target.replace.empty()) {
             through_ = true;
@@ -93,9 +138,19 @@ public:
         }
         final_ = target.replace;
         temp_ = temporaryName(final_);
-        h_.reset(CreateFileW(win::widePath(temp_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
+        std::optional<OwnerOnlyDescriptor> owner;
+        if (ownerOnly) owner.emplace();
+        // The rename keeps the temporary file's descriptor: the final name is never readable by others.
+        h_.reset(CreateFileW(win::widePath(temp_).c_str(), GENERIC_WRITE | (owner ? WRITE_DAC : 0), 0,
+                             owner ? owner->attributes() : nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                             nullptr));
         if (!h_.valid()) win::raiseWin32(GetLastError(), "Cannot create " + temp_);
+        if (owner && !owner->applyTo(h_.get())) {
+            const DWORD e = GetLastError();
+            h_.close();
+            DeleteFileW(win::widePath(temp_).c_str());
+            win::raiseWin32(e, "Cannot make " + temp_ + " readable by its owner only");
+        }
     }
     ~WindowsPartialFile() override {
         if (!committed_ && !through_) {
@@ -199,6 +254,12 @@ void WindowsFileSystem::appendText(const std::string& path, std::string_view tex
 
 void WindowsFileSystem::writeFileAtomic(const std::string& path, std::string_view bytes) {
     WindowsPartialFile file(path);
+    file.write(bytes.data(), bytes.size());
+    file.commit();
+}
+
+void WindowsFileSystem::writeOwnerOnlyFileAtomic(const std::string& path, std::string_view bytes) {
+    WindowsPartialFile file(path, true);
     file.write(bytes.data(), bytes.size());
     file.commit();
 }

@@ -266,12 +266,6 @@ HttpResponse transfer(const std::string& url, const std::string& method, const s
     return r;
 }
 
-bool sameRequest(const HttpOptions& a, const HttpOptions& b) {
-    return a.connectTimeoutMs == b.connectTimeoutMs && a.totalTimeoutMs == b.totalTimeoutMs &&
-           a.extraHeaderLines == b.extraHeaderLines && a.maxBodyBytes == b.maxBodyBytes &&
-           a.headersOnly == b.headersOnly;
-}
-
 }  // namespace
 
 // A GET started ahead of need on a thread of its own; its transfer keeps its own deadline, so the

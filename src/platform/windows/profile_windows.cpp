@@ -7,8 +7,6 @@ namespace platform {
 
 namespace {
 
-bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
-
 // The profile functions take a bare file name as one in the Windows folder; the program always means
 // a real path, so a name without a folder is taken from the current one.
 std::wstring profilePath(const std::string& path) {
@@ -28,12 +26,8 @@ std::string WindowsProfile::read(std::string_view section, std::string_view key,
     return win::narrow(buffer);
 }
 
-bool WindowsProfile::write(std::string_view section, std::string_view key, std::string_view value,
+bool WindowsProfile::store(std::string_view section, std::string_view key, std::string_view value,
                            const std::string& path) {
-    // A line break would end the line early and let the rest pose as further keys or sections; an
-    // empty key would delete the whole section.
-    if (section.empty() || key.empty() || hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
-        return false;
     return WritePrivateProfileStringW(win::widen(section).c_str(), win::widen(key).c_str(),
                                       win::widen(value).c_str(), profilePath(path).c_str()) != 0;
 }

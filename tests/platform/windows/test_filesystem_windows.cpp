@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "platform/failure.h"
 #include "platform/windows/backends.h"
@@ -34,6 +35,66 @@ TEST(WindowsFileSystem, NonAsciiFolderHoldsFilesThatAreFoundAndRead) {
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name, kUmlautFolder);
     EXPECT_TRUE(entries[0].isDirectory);
+}
+
+namespace {
+// The SIDs the file's DACL allows, as "S-1-..." texts.
+std::vector<std::string> allowedSids(const std::string& path) {
+    const std::wstring wide(path.begin(), path.end());
+    DWORD size = 0;
+    GetFileSecurityW(wide.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    auto* descriptor = reinterpret_cast<PSECURITY_DESCRIPTOR>(buffer.data());
+    std::vector<std::string> sids;
+    BOOL present = FALSE, defaulted = FALSE;
+    ACL* acl = nullptr;
+    if (!GetFileSecurityW(wide.c_str(), DACL_SECURITY_INFORMATION, descriptor, size, &size) ||
+        !GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted) || !present || !acl)
+        return {"no DACL"};
+    for (DWORD i = 0; i < acl->AceCount; ++i) {
+        void* ace = nullptr;
+        if (!GetAce(acl, i, &ace)) continue;
+        auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+        if (allowed->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+        PSID sid = &allowed->SidStart;
+        std::string text = "S-1-" + std::to_string(GetSidIdentifierAuthority(sid)->Value[5]);
+        for (UCHAR k = 0; k < *GetSidSubAuthorityCount(sid); ++k)
+            text += "-" + std::to_string(*GetSidSubAuthority(sid, k));
+        sids.push_back(text);
+    }
+    return sids;
+}
+
+std::string processUserSid() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> user(size);
+    const BOOL read = GetTokenInformation(token, TokenUser, user.data(), size, &size);
+    CloseHandle(token);
+    if (!read) return {};
+    PSID sid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+    std::string text = "S-1-" + std::to_string(GetSidIdentifierAuthority(sid)->Value[5]);
+    for (UCHAR k = 0; k < *GetSidSubAuthorityCount(sid); ++k)
+        text += "-" + std::to_string(*GetSidSubAuthority(sid, k));
+    return text;
+}
+}  // namespace
+
+TEST(WindowsFileSystem, AnOwnerOnlyFileAllowsItsUserAloneAndInheritsNothing) {
+    nimbrel::wintest::TempFolder base;
+    platform::WindowsFileSystem fs;
+    const std::string path = base.file("NB-1.map.txt");
+    fs.writeFileAtomic(path, "old");  // replaced: its rights are not kept
+    fs.writeOwnerOnlyFileAtomic(path, "computer-1\tORION\r\n");
+    EXPECT_EQ(fs.readFile(path), "computer-1\tORION\r\n");
+    const std::vector<std::string> sids = allowedSids(path);
+    EXPECT_NE(std::find(sids.begin(), sids.end(), processUserSid()), sids.end());
+    // Neither every user nor any group of users (Wine also shows the system account, as it does on
+    // every file; Windows itself shows the user alone).
+    for (const char* everyone : {"S-1-1-0", "S-1-5-32-545", "S-1-5-11"})
+        EXPECT_EQ(std::find(sids.begin(), sids.end(), everyone), sids.end()) << everyone;
 }
 
 TEST(WindowsFileSystem, PartialFileAppearsOnlyWhenCommitted) {
