@@ -396,12 +396,12 @@ void frmMain::openHelpTarget(const HelpTarget& target) {
     opener->setStandardErrorFile(QProcess::nullDevice());
     const std::string path = target.path;
     connect(opener, &QProcess::finished, this, [this, opener, path](int code, QProcess::ExitStatus status) {
-        if (status != QProcess::NormalExit || code != 0) controller_.HelpNotOpened(*this, path);
+        if (status != QProcess::NormalExit || code != 0) presenter_.HelpNotOpened(*this, path);
         opener->deleteLater();
     });
     connect(opener, &QProcess::errorOccurred, this, [this, opener, path](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart) return;
-        controller_.HelpNotOpened(*this, path);
+        presenter_.HelpNotOpened(*this, path);
         opener->deleteLater();
     });
     opener->start("xdg-open", {url.toString(QUrl::FullyEncoded)});

@@ -314,7 +314,7 @@ void frmMain::setStatusText(const std::string& text) { setStatus(widen(text)); }
 void frmMain::openHelpTarget(const HelpTarget& target) {
     // Owned by the main window, so that it stays in front of it.
     if (!platform::win::htmlHelp(target.path, target.fragment, hwnd_))
-        controller_.HelpNotOpened(*this, target.path);
+        presenter_.HelpNotOpened(*this, target.path);
 }
 
 void frmMain::openAddress(const std::string& url) { platform::win::shellOpen(url); }

@@ -46,6 +46,7 @@
 #include "win32/frmSplash.h"
 #include "win32/frmUpdates.h"
 #include "win32/output_pane_win32.h"
+#include "win32/resources.h"
 #include "win32/win32_ui.h"
 #include "win32/window_support.h"
 
@@ -513,6 +514,72 @@ TEST_F(Win32Windows, AboutShowsTheProductAndVersionAndCloses) {
     EXPECT_EQ(warning, widen(AboutPresenter::WarningText()));
     EXPECT_EQ(toolbarButtons, 2);
     EXPECT_EQ(topModal(), nullptr);
+}
+
+// An icon's colour pixels (blue, green, red, alpha; top row first).
+std::vector<uint32_t> pixelsOf(HICON icon, int& size) {
+    ICONINFO info{};
+    if (!GetIconInfo(icon, &info)) return {};
+    BITMAP bm{};
+    GetObjectW(info.hbmColor, sizeof bm, &bm);
+    size = bm.bmWidth;
+    std::vector<uint32_t> pixels(size_t(size) * size);
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), size, -size, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    HDC dc = GetDC(nullptr);
+    GetDIBits(dc, info.hbmColor, 0, UINT(size), pixels.data(), &bi, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return pixels;
+}
+
+// The picture at the DPI's size, made from the 256-pixel image cleanly: every opaque pixel's colour lies
+// within the colours of the part of the 256 image it covers (no streak of a colour not there).
+TEST_F(Win32Windows, AboutsPictureIsScaledFromTheLargestImageWithoutStreaks) {
+    startAndRun();
+    int wanted = 0, size = 0, largestSize = 0;
+    std::vector<uint32_t> shown;
+    setModalShownHook([&](HWND hwnd) {
+        auto* about = windowObject<frmAbout>(hwnd);
+        if (!about) return;
+        wanted = scaled(96, dpiOf(hwnd));
+        shown = pixelsOf(HICON(SendMessageW(about->imgPicture(), STM_GETICON, 0, 0)), size);
+        PostMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    SendMessageW(main().hwnd(), WM_COMMAND, UINT(MainCommand::About), 0);
+    HICON largestIcon =
+        HICON(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_NIMBREL), IMAGE_ICON, 256, 256, 0));
+    const std::vector<uint32_t> largest = pixelsOf(largestIcon, largestSize);
+    DestroyIcon(largestIcon);
+    ASSERT_EQ(largestSize, 256);
+    ASSERT_EQ(size, wanted);
+    int outside = 0, opaque = 0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const uint32_t p = shown[size_t(y) * size + size_t(x)];
+            if ((p >> 24) != 255) continue;  // the rounded corners' edge blends with the background
+            ++opaque;
+            const int x0 = x * 256 / size, x1 = ((x + 1) * 256 + size - 1) / size;
+            const int y0 = y * 256 / size, y1 = ((y + 1) * 256 + size - 1) / size;
+            for (int c = 0; c < 3; ++c) {
+                int low = 255, high = 0;
+                for (int sy = y0; sy < y1; ++sy)
+                    for (int sx = x0; sx < x1; ++sx) {
+                        const int v = int((largest[size_t(sy) * 256 + size_t(sx)] >> (8 * c)) & 0xFF);
+                        low = std::min(low, v);
+                        high = std::max(high, v);
+                    }
+                const int v = int((p >> (8 * c)) & 0xFF);
+                if (v < low - 2 || v > high + 2) {
+                    ++outside;
+                    break;
+                }
+            }
+        }
+    }
+    EXPECT_GT(opaque, size * size / 2);
+    EXPECT_EQ(outside, 0) << "of " << opaque << " opaque pixels at " << size << " px";
 }
 
 // Website opens the address through the shell, maximised: here the address is a program that writes the
@@ -1772,6 +1839,31 @@ TEST_F(Win32EmailPreview, AMegabyteLogIsShownWhole) {
         EXPECT_EQ(lineEndsAsLf(p.attachmentText(0)), log);
         EXPECT_EQ(lineEndsAsLf(p.attachmentText(1)), log);
     });
+}
+
+// The message is what is read here: as opened, its box shows a good part of it, not a few lines, and as
+// much as the attachments' pages get.
+TEST_F(Win32EmailPreview, TheMessageBoxHasTheRoomTheWindowHas) {
+    startAndRun();
+    int lines = 0, bodyHeight = 0, pagesHeight = 0;
+    withPreview([&](frmEmailPreview& p) {
+        HDC dc = GetDC(p.txtBody());
+        HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageW(p.txtBody(), WM_GETFONT, 0, 0)));
+        TEXTMETRICW tm{};
+        GetTextMetricsW(dc, &tm);
+        SelectObject(dc, old);
+        ReleaseDC(p.txtBody(), dc);
+        RECT r{};
+        SendMessageW(p.txtBody(), EM_GETRECT, 0, LPARAM(&r));
+        lines = (r.bottom - r.top) / std::max<int>(1, tm.tmHeight);
+        GetWindowRect(p.txtBody(), &r);
+        bodyHeight = r.bottom - r.top;
+        GetWindowRect(p.tabAttachments(), &r);
+        pagesHeight = r.bottom - r.top;
+    });
+    EXPECT_GE(lines, 10);
+    std::printf("the message box shows %d lines\n", lines);
+    EXPECT_GE(bodyHeight + bodyHeight / 10, pagesHeight);
 }
 
 TEST_F(Win32EmailPreview, TheControlsLieInsideTheWindowApartAndTheirTextsFit) {
