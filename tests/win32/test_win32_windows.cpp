@@ -9,6 +9,7 @@
 #include <richedit.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -953,6 +954,57 @@ TEST_F(Win32Windows, CurrentShowsTheSessionLogOfThisRun) {
     EXPECT_EQ(withoutCr(shown), withoutCr(widen(app.run.log.plainText())));
 }
 
+// The detail rows' colons stand in one column, as in the main window's pane, in both viewers; the text
+// stays the file's.
+TEST_F(Win32Windows, TheViewersLineTheColonsUp) {
+    startAndRun();
+    std::vector<int> sessionColons, detailsColons;
+    std::wstring detailsText;
+    auto colonsOf = [](HWND edit) {
+        // The x of each detail row's colon, from the control's own layout.
+        std::vector<int> xs;
+        const std::wstring text = richEditText(edit);
+        size_t line = 0, position = 0;  // the control counts a line end as one character
+        for (size_t at = 0; at < text.size(); ++line) {
+            size_t end = text.find(L"\r\n", at);
+            if (end == std::wstring::npos) end = text.size();
+            const std::wstring row = text.substr(at, end - at);
+            const size_t colon = row.find(L"\t: ");
+            if (colon != std::wstring::npos && colon > 0 && row[0] != L'\t' &&
+                row.find_first_not_of(L'\t', row.find(L'\t')) == colon + row.substr(colon).find(L':')) {
+                POINTL p{};
+                SendMessageW(edit, EM_POSFROMCHAR, WPARAM(&p), LPARAM(position + row.find(L':', colon)));
+                xs.push_back(int(p.x));
+            }
+            position += row.size() + 1;
+            at = end + 2;
+        }
+        return xs;
+    };
+    withLogsList([&](frmLogs& logs) {
+        windowOverList = [&](HWND hwnd) {
+            if (auto* session = windowObject<frmSession>(hwnd)) {
+                sessionColons = colonsOf(session->txtLog());
+                SendMessageW(hwnd, WM_COMMAND, LogViewerWindow::kFirstToolbarCommand, 0);
+            } else if (auto* details = windowObject<frmLogDetails>(hwnd)) {
+                detailsColons = colonsOf(details->txtLog());
+                detailsText = details->text();
+                SendMessageW(hwnd, WM_COMMAND, LogViewerWindow::kFirstToolbarCommand, 0);
+            }
+        };
+        SendMessageW(logs.hwnd(), WM_COMMAND, frmLogs::commandOf("Current"), 0);
+        ListView_SetItemState(logs.grdLogs(), 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        SendMessageW(logs.hwnd(), WM_COMMAND, frmLogs::commandOf("Open"), 0);
+    });
+    for (const auto* colons : {&sessionColons, &detailsColons}) {
+        ASSERT_GT(colons->size(), 30u);
+        const auto [low, high] = std::minmax_element(colons->begin(), colons->end());
+        EXPECT_LE(*high - *low, 1) << "colons from x " << *low << " to " << *high;
+    }
+    std::ifstream in(savedLogsNewestFirst()[0], std::ios::binary);
+    EXPECT_EQ(withoutCr(detailsText), withoutCr(widen(std::string(std::istreambuf_iterator<char>(in), {}))));
+}
+
 TEST_F(Win32Windows, CompareShowsTheChosenLogWithTheNewest) {
     savedLog("NB-20250101-090000.log", "one\r\n");
     startAndRun();
@@ -974,6 +1026,70 @@ TEST_F(Win32Windows, CompareShowsTheChosenLogWithTheNewest) {
     EXPECT_EQ(older, L"Older: " + fs::path(logs[1]).filename().wstring());
     EXPECT_EQ(newer, L"Newer: " + fs::path(logs[0]).filename().wstring());
     EXPECT_FALSE(summary.empty());
+}
+
+// A long value: its column takes the room the others leave, and its tool tip holds the whole row; the
+// box has an access key (Alt+I).
+TEST_F(Win32Windows, CompareSizesItsColumnsToTheTextsAndShowsTheWholeRowInATip) {
+    startAndRun();
+    const std::vector<std::string> logs = savedLogsNewestFirst();
+    ASSERT_EQ(logs.size(), 1u);
+    std::string text;
+    {
+        std::ifstream in(logs[0], std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string row = "Computer Name\t\t: ";
+    const size_t at = text.find(row);
+    ASSERT_NE(at, std::string::npos);
+    const std::string longValue =
+        "WORKSTATION-IN-THE-ACCOUNTS-OFFICE-ON-THE-SECOND-FLOOR-BESIDE-THE-PRINTER-ROOM";
+    text.replace(at + row.size(), text.find("\r\n", at) - at - row.size(), longValue);
+    const fs::path older = folder / "Logs" / "NB-20200101-090000.log";
+    {
+        std::ofstream out(older, std::ios::binary);
+        out << text;
+    }
+    std::array<int, 3> widths{};
+    int listWidth = 0, needed = 0;
+    std::wstring tip, checkText;
+    bool checkedByAltI = false;
+    setModalShownHook([&](HWND hwnd) {
+        auto* compare = windowObject<frmCompare>(hwnd);
+        if (!compare) return;
+        HWND list = compare->lvwDifferences();
+        for (int c = 0; c < 3; ++c) widths[size_t(c)] = ListView_GetColumnWidth(list, c);
+        RECT client{};
+        GetClientRect(list, &client);
+        listWidth = client.right;
+        needed = int(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, LPARAM(widen(longValue).c_str())));
+        for (int r = 0; r < ListView_GetItemCount(list); ++r) {
+            if (cellText(list, r, 0) != L"Computer Name") continue;
+            wchar_t buffer[1024] = {};
+            NMLVGETINFOTIPW info{};
+            info.hdr = {list, UINT_PTR(GetDlgCtrlID(list)), UINT(LVN_GETINFOTIPW)};
+            info.pszText = buffer;
+            info.cchTextMax = 1024;
+            info.iItem = r;
+            SendMessageW(hwnd, WM_NOTIFY, 0, LPARAM(&info));
+            tip = buffer;
+        }
+        checkText = windowText(compare->chkShowAll());
+        SetFocus(list);
+        press({VK_MENU, 'I'});
+        pumpUntil([&] { return false; }, 20);
+        checkedByAltI = SendMessageW(compare->chkShowAll(), BM_GETCHECK, 0, 0) == BST_CHECKED;
+        PostMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    frmCompare compare(app, older.string(), logs[0], main().hwnd());
+    compare.showModal();
+    EXPECT_LE(widths[0] + widths[1] + widths[2], listWidth);
+    // Room for the long value beside the other two columns' texts.
+    EXPECT_GT(widths[1], needed) << widths[0] << " " << widths[1] << " " << widths[2] << " of " << listWidth;
+    EXPECT_NE(tip.find(widen("Older log: " + longValue)), std::wstring::npos) << narrow(tip);
+    EXPECT_NE(tip.find(L"Row: Computer Name"), std::wstring::npos) << narrow(tip);
+    EXPECT_EQ(checkText, L"&Include rows that change on every run");
+    EXPECT_TRUE(checkedByAltI);
 }
 
 TEST_F(Win32Windows, TwoRowsChosenInTheListAreTheTwoCompared) {
