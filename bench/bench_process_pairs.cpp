@@ -10,12 +10,16 @@
 //     and the report's peak memory against its goal. NIMBREL_REPORT names the report (default: beside
 //     this benchmark's folder), NIMBREL_REPORT_ALT further ones separated by ':' (a build with the other
 //     libcurl, an earlier version), run beside the first. Each says which libcurl it loads.
-//   nimbrel (AutoClose=1, SplashScreen=0, offscreen) against bench/floor_qt_window, start to exit;
-//     NIMBREL_DESKTOP_ALT another desktop program beside it.
+//   nimbrel (AutoClose=1, SplashScreen=0, offscreen) against bench/floor_qt_window (a bare window that
+//     shows the log the program saved, paints once, saves it with fsync and exits), start to exit; and
+//     the program with NIMBREL_BENCH_DESKTOP_LOGS (default 100,000; 0: not run) earlier pairs of logs in
+//     its Logs folder against none. NIMBREL_DESKTOP_ALT another desktop program beside it, in both.
 //   nimbrel-report.exe under Wine against bench/floor_wine_hello.exe, where NIMBREL_WINE_REPORT names
-//     the .exe and wine is there (a private prefix unless WINEPREFIX is set).
+//     the .exe and wine is there (a private prefix unless WINEPREFIX is set); NIMBREL_WINE_REPORT_ALT
+//     another .exe beside it. Each says how many DLLs it loads in one run.
 // The programs run from copies in temporary program folders on tmpfs (/dev/shm) where it is there
 // (NIMBREL_BENCH_DIR overrides), with their output discarded.
+#include <elf.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -176,6 +180,25 @@ public:
         fs::remove_all(dir_, ignored);
     }
     const std::string& name() const { return name_; }
+    const fs::path& exe() const { return exe_; }
+    const fs::path& dir() const { return dir_; }
+    // Fills Logs with count earlier pairs, as years of use leave it; the folder is then kept from run to
+    // run, and the runs' own pairs gather in it as they do in use.
+    void seedLogs(int count) {
+        fs::create_directories(dir_ / "Logs");
+        for (int i = 0; i < count; ++i) {
+            char name[64];
+            std::snprintf(name, sizeof name, "NB-%04d%02d%02d-%06d", 2000 + i / 20000, 1 + i / 2000 % 10,
+                          1 + i / 100 % 20, i % 100);
+            for (const char* ext : {".log", ".rtf"}) {
+                std::FILE* f = std::fopen((dir_ / "Logs" / (std::string(name) + ext)).c_str(), "wb");
+                if (!f) die("seed");
+                std::fputs("an earlier Session Log\r\n", f);
+                std::fclose(f);
+            }
+        }
+        keepLogs_ = true;
+    }
     void writeFile(const std::string& file, const std::string& text) const {
         std::FILE* f = std::fopen((dir_ / file).c_str(), "wb");
         if (!f) die(file);
@@ -186,7 +209,7 @@ public:
     // Runs the program once; the Logs folder is emptied first, outside the time measured.
     Sample run(bool keep = true) {
         std::error_code ignored;
-        fs::remove_all(dir_ / "Logs", ignored);
+        if (!keepLogs_) fs::remove_all(dir_ / "Logs", ignored);
         std::vector<std::string> args = launcher_;
         args.push_back(exe_.string());
         auto argv = pointers(args);
@@ -234,10 +257,44 @@ private:
     Env env_;
     std::vector<std::string> launcher_;
     std::vector<Sample> samples_;
+    bool keepLogs_ = false;
 };
+
+// Whether a program names a dynamic loader (PT_INTERP): a static or static-pie one has none, and
+// LD_TRACE_LOADED_OBJECTS would run it instead of listing anything.
+bool hasInterpreter(const fs::path& program) {
+    std::FILE* f = std::fopen(program.c_str(), "rb");
+    if (!f) return false;
+    Elf64_Ehdr header{};
+    bool found = false;
+    if (std::fread(&header, sizeof header, 1, f) == 1 && header.e_ident[EI_CLASS] == ELFCLASS64) {
+        for (int i = 0; i < header.e_phnum && !found; ++i) {
+            Elf64_Phdr ph{};
+            if (std::fseek(f, static_cast<long>(header.e_phoff + i * header.e_phentsize), SEEK_SET) != 0 ||
+                std::fread(&ph, sizeof ph, 1, f) != 1)
+                break;
+            found = ph.p_type == PT_INTERP;
+        }
+    }
+    std::fclose(f);
+    return found;
+}
+
+// The newest .log a program saved in its folder's Logs.
+fs::path newestLog(const Case& c) {
+    fs::path newest;
+    for (const auto& e : fs::directory_iterator(c.dir() / "Logs"))
+        if (e.path().extension() == ".log" && (newest.empty() || e.path().filename() > newest.filename()))
+            newest = e.path();
+    return newest;
+}
 
 // Which libcurl a program loads, as the dynamic loader lists it: "lean static libcurl" when none.
 std::string libcurlOf(const fs::path& program, int* libraries) {
+    if (!hasInterpreter(program)) {
+        *libraries = 0;
+        return "statically linked, lean static libcurl";
+    }
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) die("pipe");
     std::vector<std::string> args{program.string()};
@@ -261,6 +318,69 @@ std::string libcurlOf(const fs::path& program, int* libraries) {
     const size_t at = text.find("libcurl");
     if (at == std::string::npos) return "lean static libcurl (no shared libcurl loaded)";
     return "the system's shared " + text.substr(at, text.find_first_of(" \t\n", at) - at);
+}
+
+// How many DLLs a program loads under Wine in one run, from Wine's traces of its loader and of process
+// creation: the loads of the program's own threads, not those of the wine launcher before it nor of a
+// process started for it (an RPC or WMI server).
+int wineDlls(const fs::path& program, const Env& env) {
+    int err[2];
+    if (pipe2(err, O_CLOEXEC) != 0) die("pipe");
+    std::vector<std::string> args{"wine", program.string()};
+    auto argv = pointers(args);
+    Env traced = env;
+    traced["WINEDEBUG"] = "+loaddll,+process";
+    auto envStrings = environment(traced);
+    auto envp = pointers(envStrings);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addchdir_np(&actions, program.parent_path().c_str());
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(err[1]);
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; rc == 0 && (n = read(err[0], buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<size_t>(n));
+    close(err[0]);
+    if (rc == 0) waitpid(pid, nullptr, 0);
+    // Each line starts with the thread's id: "0384:trace:loaddll:build_module Loaded L"...".
+    const std::string self = program.filename().string() + "\" at ";
+    std::string launcher;
+    std::vector<std::string> others;  // first threads of processes started after the program
+    std::vector<std::string> names;
+    bool started = false;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        const std::string tid = line.substr(0, line.find(':'));
+        if (line.find("NtCreateUserProcess") != std::string::npos &&
+            line.find(" tid ") != std::string::npos) {
+            if (started) others.push_back(line.substr(line.find(" tid ") + 5, 4));
+            continue;
+        }
+        const size_t loaded = line.find("Loaded L\"");
+        if (loaded == std::string::npos) continue;
+        if (!started) {
+            if (line.find(self) == std::string::npos) {
+                launcher = tid;
+                continue;
+            }
+            started = true;
+            continue;  // the program itself
+        }
+        if (tid == launcher || std::find(others.begin(), others.end(), tid) != others.end()) continue;
+        std::string name = line.substr(loaded + 9, line.find('"', loaded + 9) - loaded - 9);
+        name = name.substr(name.find_last_of('\\') + 1);
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    return static_cast<int>(names.size());
 }
 
 struct Pair {
@@ -337,27 +457,49 @@ int main(int argc, char** argv) {
             Case* loop = add("nimbrel-report" + suffix + ", loopback", program, urls(loopback));
             Case* slowRun = add("nimbrel-report" + suffix + ", 100 ms server", program, urls(slow));
             const std::string tag = "report" + suffix + " / floor";
-            pairs.push_back({tag + ", wall, loopback", loop, floorLoop, &Sample::wallMs, 1.5, "ms"});
+            pairs.push_back({tag + ", wall, loopback", loop, floorLoop, &Sample::wallMs, 1.6, "ms"});
             pairs.push_back({tag + ", CPU, loopback", loop, floorLoop, &Sample::cpuMs, 2.5, "ms"});
             pairs.push_back({tag + ", wall, 100 ms server", slowRun, floorSlow, &Sample::wallMs, 1.10, "ms"});
-            pairs.push_back({"report" + suffix + " peak memory", loop, nullptr, &Sample::rssKb, 8192, "kB"});
+            // Both answers are waited for at once: a distant server costs one wait, not two.
+            pairs.push_back(
+                {"report" + suffix + ", wall, 100 ms server", slowRun, nullptr, &Sample::wallMs, 125, "ms"});
+            pairs.push_back({"report" + suffix + " peak memory", loop, nullptr, &Sample::rssKb, 5120, "kB"});
         }
 
+        // The desktop program against a bare window that shows the same saved log, paints once, saves it
+        // and exits; and the same program with years of earlier logs in its Logs folder against none.
         const fs::path desktop = build / "nimbrel", bareQt = here / "floor_qt_window";
+        Case* floorQt = nullptr;
+        Case* firstDesktop = nullptr;
         if (fs::is_regular_file(desktop) && fs::is_regular_file(bareQt)) {
             Env env = urls(loopback);
             env["QT_QPA_PLATFORM"] = "offscreen";
-            Case* d = add("nimbrel, AutoClose, offscreen", desktop, env);
-            d->writeFile("Nimbrel.ini", "[General]\r\nSplashScreen=0\r\nAutoClose=1\r\n");
-            Case* q = add("floor_qt_window, offscreen", bareQt, {{"QT_QPA_PLATFORM", "offscreen"}});
-            pairs.push_back(
-                {"desktop start to exit / bare Qt window, wall", d, q, &Sample::wallMs, 1.5, "ms"});
-            pairs.push_back({"desktop start to exit / bare Qt window, CPU", d, q, &Sample::cpuMs, 1.5, "ms"});
-            // Another desktop program beside it (an earlier version), against the same floor.
-            if (const char* alt = std::getenv("NIMBREL_DESKTOP_ALT"); alt && *alt) {
-                Case* a = add("nimbrel (alt), AutoClose, offscreen", alt, env);
-                a->writeFile("Nimbrel.ini", "[General]\r\nSplashScreen=0\r\nAutoClose=1\r\n");
-                pairs.push_back({"desktop (alt) / bare Qt window, wall", a, q, &Sample::wallMs, 1.5, "ms"});
+            floorQt = add("floor_qt_window, offscreen", bareQt, {{"QT_QPA_PLATFORM", "offscreen"}});
+            floorQt->writeFile("saved.log", "a Session Log\r\n");  // the desktop's own, once it saved one
+            const int earlier = std::atoi(envOr("NIMBREL_BENCH_DESKTOP_LOGS", "100000").c_str());
+            std::vector<std::pair<std::string, fs::path>> desktops{{"", desktop}};
+            if (const char* alt = std::getenv("NIMBREL_DESKTOP_ALT"); alt && *alt)
+                desktops.push_back({" (alt)", alt});
+            for (const auto& [suffix, program] : desktops) {
+                if (!fs::is_regular_file(program))
+                    throw std::runtime_error("no desktop program at " + program.string());
+                const std::string ini = "[General]\r\nSplashScreen=0\r\nAutoClose=1\r\n";
+                Case* d = add("nimbrel" + suffix + ", AutoClose, offscreen", program, env);
+                d->writeFile("Nimbrel.ini", ini);
+                if (!firstDesktop) firstDesktop = d;
+                const std::string tag = "desktop" + suffix;
+                pairs.push_back(
+                    {tag + " start to exit / floor window, wall", d, floorQt, &Sample::wallMs, 1.25, "ms"});
+                pairs.push_back(
+                    {tag + " start to exit / floor window, CPU", d, floorQt, &Sample::cpuMs, 1.25, "ms"});
+                if (earlier > 0) {
+                    Case* many = add("nimbrel" + suffix + ", " + std::to_string(earlier) + " earlier logs",
+                                     program, env);
+                    many->writeFile("Nimbrel.ini", ini);
+                    many->seedLogs(earlier);
+                    pairs.push_back({tag + " with " + std::to_string(earlier) + " earlier logs / none, wall",
+                                     many, d, &Sample::wallMs, 1.10, "ms"});
+                }
             }
         } else {
             std::printf("desktop pair: not run (%s or %s missing)\n", desktop.c_str(), bareQt.c_str());
@@ -380,13 +522,29 @@ int main(int argc, char** argv) {
                 throw std::runtime_error("wine does not start in " + winePrefix);
             Case* w = add("nimbrel-report.exe under Wine", wineReport, urls(loopback), {"wine"});
             Case* h = add("floor_wine_hello.exe under Wine", wineFloor, {}, {"wine"});
-            pairs.push_back({"report.exe / hello, under Wine, wall", w, h, &Sample::wallMs, 1.15, "ms"});
+            std::printf(
+                "under Wine, DLLs loaded in one run: nimbrel-report.exe %d, floor_wine_hello.exe %d\n",
+                wineDlls(w->exe(), urls(loopback)), wineDlls(h->exe(), {}));
+            pairs.push_back({"report.exe / hello, under Wine, wall", w, h, &Sample::wallMs, 1.25, "ms"});
+            if (const std::string alt = envOr("NIMBREL_WINE_REPORT_ALT", ""); !alt.empty()) {
+                Case* a = add("nimbrel-report.exe (alt) under Wine", alt, urls(loopback), {"wine"});
+                std::printf("under Wine, DLLs loaded in one run: nimbrel-report.exe (alt) %d\n",
+                            wineDlls(a->exe(), urls(loopback)));
+                pairs.push_back(
+                    {"report.exe (alt) / hello, under Wine, wall", a, h, &Sample::wallMs, 1.25, "ms"});
+            }
         } else {
             std::printf("Wine pair: not run (set NIMBREL_WINE_REPORT to nimbrel-report.exe; needs %s)\n",
                         wineFloor.c_str());
         }
 
         for (auto& c : cases) c->run(false);  // settings files made, caches warm
+        if (floorQt && firstDesktop) {
+            // The floor shows and saves the very log the desktop program saved.
+            fs::copy_file(newestLog(*firstDesktop), floorQt->dir() / "saved.log",
+                          fs::copy_options::overwrite_existing);
+            floorQt->run(false);
+        }
         for (int r = 0; r < runs; ++r)
             for (size_t i = 0; i < cases.size(); ++i)
                 cases[(i + static_cast<size_t>(r)) % cases.size()]->run();

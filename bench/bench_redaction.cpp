@@ -48,8 +48,10 @@ SessionLog bigLog() {
     return log;
 }
 
+const Redaction::OwnWords kOwn{"Nimbrel", "Brindle Works", "support@brindleworks.example"};
+
 Redaction workstation() {
-    Redaction r;
+    Redaction r(kOwn);
     r.add(PersonalKind::Computer, "ORION-PC");
     r.add(PersonalKind::User, "Jane");
     r.add(PersonalKind::Domain, "ACME");
@@ -117,5 +119,61 @@ void BM_RedactOneMegabyte(benchmark::State& state) {
     state.counters["json_ms"] = json;
 }
 BENCHMARK(BM_RedactOneMegabyte)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// An old map at its cap: as many values as a map carries, each as long as a value may be. What a run
+// then costs (reading the map, finding the values, writing the copies and the next map) against the
+// same run without a map; the next map stays at the cap.
+std::string mapAtCap() {
+    std::string map = "What the placeholders of NB-1.log stand for.\r\n";
+    for (size_t i = 1; i <= Redaction::kMaxEntries; ++i) {
+        std::string value = "Old Company " + std::to_string(i) + " ";
+        value.resize(Redaction::kMaxValueBytes - 16, 'x');
+        map += "organisation-" + std::to_string(i) + "\t" + value + "\r\n";
+    }
+    return map;
+}
+
+void BM_RunWithAnOldMapAtItsCap(benchmark::State& state) {
+    const SessionLog log = bigLog();
+    const std::string oldMap = mapAtCap();
+    constexpr int kRounds = 15;
+    std::vector<double> withoutMs, withMs;
+    size_t nextMap = 0, entries = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            withoutMs.push_back(ms([&] {
+                Redaction r = workstation();
+                r.addByPlace(log.plainText());
+                benchmark::DoNotOptimize(Redact(log, r).rtf.size());
+                benchmark::DoNotOptimize(r.mapText("NB-2.log").size());
+            }));
+            withMs.push_back(ms([&] {
+                Redaction r(kOwn);
+                r.seed(oldMap);
+                Redaction values = workstation();
+                for (const auto& e : values.entries()) r.add(e.kind, e.value);
+                r.addByPlace(log.plainText());
+                benchmark::DoNotOptimize(Redact(log, r).rtf.size());
+                const std::string next = r.mapText("NB-2.log");
+                nextMap = next.size();
+                entries = r.entries().size();
+            }));
+        }
+    }
+    const double without = median(withoutMs), with = median(withMs);
+    std::printf(
+        "A run on a %.2f MB log, %d rounds interleaved, medians:\n"
+        "  without a map:                               %7.2f ms\n"
+        "  with an old map at its cap (%zu bytes, %zu entries): %7.2f ms  (%.2f x)\n"
+        "  the next map: %zu bytes (cap %llu) %s\n",
+        static_cast<double>(log.plainText().size()) / (1 << 20), kRounds, without, oldMap.size(),
+        Redaction::kMaxEntries, with, with / without, nextMap,
+        static_cast<unsigned long long>(Redaction::kMapCapBytes),
+        nextMap <= Redaction::kMapCapBytes ? "(met)" : "MISS");
+    state.counters["with_map_ms"] = with;
+    state.counters["without_map_ms"] = without;
+    state.counters["entries"] = static_cast<double>(entries);
+}
+BENCHMARK(BM_RunWithAnOldMapAtItsCap)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -14,7 +14,7 @@
 //
 // EarlierLogs runs the same report with an empty Logs folder, with 10,000 and with 100,000 earlier logs in
 // it (a .log and an .rtf each), in turn (interleaved), and prints the medians, the ratios with their goals
-// (at most 1.05 and 1.25: a run must not get slower as the folder fills) and MISS where one is missed,
+// (at most 1.05 and 1.10: a run must not get slower as the folder fills) and MISS where one is missed,
 // and the peak memory of each (from /usr/bin/time, which counts the child alone).
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -305,7 +305,7 @@ void measureEarlierLogs(const std::string& program, const std::string& vendorUrl
         std::vector<double> peakKb;
     };
     std::vector<Case> cases;
-    for (const auto& [logs, goal] : {std::pair{0, 0.0}, std::pair{10000, 1.05}, std::pair{100000, 1.25}}) {
+    for (const auto& [logs, goal] : {std::pair{0, 0.0}, std::pair{10000, 1.05}, std::pair{100000, 1.10}}) {
         cases.push_back(Case{logs, goal, std::make_unique<ProgramFolder>(program), {}, {}});
         cases.back().folder->seedLogs(2 * logs);
     }

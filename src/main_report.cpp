@@ -44,6 +44,8 @@ public:
         return nimbrel::answer::kOK;
     }
     void showMainWindow() override { shown = true; }
+    // The terminal shows the log alone: the count of changes since the last one is not worked out.
+    bool showsChangesStatus() const override { return false; }
 
     bool shown = false;
 };
@@ -193,9 +195,9 @@ int main(int argc, char** argv) {
     controller.Form_Activate();
     std::string text = app.run.log.plainText();
     if (redact) {
-        const nimbrel::Redaction redaction = nimbrel::modOutlook::RunRedaction(app);
-        text = nimbrel::Redact(app.run.log, redaction).log;
-        if (const std::string failure = nimbrel::modOutlook::WriteRedactionMap(app, redaction);
+        const nimbrel::modOutlook::HiddenCopies hidden = nimbrel::modOutlook::MakeHiddenCopies(app);
+        text = hidden.copies.log;
+        if (const std::string failure = nimbrel::modOutlook::WriteRedactionMap(app, hidden.values);
             !failure.empty())
             std::fprintf(stderr, "nimbrel-report: the map of the placeholders was not saved: %s\n",
                          failure.c_str());
@@ -217,7 +219,11 @@ int main(int argc, char** argv) {
             }
         }
     }
-    if (!json || !jsonFile.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
+    if (!json || !jsonFile.empty()) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        // The saved log ends on its closing rule; a terminal's next prompt goes on a line of its own.
+        if (!text.empty() && text.back() != '\n') std::fputs("\r\n", stdout);
+    }
     // An AutoSend that failed is a failure of the run, said where a script's log will show it.
     const auto& email = app.email;
     if (email.tried()) {

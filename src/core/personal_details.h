@@ -19,8 +19,9 @@ enum class PersonalKind {
     Server,        // the ACCPAC server, the host of a shared folder
     Owner,         // the registered owner of Windows
     Organisation,  // the registered organisation of Windows
+    Name,          // the display name of an e-mail address ("Jane Doe" of "Jane Doe <jane@...>")
 };
-inline constexpr size_t kPersonalKinds = 11;
+inline constexpr size_t kPersonalKinds = 12;
 
 struct PersonalValue {
     PersonalKind kind;

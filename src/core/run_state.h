@@ -10,7 +10,7 @@
 
 namespace nimbrel {
 
-struct PreviousLogSearch;  // sessionlog/changes_since.cpp
+struct PreviousLogSearch;  // sessionlog/previous_log_cache.h
 
 struct RunState {
     SessionLog log;
@@ -24,7 +24,8 @@ struct RunState {
     bool refreshRequested = false;
     bool firstActivationDone = false;
     bool running = false;  // a run is under way (its events may arrive while it pumps)
-    std::shared_ptr<PreviousLogSearch> previousLogSearch;  // the Logs folder read while the run goes on
+    std::shared_ptr<PreviousLogSearch>
+        previousLogSearch;  // the previous log: remembered, or read on the side
 };
 
 }  // namespace nimbrel

@@ -2,6 +2,7 @@
 
 #include "core/app.h"
 #include "core/procedure.h"
+#include "core/ui.h"
 #include "platform/platform.h"
 
 namespace nimbrel {
@@ -61,13 +62,24 @@ std::string DefaultValue(const App& app, Setting setting) {
 }
 
 void LoadSettings(App& app) {
-    for (const auto& s : SettingsTable())
-        if (Read(app, s.id).empty()) Write(app, s.id, DefaultValue(app, s.id));
+    for (const auto& s : SettingsTable()) {
+        if (!Read(app, s.id).empty() || Write(app, s.id, DefaultValue(app, s.id))) continue;
+        // A full or read-only program folder: the rest would fail the same way. The run goes on with
+        // the defaults, and the user learns which file and why.
+        const std::string why = app.platform.profile.writeFailure();
+        app.facts.settingsWriteFailure = why.empty() ? "the file could not be written" : why;
+        app.ui.messageBox({"The settings file " + app.facts.settingsPath + " could not be written (" +
+                               app.facts.settingsWriteFailure + "). This run uses the default settings.",
+                           App::productName(), Buttons::OK, Icon::Exclamation});
+        return;
+    }
 }
 
 std::string Read(App& app, Setting setting) {
     const SettingInfo& s = Describe(setting);
-    return INIRead(app, s.section, s.key, app.facts.settingsPath);
+    std::string value = INIRead(app, s.section, s.key, app.facts.settingsPath);
+    if (value.empty() && !app.facts.settingsWriteFailure.empty()) return DefaultValue(app, setting);
+    return value;
 }
 
 bool Write(App& app, Setting setting, std::string_view value) {

@@ -16,6 +16,9 @@ struct StartupFacts {
     std::string startupTimeText;
     std::string programFolder;
     std::string settingsPath;
+    // Why start-up could not write the defaults into the settings file; while set, a setting the file
+    // does not hold reads as its default.
+    std::string settingsWriteFailure;
     std::string logsFolder;
 };
 

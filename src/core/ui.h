@@ -41,10 +41,13 @@ class Ui {
 public:
     virtual ~Ui() = default;
 
-    // Main window: status bar first panel, progress bar, output pane, busy picture, title.
+    // Main window: status bar first panel, progress bar, output pane, busy picture, title. What is set
+    // shows at the window's next paint: a run lets paints happen where it lets window events run.
     virtual void setStatus(std::string_view text) = 0;
     // The status bar's second panel: how the latest run differs from the log before it (empty hides it).
     virtual void setChangesStatus(std::string_view) {}
+    // Whether that panel is shown anywhere: a front end without it is spared the count.
+    virtual bool showsChangesStatus() const { return true; }
     virtual void setProgress(int value) = 0;
     virtual void setProgressVisible(bool visible) = 0;
     virtual void setOutputVisible(bool visible) = 0;
@@ -56,7 +59,6 @@ public:
     // Puts the output pane's caret at the start of the text, so the pane shows the top of the log.
     virtual void moveOutputCaretToStart() {}
     virtual void setEmailEnabled(bool enabled) = 0;
-    virtual void repaint() = 0;
     // Lets pending window events run. Handlers that run here may call back into the core.
     virtual void pumpEvents() = 0;
     // How often a long wait (a network request) must call pumpEvents for the windows to stay alive, in
@@ -96,7 +98,6 @@ public:
     void setTitle(const std::string& t) override { title_ = t; }
     void setTrayToolTip(const std::string&) override {}
     void setEmailEnabled(bool) override {}
-    void repaint() override {}
     void pumpEvents() override {}
     int pumpIntervalMs() const override { return 0; }  // no window to keep alive
     int messageBox(const MessageBox&) override { return answer::kIgnore; }

@@ -254,7 +254,7 @@ int WriteErrorLog(App& app, const std::string& summary, const std::string& recor
         }
 
         const std::string text = FileExists(app, errorLog) ? "\r\n" + kDashes125 + "\r\n" + record : record;
-        app.platform.fs.appendText(errorLog, text + "\r\n");
+        app.platform.fs.appendOwnText(errorLog, text + "\r\n");
         if (ask && skipped.empty()) {
             SaveScreenshot(app, screenshot);
             if (tally) ++tally->taken[Yyyymmdd(time) + " " + facts.procedure];
@@ -289,7 +289,7 @@ void WriteMessageLog(App& app, const std::string& message) {
                 const std::string file = folder + name;
                 const std::string text =
                     FileExists(app, file) ? std::string(20, '-') + "\r\n" + record : record;
-                app.platform.fs.appendText(file, text + "\r\n");
+                app.platform.fs.appendOwnText(file, text + "\r\n");
                 written = true;
             });
             if (written) break;

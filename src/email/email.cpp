@@ -1,5 +1,7 @@
 #include "email/email.h"
 
+#include <optional>
+
 #include "core/app.h"
 #include "core/log_files.h"
 #include "core/procedure.h"
@@ -73,13 +75,18 @@ std::string Recipient(App& app) {
 
 bool AutoSendOn(App& app) { return isOne(app.setting(Setting::AutoSend)); }
 
-platform::MailServer MailServerSettings(App& app) {
+platform::MailServer MailServerSettings(App& app, const Redaction* hidden) {
     platform::MailServer server;
     if (std::string url = modINI::Read(app, OptionalSetting::SmtpUrl); !url.empty()) server.url = url;
     server.requireTls = isOne(modINI::Read(app, OptionalSetting::RequireTLS));
     server.from = modINI::Read(app, OptionalSetting::From);
-    if (server.from.empty())
+    if (hidden) {
+        // Receiving servers write the greeting into the Received: line the recipient reads.
+        server.greeting = kHiddenGreeting;
+        if (server.from.empty()) server.from = HiddenDefaultSender(app, *hidden);
+    } else if (server.from.empty()) {
         server.from = app.platform.system.loginName() + "@" + app.platform.system.computerName();
+    }
     return server;
 }
 
@@ -155,17 +162,17 @@ void SendEmail(App& app, const std::string& attachmentBase, const std::string& i
     const bool attach = !app.run.logStamp.empty() && !unsaved;
     std::string logText;
     std::string mapFailure;
+    std::optional<HiddenCopies> hidden;
     if (hidePersonalDetails) {
         // The copies are made from the document the saved pair was written from, so they are the saved
         // files with the personal values replaced; the files themselves stay whole.
-        const Redaction redaction = RunRedaction(app);
-        RedactedCopies copies = Redact(app.run.log, redaction);
-        logText = std::move(copies.log);
+        hidden = MakeHiddenCopies(app);
+        logText = hidden->copies.log;
         if (attach) {
-            mapFailure = WriteRedactionMap(app, redaction);
+            mapFailure = WriteRedactionMap(app, hidden->values);
             const std::string name = SavedLogBaseName(app.run.logStamp);
             message.attachedData.push_back({name + ".log", logText});
-            message.attachedData.push_back({name + ".rtf", std::move(copies.rtf)});
+            message.attachedData.push_back({name + ".rtf", std::move(hidden->copies.rtf)});
         }
     } else {
         logText = app.run.log.plainText();
@@ -199,7 +206,8 @@ void SendEmail(App& app, const std::string& attachmentBase, const std::string& i
     } sending{state.sending, ui};
     platform::MailOptions options;
     options.pump = [&ui] { ui.pumpEvents(); };
-    const platform::MailResult result = app.platform.mail.send(MailServerSettings(app), message, options);
+    const platform::MailResult result =
+        app.platform.mail.send(MailServerSettings(app, hidden ? &hidden->values : nullptr), message, options);
     finish(result.failure, result.detail);
     if (unsaved && state.sent)
         ui.setStatus(state.status = "Email sent without the log files: the log was not saved.");

@@ -6,6 +6,7 @@
 
 namespace nimbrel {
 class App;
+class Redaction;
 namespace modOutlook {
 // The Email menu command: decides whether to send, asks when needed, composes the introduction. The
 // copies sent are the redacted ones when RedactOn(app).
@@ -33,8 +34,9 @@ std::string Greeting(int hour);
 std::string Introduction(int hour);
 // The recipient: EmailTo when set, else the setting's default (the vendor's support address).
 std::string Recipient(App& app);
-// The mail server of the settings file's optional Mail section, with its defaults.
-platform::MailServer MailServerSettings(App& app);
+// The mail server of the settings file's optional Mail section, with its defaults. With hidden (the
+// values of the hidden copies) the greeting and the default sender name no one.
+platform::MailServer MailServerSettings(App& app, const Redaction* hidden = nullptr);
 // The status bar text of a send's outcome.
 std::string OutcomeText(platform::MailFailure failure);
 }  // namespace modOutlook

@@ -26,7 +26,7 @@ void EmailPreviewPresenter::compose() {
     attachments_.clear();
     attachmentsNote_.clear();
 
-    const RedactedCopies copies = Redact(app_.run.log, hide_ ? RunRedaction(app_) : Redaction{});
+    const RedactedCopies copies = hide_ ? MakeHiddenCopies(app_).copies : Redact(app_.run.log, Redaction{});
     document_ = copies.document;
     body_ = introduction + copies.log + Signature();
 

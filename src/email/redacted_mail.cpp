@@ -1,9 +1,12 @@
 #include "email/redacted_mail.h"
 
+#include <algorithm>
+
 #include "core/app.h"
 #include "core/log_files.h"
 #include "core/machine_facts.h"
 #include "core/text.h"
+#include "platform/mailbox.h"
 #include "platform/platform.h"
 
 namespace nimbrel::modOutlook {
@@ -11,36 +14,39 @@ namespace nimbrel::modOutlook {
 namespace {
 
 constexpr std::string_view kMapSuffix = ".map.txt";
-// A map is a line per value: 100,000 organisations make a few MB. Anything far bigger is no map of ours.
-constexpr uint64_t kMapCap = 64 << 20;
 
-// The newest map in the Logs folder. A missing or unreadable one only costs placeholders that differ
-// from the earlier copies'.
+// The map to seed from: the newest earlier one that can be read. A map named after this run's own (a
+// clock that was wrong once) is no earlier run's; one over the cap, a folder or an unreadable one is
+// passed over for the next older. None only costs placeholders that differ from the earlier copies'.
 std::string NewestMap(App& app) {
-    std::string newest;
     const std::string prefix = SavedLogBaseName("");
+    const std::string own = app.run.logStamp.empty()
+                                ? std::string()
+                                : SavedLogBaseName(app.run.logStamp) + std::string(kMapSuffix);
+    std::vector<std::string> names;
     try {
         app.platform.fs.forEachName(app.facts.logsFolder, [&](std::string_view name, bool isDirectory) {
-            if (!isDirectory && name.starts_with(prefix) && name.ends_with(kMapSuffix) && name > newest)
-                newest = std::string(name);
+            if (!isDirectory && name.starts_with(prefix) && name.ends_with(kMapSuffix) &&
+                (own.empty() || name <= own))
+                names.emplace_back(name);
             return true;
         });
-        if (newest.empty()) return {};
-        const std::string path = app.join(app.facts.logsFolder, newest);
-        const auto info = app.platform.fs.fileInfo(path);
-        if (!info || info->isDirectory || info->size > kMapCap) return {};
-        return app.platform.fs.readFile(path);
     } catch (const platform::Failure&) {
         return {};
     }
-}
-
-// The address inside "Name <address>", or the text itself.
-std::string_view BareAddress(std::string_view text) {
-    const size_t open = text.rfind('<'), close = text.rfind('>');
-    if (open != std::string_view::npos && close != std::string_view::npos && open < close)
-        return text.substr(open + 1, close - open - 1);
-    return text;
+    std::sort(names.rbegin(), names.rend());
+    for (const std::string& name : names) {
+        try {
+            const std::string path = app.join(app.facts.logsFolder, name);
+            const auto info = app.platform.fs.fileInfo(path);
+            if (!info || info->isDirectory || info->size > Redaction::kMapCapBytes) continue;
+            std::string text = app.platform.fs.readFile(path);
+            if (text.size() > Redaction::kMapCapBytes) continue;  // grew since it was looked at
+            return text;
+        } catch (const platform::Failure&) {
+        }
+    }
+    return {};
 }
 
 // The last part of a folder path: the user's folder name in "C:\Users\Jane" or "/home/jane".
@@ -50,14 +56,20 @@ std::string_view LastPart(std::string_view path) {
     return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 
+std::string Unquoted(std::string_view name) {
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+    return std::string(name);
+}
+
 }  // namespace
 
 bool RedactOn(App& app) {
     return app.email.alwaysRedact || modINI::Read(app, OptionalSetting::Redact) == "1";
 }
 
-Redaction RunRedaction(App& app) {
-    Redaction r;
+Redaction GatherPersonalValues(App& app) {
+    const platform::Mailbox support = platform::ParseMailbox(app.config.supportAddress);
+    Redaction r({App::productName(), "Brindle Works", support.address});
     r.seed(NewestMap(app));
     auto& sys = app.platform.system;
     // The workstation's own names first, in a fixed order: two runs of one machine number them alike.
@@ -72,15 +84,35 @@ Redaction RunRedaction(App& app) {
         if (const auto path = sys.env(folder); path && !path->empty())
             r.add(PersonalKind::User, LastPart(*path));
     r.add(app.run.personal);
-    // Addresses in the settings that are not the vendor's: who the log goes to, who it is from.
-    const std::string support(BareAddress(app.config.supportAddress));
+    // Every address of the settings that is not the vendor's, and its display name: who the log goes
+    // to, who it is from.
     for (const std::string& text :
          {app.setting(Setting::EmailTo), modINI::Read(app, OptionalSetting::From)}) {
-        const std::string_view address = BareAddress(text);
-        if (!address.empty() && LowerAscii(address) != LowerAscii(support))
-            r.add(PersonalKind::Email, address);
+        for (const platform::Mailbox& m : platform::ParseMailboxes(text)) {
+            if (LowerAscii(m.address) == LowerAscii(support.address)) continue;
+            r.add(PersonalKind::Email, m.address);
+            r.add(PersonalKind::Name, Unquoted(m.name));
+        }
     }
     return r;
+}
+
+HiddenCopies MakeHiddenCopies(App& app) {
+    HiddenCopies hidden{GatherPersonalValues(app), {}};
+    hidden.values.addByPlace(app.run.log.plainText());
+    hidden.copies = Redact(app.run.log, hidden.values);
+    return hidden;
+}
+
+std::string HiddenDefaultSender(App& app, const Redaction& values) {
+    auto placeholderOf = [&](PersonalKind kind, const std::string& value) {
+        const std::string folded = FoldCase(value);
+        for (const Redaction::Entry& e : values.entries())
+            if (FoldCase(e.value) == folded) return e.placeholder();
+        return std::string(Redaction::KindWord(kind));
+    };
+    return placeholderOf(PersonalKind::User, app.platform.system.loginName()) + "@" +
+           placeholderOf(PersonalKind::Computer, app.platform.system.computerName());
 }
 
 std::string RedactionMapPath(const App& app, std::string_view stamp) {
@@ -90,8 +122,10 @@ std::string RedactionMapPath(const App& app, std::string_view stamp) {
 std::string WriteRedactionMap(App& app, const Redaction& redaction) {
     if (app.run.logStamp.empty() || !app.run.saveFailure.empty()) return {};
     try {
-        app.platform.fs.writeFileAtomic(RedactionMapPath(app, app.run.logStamp),
-                                        redaction.mapText(SavedLogBaseName(app.run.logStamp) + ".log"));
+        // A name of the program's own (never written through a link), and readable by its owner alone:
+        // it holds the personal values the message left out.
+        app.platform.fs.writeOwnFile(RedactionMapPath(app, app.run.logStamp),
+                                     redaction.mapText(SavedLogBaseName(app.run.logStamp) + ".log"), true);
         return {};
     } catch (const platform::Failure& f) {
         return f.description();

@@ -129,7 +129,7 @@ void LogDetails::ReadLog(const std::string& path) {
         bool shown = false;
         step([&] {
             // Opened for reading with "create if missing", as the classic text stream does.
-            if (!fs.attributes(path)) fs.appendText(path, "");
+            if (!fs.attributes(path)) fs.appendOwnText(path, "");
             if (view_.takesPieces())
                 // The first screen costs its piece of the file, however long the file is.
                 shown = startPieces(path, false);

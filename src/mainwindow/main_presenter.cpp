@@ -25,7 +25,6 @@ void MainPresenter::Form_Activate() {
         // A send pumps the window, and a box closed meanwhile activates it again: the items stay greyed
         // until the send has ended.
         step([&] { ui.setEmailEnabled(!app_.email.sending); });
-        step([&] { ui.repaint(); });
         step([&] {
             if (app_.facts.startupTimeText.empty() && app_.stopwatch)
                 app_.facts.startupTimeText = app_.stopwatch->Reading();

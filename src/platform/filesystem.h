@@ -54,6 +54,34 @@ public:
     virtual const std::string& temporaryPath() const = 0;
 };
 
+// What a folder's list of names hangs on, to tell later without reading the list whether it changed:
+// the folder's identity and the times the system sets on it whenever an entry is made, removed or
+// renamed in it.
+struct FolderStamp {
+    uint64_t volume = 0, id = 0;        // device and inode; volume serial and file index
+    int64_t modified = 0, changed = 0;  // ns since 1970 (Windows: the last-write time, in both)
+    // A change made in the folder from now on would show in these times: the folder is on a local
+    // file system whose times are fine-grained, and the clock has moved on past them.
+    bool settled = false;
+    bool sameFolderState(const FolderStamp& o) const {
+        return volume == o.volume && id == o.id && modified == o.modified && changed == o.changed;
+    }
+};
+
+// Held by one process at a time for a folder of the user's own, for as long as it lives.
+class HeldFolderLock {
+public:
+    virtual ~HeldFolderLock() = default;
+};
+
+// How the backends name a temporary file beside the file name it becomes:
+// ".<name>.<process>.<counter>.<clock in hex><ending>", ending ".tmp" or ".part". The leading dot keeps
+// it out of the listings of the program's own files.
+std::string temporaryFileName(std::string_view name, unsigned long process, unsigned counter,
+                              unsigned long clock, const char* ending);
+// The name a temporary file stands in for, when file is exactly of that form; nothing for any other name.
+std::optional<std::string> temporaryFileFinalName(std::string_view file);
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -86,11 +114,31 @@ public:
     // name never holds half a file. An existing file is replaced; a link to one stays, and the file it
     // names is replaced. A device, a FIFO or a descriptor link is written through, a folder refused.
     virtual void writeFileAtomic(const std::string& path, std::string_view bytes) = 0;
-    // The same, for a file that only its owner may read or write: mode 0600 on Linux, a protected
-    // security descriptor granting the owner alone on Windows. The rights of a file it replaces are not
-    // kept.
-    virtual void writeOwnerOnlyFileAtomic(const std::string& path, std::string_view bytes) = 0;
     virtual std::string readFile(const std::string& path) = 0;
+
+    // Files whose names the program makes itself (the saved logs, the redaction map, the error and
+    // message logs, the screenshots, every temporary file): written in their folder itself and never
+    // through a link, since that folder may be writable by every user while the program runs as an
+    // administrator. The folders on the way are followed (a Logs folder that is a link to another drive
+    // is the technician's choice); only the last name is the program's. ownerOnly makes a new file
+    // readable by its owner alone where the platform has such modes.
+    // Replaces whatever entry path is by the whole file (temporary file, then a rename over the entry
+    // itself): a link there is replaced, never followed; a folder there is a failure.
+    virtual void writeOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly = false) = 0;
+    // Puts the whole file under path only when nothing has that name (no file, no link, no folder):
+    // false then, with nothing written. Two programs asking for one name at once: one gets it.
+    virtual bool createOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly = false) = 0;
+    // Appends text to the regular file path, creating it when missing. A link of any kind (symbolic, a
+    // hard link with other names, a reparse point), a device or a FIFO under that name is refused with
+    // a Failure that says so, and nothing is written there.
+    virtual void appendOwnText(const std::string& path, std::string_view text) = 0;
+    // Removes what runs ended by force left in folder: the temporary files of this file system's own
+    // naming whose final names ours accepts and that nobody wrote to for more than maxAgeSeconds.
+    // Regular files of exactly that form only; anything else (a link of such a name included) stays.
+    // The number removed; never throws.
+    virtual size_t removeStaleTemporaryFiles(const std::string& folder,
+                                             const std::function<bool(std::string_view finalName)>& ours,
+                                             int64_t maxAgeSeconds) = 0;
     virtual void removeFile(const std::string& path) = 0;
     // The entries of one folder in its own enumeration order ("." and ".." left out).
     virtual std::vector<FileInfo> list(const std::string& folder) = 0;
@@ -121,6 +169,12 @@ public:
     // Starts writing a file that appears under path only once committed (the same rule of names as
     // writeFileAtomic).
     virtual std::unique_ptr<PartialFile> createPartialFile(const std::string& path) = 0;
+    // The folder's stamp; nothing where it cannot be read, or the platform cannot tell a change by it
+    // (a network share, a file system that keeps no folder times).
+    virtual std::optional<FolderStamp> folderStamp(const std::string&) { return std::nullopt; }
+    // Takes the lock of a folder, waiting up to about a second for another holder; nullptr when not
+    // taken (a caller then does without what the lock guards).
+    virtual std::unique_ptr<HeldFolderLock> lockFolder(const std::string&) { return nullptr; }
 };
 
 }  // namespace platform

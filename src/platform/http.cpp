@@ -1,21 +1,14 @@
 #include "platform/http.h"
 
-#include <algorithm>
-#include <cctype>
+#include "platform/ascii.h"
 
 namespace platform {
 
 namespace {
 template <class List>
 std::string firstHeader(const List& headers, const std::string& name) {
-    auto same = [&](const std::string& a) {
-        return a.size() == name.size() &&
-               std::equal(a.begin(), a.end(), name.begin(), [](unsigned char x, unsigned char y) {
-                   return std::tolower(x) == std::tolower(y);
-               });
-    };
     for (const auto& [k, v] : headers)
-        if (same(k)) return v;
+        if (equalsIgnoringAsciiCase(k, name)) return v;
     return {};
 }
 }  // namespace

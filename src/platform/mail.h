@@ -13,6 +13,8 @@ struct MailServer {
     std::string url = "smtp://localhost:25";  // smtp:// (STARTTLS when offered) or smtps:// (implicit TLS)
     bool requireTls = false;                  // refuse to send over a connection that stays plain
     std::string from;                         // envelope and header sender
+    // The name the client greets the server with (EHLO); empty: the computer's own name.
+    std::string greeting;
 };
 
 // An attachment made in memory (a copy that exists in no file), attached under its file name.

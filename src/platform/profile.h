@@ -17,8 +17,16 @@ public:
     // when the file could not be written or acceptsWrite() refuses the names or the value; never throws.
     bool write(std::string_view section, std::string_view key, std::string_view value,
                const std::string& path) {
-        return acceptsWrite(section, key, value) && store(section, key, value, path);
+        failure_.clear();
+        if (!acceptsWrite(section, key, value)) {
+            failure_ = "the name or the value is not one a settings file can hold";
+            return false;
+        }
+        return store(section, key, value, path);
     }
+    // Why the latest write() that returned false failed, in the system's words ("No space left on
+    // device"); empty when the backend could not tell.
+    const std::string& writeFailure() const { return failure_; }
 
     // Whether a write may go to the file at all. A line break would end the line early and let the rest
     // pose as further keys or sections; a name of nothing but blanks is read as no name, and an empty
@@ -35,6 +43,11 @@ protected:
     // The write itself, of names and a value acceptsWrite() has let through.
     virtual bool store(std::string_view section, std::string_view key, std::string_view value,
                        const std::string& path) = 0;
+    // For store(): why it is about to return false.
+    void setWriteFailure(std::string why) { failure_ = std::move(why); }
+
+private:
+    std::string failure_;
 };
 
 }  // namespace platform

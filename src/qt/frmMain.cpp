@@ -326,7 +326,12 @@ void frmMain::setChangesStatus(const QString& text) {
     changesPanel_->setVisible(!text.isEmpty());
 }
 QString frmMain::status() const { return statusPanel_->text(); }
-void frmMain::setProgress(int value) { progressBar_->setValue(value); }
+void frmMain::setProgress(int value) {
+    // A progress bar paints itself at once on a new value; the window's next paint draws it instead.
+    progressBar_->setUpdatesEnabled(false);
+    progressBar_->setValue(value);
+    progressBar_->setUpdatesEnabled(true);  // asks for that paint
+}
 void frmMain::setProgressVisible(bool visible) { progressBar_->setVisible(visible); }
 void frmMain::setOutputVisible(bool visible) { txtOutput_->setVisible(visible); }
 void frmMain::setBusyPictureVisible(bool visible) { picture1_->setVisible(visible); }

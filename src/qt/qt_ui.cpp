@@ -1,6 +1,7 @@
 #include "qt/qt_ui.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCursor>
 #include <QMessageBox>
 #include <QPixmap>
@@ -8,7 +9,9 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "core/app.h"
 #include "platform/failure.h"
+#include "platform/platform.h"
 #include "qt/frmMain.h"
 #include "qt/frmNotifyIcon.h"
 #include "qt/frmSplash.h"
@@ -143,11 +146,6 @@ void QtUi::setEmailEnabled(bool enabled) {
     if (main_) main_->setEmailEnabled(enabled);
 }
 
-void QtUi::repaint() {
-    // What changed since the window was last drawn is drawn now; the rest is on the screen already.
-    if (main_ && main_->isVisible()) QCoreApplication::sendPostedEvents(main_.get(), QEvent::UpdateRequest);
-}
-
 void QtUi::pumpEvents() { QCoreApplication::processEvents(); }
 
 int QtUi::messageBox(const MessageBox& box) {
@@ -188,9 +186,13 @@ void QtUi::saveScreenshot(const std::string& path) {
     if (!w) w = main_.get();
     if (!w) platform::raise(platform::err::kInvalidCall, "No window to take a picture of");
     const QPixmap picture = w->grab();
-    if (picture.isNull() || !picture.save(q(path), "BMP")) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!app_ || picture.isNull() || !buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "BMP"))
         platform::raise(platform::err::kPathNotFound, ScreenshotNotSaved(path));
-    }
+    // The name is the program's own, in a folder others may write to: never written through a link.
+    app_->platform.fs.writeOwnFile(path,
+                                   std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 void QtUi::beep() { QApplication::beep(); }

@@ -1,6 +1,7 @@
 #include "sessionlog/changes_since.h"
 
 #include <cctype>
+#include <exception>
 #include <future>
 #include <memory>
 #include <system_error>
@@ -15,58 +16,26 @@
 #include "core/text.h"
 #include "platform/filesystem.h"
 #include "platform/platform.h"
+#include "sessionlog/previous_log_cache.h"
 
 namespace nimbrel {
-
-namespace {
-
-// The two newest saved logs of a folder by name (the stamp in a name orders the logs as the logs list
-// does), from names alone: no call per entry, however many years of logs the folder holds. Two, so
-// that the newest other than a run's own is known whether the run's own was there yet or not.
-struct Newest {
-    std::string name[2], key[2];
-    void offer(std::string_view n) {
-        std::string k = LowerAscii(n);
-        if (k == key[0] || k == key[1]) return;
-        if (name[0].empty() || k > key[0]) {
-            name[1] = std::move(name[0]);
-            key[1] = std::move(key[0]);
-            name[0] = std::string(n);
-            key[0] = std::move(k);
-        } else if (name[1].empty() || k > key[1]) {
-            name[1] = std::string(n);
-            key[1] = std::move(k);
-        }
-    }
-};
-
-Newest newestIn(platform::FileSystem& fs, const std::string& folder) {
-    Newest newest;
-    fs.forEachName(folder, [&](std::string_view name, bool isDirectory) {
-        if (!isDirectory && IsSavedLogName(name)) newest.offer(name);
-        return true;
-    });
-    return newest;
-}
-
-}  // namespace
-
-struct PreviousLogSearch {
-    std::string folder;
-    std::future<Newest> newest;
-};
 
 void StartLookingForPreviousLog(App& app) {
     auto search = std::make_shared<PreviousLogSearch>();
     search->folder = app.facts.logsFolder;
-    platform::FileSystem& fs = app.platform.fs;
-    // A folder of 100,000 logs takes tens of milliseconds to read by name: read while the run gathers
-    // its facts, rather than after it.
-    try {
-        search->newest =
-            std::async(std::launch::async, [&fs, folder = search->folder] { return newestIn(fs, folder); });
-    } catch (const std::system_error&) {
-        return;  // no thread to spare: the folder is read when the answer is wanted
+    // Remembered from an earlier run, while the folder proves unchanged since: one look-up.
+    search->found = RecallNewestLogs(app, search->folder);
+    if (!search->found) {
+        platform::FileSystem& fs = app.platform.fs;
+        // A folder of 100,000 logs takes tens of milliseconds to read by name: read while the run
+        // gathers its facts, rather than after it. (The run's save waits for the names.)
+        try {
+            search->pass = std::async(std::launch::async, [&fs, folder = search->folder] {
+                return ReadNewestLogs(fs, folder, SettledFolderStamp(fs, folder));
+            });
+        } catch (const std::system_error&) {
+            // no thread to spare: the folder is read when the answer is wanted
+        }
     }
     app.run.previousLogSearch = std::move(search);
 }
@@ -75,10 +44,17 @@ std::string PreviousSavedLog(App& app) {
     const std::string own =
         app.run.logStamp.empty() ? std::string() : LowerAscii(SavedLogBaseName(app.run.logStamp) + ".log");
     const std::string& folder = app.facts.logsFolder;
-    std::shared_ptr<PreviousLogSearch> search = std::move(app.run.previousLogSearch);
-    const Newest newest = search && search->folder == folder && search->newest.valid()
-                              ? search->newest.get()
-                              : newestIn(app.platform.fs, folder);
+    PreviousLogSearch* search = app.run.previousLogSearch.get();
+    NewestLogs newest;
+    if (search && search->folder == folder && !search->taken &&
+        (search->found || search->pass.valid() || search->failure)) {
+        search->taken = true;
+        search->finishPass();
+        if (search->failure) std::rethrow_exception(search->failure);
+        newest = search->found->newest;
+    } else {
+        newest = ReadNewestLogs(app.platform.fs, folder).newest;
+    }
     const int pick = newest.key[0] == own ? 1 : 0;
     return newest.name[pick].empty() ? std::string() : app.join(folder, newest.name[pick]);
 }

@@ -10,6 +10,7 @@
 #include "sessionlog/accpac/custom.h"
 #include "sessionlog/changes_since.h"
 #include "sessionlog/connection.h"
+#include "sessionlog/previous_log_cache.h"
 #include "sessionlog/sections.h"
 
 namespace nimbrel {
@@ -38,7 +39,7 @@ void Processing(App& app) {
             app.run.saveFailure = kRunEndedBeforeSave;
             app.run.catalogueRead = false;
             StartConnectionRequests(app);
-            StartLookingForPreviousLog(app);
+            if (ui.showsChangesStatus()) StartLookingForPreviousLog(app);
             const std::string plainTitle = App::productName() + " - " + App::fullVersion();
             step([&] { ui.setProgressVisible(true); });
             step([&] { ui.setStatus("Writing the Log Header ..."); });
@@ -62,33 +63,21 @@ void Processing(App& app) {
                     if (!company.empty() && title.compare(0, company.size(), company) != 0)
                         ui.setTitle(company + " - " + title);
                 });
-                step([&] {
-                    ui.setProgress(20);
-                    ui.repaint();
-                });
+                step([&] { ui.setProgress(20); });
                 if (app.accpac.signOnResult != 0) {
                     step([&] { ui.setStatus("Getting ACCPAC Modules ..."); });
                     step([&] { modCustom::GetModules(app); });
-                    step([&] {
-                        ui.setProgress(40);
-                        ui.repaint();
-                    });
+                    step([&] { ui.setProgress(40); });
                     step([&] { ui.setStatus("Getting ACCPAC Licenses ..."); });
                     step([&] { modCustom::GetLicenses(app); });
                 }
             }
-            step([&] {
-                ui.setProgress(50);
-                ui.repaint();
-            });
+            step([&] { ui.setProgress(50); });
             step([&] { ui.setStatus("Getting Computer Details ..."); });
             step([&] { app.probes.office = ProbeOfficeVersions(app); });
             step([&] { ui.setStatus("Getting Database Versions ..."); });
             step([&] { app.probes.databases = ProbeDatabaseVersions(app); });
-            step([&] {
-                ui.setProgress(90);
-                ui.repaint();
-            });
+            step([&] { ui.setProgress(90); });
             step([&] { ui.setStatus("Writing the Log Footer ..."); });
             step([&] { LogFooter(app); });
             step([&] {
@@ -99,7 +88,10 @@ void Processing(App& app) {
                 ui.setStatus(RunEndStatus(app.run));
             });
             // Beside "Ready", in a panel of its own: how this run differs from the one before it.
-            step([&] { ShowChangesSinceLastLog(app); });
+            step([&] {
+                if (ui.showsChangesStatus()) ShowChangesSinceLastLog(app);
+            });
+            step([&] { RememberNewestLogs(app); });
             step([&] {
                 if (modOutlook::AutoSendOn(app)) modOutlook::EmailMenu(app);
             });

@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "diagnostics/file_helpers.h"
 #include "platform/platform.h"
+#include "sessionlog/previous_log_cache.h"
 #include "sessionlog/processing.h"
 
 namespace nimbrel {
@@ -261,20 +262,39 @@ void SaveLog(App& app, Step& step) {
     step(why([&] {
         if (!modErrorHandler::DirectoryExists(app, folder)) modErrorHandler::CreateFolder(app, folder);
     }));
+    std::string second;
     step([&] {
         const platform::LocalTime now = app.platform.clock.now();
-        app.run.logStamp = Yyyymmdd(now) + "-" + Hhnnss(now);
-        base = SavedLogBasePath(app, app.run.logStamp);
+        second = Yyyymmdd(now) + "-" + Hhnnss(now);
+        app.run.logStamp = second;
     });
     bool logWritten = false, rtfWritten = false;
-    step(why([&] {
-        app.platform.fs.writeFileAtomic(base + ".log", app.run.log.plainText());
-        logWritten = true;
-    }));
-    step(why([&] {
-        app.platform.fs.writeFileAtomic(base + ".rtf", app.run.log.rtf());
-        rtfWritten = true;
-    }));
+    {
+        // Other copies of the program save apart from this pair, so that the folder's stamp after it
+        // tells whether the pair was the one change.
+        const LogsFolderSave held(app);
+        std::optional<platform::Failure> rtfFailure;
+        step(why([&] {
+            // A name of this second no other run holds (log_files.h): the pair is created, never replaced.
+            SavedPair pair = SaveRunPair(app, second, app.run.log.plainText(), app.run.log.rtf());
+            app.run.logStamp = pair.stamp;
+            base = SavedLogBasePath(app, pair.stamp);
+            logWritten = pair.log;
+            rtfWritten = pair.rtf;
+            rtfFailure = std::move(pair.rtfFailure);
+        }));
+        step(why([&] {
+            if (!logWritten || rtfWritten) return;  // no pair to finish, or a finished one
+            if (rtfFailure) {
+                const platform::Failure failure = *rtfFailure;
+                rtfFailure.reset();  // said once; a Retry writes it again
+                throw failure;
+            }
+            // The stamp is the run's own by its .log: its .rtf name is the run's to write.
+            app.platform.fs.writeOwnFile(base + ".rtf", app.run.log.rtf());
+            rtfWritten = true;
+        }));
+    }
     app.run.logSaved = logWritten && rtfWritten;
     if (app.run.logSaved) app.run.saveFailure.clear();
     step([&] { app.ui.moveOutputCaretToStart(); });

@@ -3,6 +3,7 @@
 #include "core/app.h"
 #include "core/procedure.h"
 #include "core/text.h"
+#include "platform/platform.h"
 
 namespace nimbrel {
 
@@ -58,9 +59,11 @@ void OptionsPresenter::SaveMe() {
                     s == Setting::EmailTo ? view_.emailTo() : std::to_string(view_.flag(s));
                 if (!modINI::Write(app_, s, value)) {
                     allWritten = false;
+                    const std::string why = app_.platform.profile.writeFailure();
                     platform::raise(platform::err::kPermissionDenied,
                                     "The setting " + std::string(Describe(s).key) +
-                                        " could not be written to " + app_.facts.settingsPath);
+                                        " could not be written to " + app_.facts.settingsPath +
+                                        (why.empty() ? "" : " (" + why + ")"));
                 }
             });
         }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/app.h"
+#include "core/log_files.h"
 #include "core/procedure.h"
 #include "core/registry_readers.h"
 #include "core/settings.h"
@@ -33,6 +34,7 @@ void CheckFolder(App& app) {
             auto a = app.platform.fs.attributes(app.facts.logsFolder);
             if (!a || !(*a & platform::attr::kDirectory)) app.platform.fs.createFolder(app.facts.logsFolder);
         });
+        step([&] { RemoveStaleTemporaryFiles(app); });
     });
 }
 

@@ -100,11 +100,6 @@ void Win32Ui::setEmailEnabled(bool enabled) {
     if (mainOpen()) main_->setEmailEnabled(enabled);
 }
 
-void Win32Ui::repaint() {
-    if (mainOpen() && IsWindowVisible(main_->hwnd()))
-        RedrawWindow(main_->hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-}
-
 void Win32Ui::pumpEvents() { pumpPending(); }
 
 int Win32Ui::messageBox(const MessageBox& box) {

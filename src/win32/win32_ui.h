@@ -51,7 +51,6 @@ public:
     void setTrayToolTip(const std::string& text) override;
     void moveOutputCaretToStart() override;
     void setEmailEnabled(bool enabled) override;
-    void repaint() override;
     void pumpEvents() override;
     int messageBox(const MessageBox& box) override;
     void setBusyPointer(bool busy) override;

@@ -370,9 +370,15 @@ bool acceleratorOf(const KeyStroke& k, WORD command, ACCEL& out) {
     return false;
 }
 
+// A window class's name, compared as Windows compares class names: without case, and not by the
+// user's locale.
+static bool sameClass(const wchar_t* name, const wchar_t* className) {
+    return CompareStringOrdinal(name, -1, className, -1, TRUE) == CSTR_EQUAL;
+}
+
 bool isToolbar(HWND window) {
     wchar_t name[64] = {};
-    return window && GetClassNameW(window, name, 64) && lstrcmpiW(name, TOOLBARCLASSNAMEW) == 0;
+    return window && GetClassNameW(window, name, 64) && sameClass(name, TOOLBARCLASSNAMEW);
 }
 
 // The next enabled button from the hot one in the direction; -1 for none.
@@ -682,12 +688,12 @@ void rescaleChildren(HWND window, int oldDpi, int newDpi, std::vector<HFONT>& fo
             }
             SendMessageW(c, WM_SETFONT, WPARAM(made), TRUE);
         }
-        if (!lstrcmpiW(name, STATUSCLASSNAMEW)) continue;  // places itself below
-        if (!lstrcmpiW(name, TOOLBARCLASSNAMEW)) {
+        if (sameClass(name, STATUSCLASSNAMEW)) continue;  // places itself below
+        if (sameClass(name, TOOLBARCLASSNAMEW)) {
             SendMessageW(c, TB_AUTOSIZE, 0, 0);
             continue;
         }
-        if (!lstrcmpiW(name, WC_LISTVIEWW)) {
+        if (sameClass(name, WC_LISTVIEWW)) {
             HWND header = HWND(SendMessageW(c, LVM_GETHEADER, 0, 0));
             const int columns = header ? int(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
             for (int k = 0; k < columns; ++k)
@@ -703,7 +709,7 @@ void rescaleChildren(HWND window, int oldDpi, int newDpi, std::vector<HFONT>& fo
     for (HWND c : children) {
         wchar_t name[64] = {};
         GetClassNameW(c, name, 64);
-        if (!lstrcmpiW(name, STATUSCLASSNAMEW)) SendMessageW(c, WM_SIZE, 0, 0);
+        if (sameClass(name, STATUSCLASSNAMEW)) SendMessageW(c, WM_SIZE, 0, 0);
     }
 }
 

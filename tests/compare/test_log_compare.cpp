@@ -55,6 +55,27 @@ TEST(CompareLogs, OneSettingTheMemoryAndAModuleAreExactlyTheDifferences) {
     EXPECT_EQ(r.ui.changesStatuses[1], "3 changes since the last log");
 }
 
+// A front end without the panel: the Logs folder is not searched for the previous log, nor is that
+// log read, for a count nobody would see.
+TEST(CompareLogs, NoCountIsWorkedOutWhereNoneIsShown) {
+    SavedRuns r;
+    r.ui.showsChanges = false;
+    r.run();
+    const size_t readBefore = r.fake.fs.bytesRead;
+    r.fake.fs.namePasses.clear();
+    r.run();
+    EXPECT_TRUE(r.ui.changesStatuses.empty());
+    for (const auto& folder : r.fake.fs.namePasses) EXPECT_NE(folder, r.app.facts.logsFolder);
+    // The second run read no more than the first: nothing of the first run's log.
+    SavedRuns shown;
+    shown.run();
+    const size_t shownBefore = shown.fake.fs.bytesRead;
+    shown.run();
+    EXPECT_LT(r.fake.fs.bytesRead - readBefore, shown.fake.fs.bytesRead - shownBefore);
+    ASSERT_FALSE(shown.ui.changesStatuses.empty());
+    EXPECT_EQ(shown.ui.changesStatuses.back(), "No changes since the last log");
+}
+
 TEST(CompareLogs, IdenticalLogsHaveNoDifferences) {
     SavedRuns r;
     const SavedLog a = ReadSavedLog(readFile(r.run()));

@@ -284,3 +284,27 @@ TEST(ErrorScreenshots, AFolderHoldingTheDaysBudgetGetsNoMore) {
     EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
     EXPECT_NE(log.find("strReponse:          vbIgnore\r\nScreenshot:"), std::string::npos);
 }
+
+// The day's error log is a name of the program's own, in a folder every user may write to: a link
+// planted there is refused, and the record goes to the message log instead of through the link.
+TEST(ErrorReporter, ALinkUnderTheErrorLogsNameIsNotFollowedAndNoRecordIsLost) {
+    for (const bool dangling : {false, true}) {
+        AppFixture f;
+        f.primeFacts();
+        nimbrel::test::TempDir elsewhere;
+        const std::string target = elsewhere.file("passwd");
+        if (!dangling) nimbrel::test::writeFile(target, "root:x:0:0\n");
+        std::filesystem::create_directories(f.logs());
+        std::filesystem::create_symlink(target, errorLogPath(f));
+        f.ui.answers = {answer::kIgnore};
+        EXPECT_EQ(failIn(f, "modFunctions.CheckFolder"), 1);
+        if (dangling)
+            EXPECT_FALSE(std::filesystem::exists(target));
+        else
+            EXPECT_EQ(readFile(target), "root:x:0:0\n");
+        EXPECT_TRUE(std::filesystem::is_symlink(errorLogPath(f)));
+        const std::string text = readFile(f.dir.file("MessageLog/MessageLog-TESTPC-12242026.txt"));
+        EXPECT_NE(text.find("it is a link"), std::string::npos) << text;
+        EXPECT_NE(text.find("Module/Function:   Nimbrel.modFunctions.CheckFolder\r\n"), std::string::npos);
+    }
+}

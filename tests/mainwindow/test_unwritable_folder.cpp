@@ -71,7 +71,8 @@ TEST(UnwritableFolder, TheStatusSaysTheLogWasNotSavedAndEmailSendsNoEarlierFiles
     const std::string earlier = w.logs() + "/NB-" + w.app.run.logStamp + ".log";
     const std::string earlierText = readFile(earlier);
 
-    // The folder becomes read-only; the next run cannot save, under the very same stamp.
+    // The folder becomes read-only; the next run cannot save, in the very same second (under the
+    // second's next name: the earlier pair is never replaced).
     ReadOnlyFolder readOnly(w.logs());
     if (!readOnly.readOnly()) GTEST_SKIP() << "no way to make a folder read-only here";
     w.fake.system.computer = "SECONDPC";  // this run's log differs from the first one's
@@ -80,7 +81,8 @@ TEST(UnwritableFolder, TheStatusSaysTheLogWasNotSavedAndEmailSendsNoEarlierFiles
     EXPECT_FALSE(w.app.run.logSaved);
     EXPECT_FALSE(w.ui.boxes.empty());
     const std::string status = w.ui.lastStatus();
-    EXPECT_EQ(status.rfind("Log NOT saved! Cannot write " + earlier, 0), 0u) << status;
+    const std::string next = w.logs() + "/NB-20261224-093015_002.log";
+    EXPECT_EQ(status.rfind("Log NOT saved! Cannot write " + next, 0), 0u) << status;
     EXPECT_EQ(readFile(earlier), earlierText);  // the earlier run's file is untouched
 
     // File, Email: this run's log in the body, and not the earlier run's files as its attachments.

@@ -2,6 +2,7 @@
 // and that the system's policy holds for every handshake.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -100,5 +101,58 @@ INSTANTIATE_TEST_SUITE_P(Transfers, TlsConfiguration,
                              }
                              return std::string("RedirectFromHttpToHttps");
                          });
+
+}  // namespace
+
+// OpenSSL starts without its error texts; a message made from its codes gets them before anyone reads it.
+namespace {
+
+struct ErrorTextCase {
+    const char* message;
+    const char* shown;
+};
+
+TEST(TlsErrorTexts, EveryBareCodeIsSpelledOut) {
+    const ErrorTextCase cases[] = {
+        {"error:0A00010B:lib(20)::reason(267)", "error:0A00010B:SSL routines::wrong version number"},
+        {"OpenSSL: error:0A000086:SSL routines::reason(134), then closed",
+         "OpenSSL: error:0A000086:SSL routines::certificate verify failed, then closed"},
+        {"error:80000002:lib(2)::No such file or directory",
+         "error:80000002:system library::No such file or directory"},
+        {"error:0A00010B:lib(20)::reason(267); error:0580006C:lib(11)::reason(108)",
+         "error:0A00010B:SSL routines::wrong version number; "
+         "error:0580006C:x509 certificate routines::unable to get certs public key"},
+        // Already spelled out, or no OpenSSL code at all: as it was.
+        {"error:0A000086:SSL routines::certificate verify failed",
+         "error:0A000086:SSL routines::certificate verify failed"},
+        {"Could not resolve host: error:lib(3)", "Could not resolve host: error:lib(3)"},
+        {"error:0A00010G:lib(20)::reason(267)", "error:0A00010G:lib(20)::reason(267)"},
+        {"error:0A00010B:lib(20)", "error:0A00010B:lib(20)"},
+        {"Failed to connect to 127.0.0.1 port 9: Connection refused",
+         "Failed to connect to 127.0.0.1 port 9: Connection refused"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::lx::withTlsErrorTexts(c.message), c.shown) << c.message;
+}
+
+// In a fresh process, where OpenSSL has loaded no text yet: an HTTPS request to a plain HTTP server
+// fails with OpenSSL's words for it, not its numbers.
+[[noreturn]] void httpsToPlainServer() {
+    HttpServer plain({{.path = "/x", .body = "plain"}});
+    std::string url = plain.baseUrl() + "/x";
+    url.replace(0, 4, "https");
+    platform::CurlHttp http;
+    const auto r = http.get(url, platform::HttpOptions{});
+    std::fprintf(stderr, "%s\n", r.error.c_str());
+    const bool spelled = r.error.find("wrong version number") != std::string::npos &&
+                         r.error.find("reason(") == std::string::npos &&
+                         r.error.find("lib(") == std::string::npos;
+    std::_Exit(spelled ? 0 : 3);
+}
+
+TEST(TlsErrorTexts, AFailedHandshakeSaysWhyInWords) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(httpsToPlainServer(), ::testing::ExitedWithCode(0), "");
+}
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <map>
 
 #include "platform/failure.h"
@@ -172,8 +173,8 @@ TEST_F(LinuxFileSystemTest, AnOwnerOnlyFileIsReadableByItsOwnerAloneWhateverItRe
     const std::string fresh = dir.file("NB-1.map.txt"), replaced = dir.file("NB-2.map.txt");
     nimbrel::test::writeFile(replaced, "old");
     chmod(replaced.c_str(), 0666);
-    fs.writeOwnerOnlyFileAtomic(fresh, "computer-1\tORION\r\n");
-    fs.writeOwnerOnlyFileAtomic(replaced, "new");
+    fs.writeOwnFile(fresh, "computer-1\tORION\r\n", true);
+    fs.writeOwnFile(replaced, "new", true);
     umask(before);
     for (const std::string& path : {fresh, replaced}) {
         struct stat st;
@@ -480,3 +481,58 @@ TEST_F(LinuxFileSystemTest, OpenForReadingStreamsARegularFileAndRefusesAFifoWith
 }
 
 }  // namespace
+
+// A folder's stamp: its identity stays, its times move with every entry made, removed or renamed in
+// it (and with nothing read), and they settle once the clock has moved past them.
+TEST_F(LinuxFileSystemTest, AFolderStampMovesWithEveryChangeOfItsEntriesAndSettles) {
+    const std::string folder = dir.file("Logs");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    auto settledStamp = [&] {
+        std::optional<platform::FolderStamp> s = fs.folderStamp(folder);
+        for (int tries = 0; s && !s->settled && tries < 2000; ++tries) {
+            ::usleep(1000);
+            s = fs.folderStamp(folder);
+        }
+        return s;
+    };
+    using Change = std::function<void()>;
+    const std::pair<const char*, Change> changes[] = {
+        {"made", [&] { nimbrel::test::writeFile(folder + "/NB-1.log", "x"); }},
+        {"renamed",
+         [&] { ASSERT_EQ(::rename((folder + "/NB-1.log").c_str(), (folder + "/NB-2.log").c_str()), 0); }},
+        {"removed", [&] { ASSERT_EQ(::unlink((folder + "/NB-2.log").c_str()), 0); }},
+        {"a folder made", [&] { ASSERT_EQ(::mkdir((folder + "/sub").c_str(), 0755), 0); }},
+    };
+    for (const auto& [what, change] : changes) {
+        const auto before = settledStamp();
+        ASSERT_TRUE(before && before->settled) << what;
+        (void)fs.list(folder);
+        const auto read = fs.folderStamp(folder);
+        ASSERT_TRUE(read);
+        EXPECT_TRUE(read->sameFolderState(*before)) << what;
+        change();
+        const auto after = fs.folderStamp(folder);
+        ASSERT_TRUE(after);
+        EXPECT_FALSE(after->sameFolderState(*before)) << what;
+        EXPECT_EQ(after->volume, before->volume);
+        EXPECT_EQ(after->id, before->id);
+    }
+    // Another folder put in its place is another folder, whatever its times.
+    const auto old = settledStamp();
+    ASSERT_EQ(::rename(folder.c_str(), dir.file("Old").c_str()), 0);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const auto replaced = fs.folderStamp(folder);
+    ASSERT_TRUE(old && replaced);
+    EXPECT_NE(replaced->id, old->id);
+    EXPECT_FALSE(fs.folderStamp(dir.file("missing")));
+}
+
+// One holder at a time, across every open of the folder; the next gets it once the first lets go.
+TEST_F(LinuxFileSystemTest, AFolderLockHasOneHolderAtATime) {
+    auto first = fs.lockFolder(dir.path());
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(fs.lockFolder(dir.path()));  // after about a second of waiting
+    first.reset();
+    EXPECT_TRUE(fs.lockFolder(dir.path()));
+    EXPECT_FALSE(fs.lockFolder(dir.file("missing")));
+}

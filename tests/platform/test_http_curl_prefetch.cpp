@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "platform/linux/backends.h"
 #include "support/http_server.h"
 
@@ -51,6 +53,30 @@ TEST(CurlHttpPrefetch, BothRequestsGoOutAtOnceAndEachAnswersOneGet) {
 
     // Each answer serves one get: the next asks again.
     ASSERT_TRUE(http.get(server.baseUrl() + "/", HttpOptions{}).completed);
+    EXPECT_EQ(server.requests().size(), 3u);
+}
+
+// The threads of this process now.
+size_t threads() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
+TEST(CurlHttpPrefetch, OneWorkerDrivesAllTheRequests) {
+    HttpServer server({{.path = "/a", .body = "a", .delayMs = 1000},
+                       {.path = "/b", .body = "b", .delayMs = 1000},
+                       {.path = "/c", .body = "c", .delayMs = 1000}});
+    CurlHttp http;
+    const size_t before = threads();
+    http.prefetch({{server.baseUrl() + "/a", HttpOptions{}},
+                   {server.baseUrl() + "/b", HttpOptions{}},
+                   {server.baseUrl() + "/c", HttpOptions{}}});
+    ASSERT_EQ(seen(server, 3).size(), 3u) << "all three in flight at once";
+    EXPECT_EQ(threads(), before + 1);
+    EXPECT_EQ(http.get(server.baseUrl() + "/c", HttpOptions{}).body, "c");
+    EXPECT_EQ(http.get(server.baseUrl() + "/a", HttpOptions{}).body, "a");
+    EXPECT_EQ(http.get(server.baseUrl() + "/b", HttpOptions{}).body, "b");
     EXPECT_EQ(server.requests().size(), 3u);
 }
 

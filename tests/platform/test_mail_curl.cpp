@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -51,6 +52,97 @@ TEST(CurlMail, NonAsciiTextArrivesIntactAndTheWindowIsPumped) {
     EXPECT_EQ(messages[0].body, body);  // a line holding only "." survives the SMTP data phase
     EXPECT_EQ(messages[0].files.at("a.log"), "Übersicht\r\n" + big + "\r\n");
     EXPECT_GT(pumps, 0);
+}
+
+namespace {
+std::string fromBase64(std::string_view text) {
+    static const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    uint32_t bits = 0;
+    int count = 0;
+    for (char c : text) {
+        const size_t v = digits.find(c);
+        if (v == std::string::npos) continue;  // padding
+        bits = (bits << 6) | uint32_t(v);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out += char((bits >> count) & 0xFF);
+        }
+    }
+    return out;
+}
+
+// Whether text is whole UTF-8: every sequence complete, none cut at either end.
+bool wholeUtf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > text.size()) return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+}  // namespace
+
+// A subject of many encoded words, of letters of two, three and four bytes at every offset: each word holds
+// whole letters on its own, as a reader that decodes word by word needs (the server's reader joins them).
+TEST(CurlMail, NoEncodedWordOfTheSubjectSplitsALetter) {
+    SmtpServer server;
+    std::string subject = "Journal ";
+    for (int i = 0; i < 12; ++i)
+        subject +=
+            "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"
+            "a";  // é € 😀 a
+    const auto result =
+        platform::CurlMail().send(serverAt(server.url()), {"help@example.test", subject, "b\r\n", {}}, {});
+    ASSERT_TRUE(result.sent()) << result.detail;
+    const auto messages = server.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].subject, subject);
+    const std::string& raw = messages[0].raw;
+    const size_t start = raw.find("Subject: ");
+    ASSERT_NE(start, std::string::npos);
+    const std::regex word(R"(=\?UTF-8\?B\?([A-Za-z0-9+/=]*)\?=)");
+    std::string joined;
+    int words = 0;
+    size_t stop = raw.find("\r\n", start);  // the header goes on over lines that start with a blank
+    while (stop != std::string::npos && stop + 2 < raw.size() &&
+           (raw[stop + 2] == ' ' || raw[stop + 2] == '\t'))
+        stop = raw.find("\r\n", stop + 2);
+    const std::string header = raw.substr(start, stop - start);
+    for (std::sregex_iterator i(header.begin(), header.end(), word), end; i != end; ++i, ++words) {
+        const std::string part = fromBase64((*i)[1].str());
+        EXPECT_TRUE(wholeUtf8(part)) << "word " << words << " cuts a letter";
+        joined += part;
+    }
+    EXPECT_GT(words, 2);
+    EXPECT_EQ(joined, subject);
+}
+
+// The greeting the caller names is the one EHLO gives, whatever path the server's address had; without
+// one, the computer's own name.
+TEST(CurlMail, TheGreetingIsTheOneAskedFor) {
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    for (const char* path : {"", "/", "/mail.example.test"}) {
+        SmtpServer server;
+        platform::CurlMail mail;
+        platform::MailServer s = serverAt(server.url() + path);
+        s.greeting = "[127.0.0.1]";
+        ASSERT_TRUE(mail.send(s, kMessage, {}).sent()) << path;
+        EXPECT_NE(server.received().find("EHLO [127.0.0.1]\r\n"), std::string::npos) << path;
+        EXPECT_EQ(server.received().find(std::string("EHLO ") + host + "\r\n"), std::string::npos) << path;
+    }
+    SmtpServer server;
+    platform::CurlMail mail;
+    ASSERT_TRUE(mail.send(serverAt(server.url()), kMessage, {}).sent());
+    EXPECT_NE(server.received().find(std::string("EHLO ") + host + "\r\n"), std::string::npos);
+    platform::MailServer broken = serverAt(server.url());
+    broken.greeting = "x\r\nRSET";
+    EXPECT_EQ(mail.send(broken, kMessage, {}).failure, platform::MailFailure::BadAddress);
 }
 
 TEST(CurlMail, ALineBreakInAHeaderIsRefusedBeforeAnythingIsSent) {
@@ -170,6 +262,17 @@ INSTANTIATE_TEST_SUITE_P(Stage, CurlMailStall, testing::Values(Stall::Ehlo, Stal
                                                 : info.param == Stall::Rcpt ? "Rcpt"
                                                                             : "AfterTheMessage");
                          });
+
+// After the message libcurl waits for the answer on its own timer of whole seconds and then for the answer
+// to QUIT: seconds past the deadline. The send holds its own deadline, so it is what ends the wait.
+TEST(CurlMail, TheSendsOwnDeadlineEndsTheWaitForTheAnswerToTheMessage) {
+    SmtpServer server(SmtpServer::Options{.stall = Stall::Dot, .holdSeconds = 20});
+    platform::CurlMail mail(1000, 1500);
+    const auto result = mail.send(serverAt(server.url()), kMessage, {});
+    EXPECT_EQ(result.failure, platform::MailFailure::TimedOut) << result.detail;
+    EXPECT_NE(result.detail.find("within the deadline of 1500 ms"), std::string::npos) << result.detail;
+    EXPECT_TRUE(server.messages().empty());
+}
 
 TEST(CurlMail, ASilentServerEndsAtTheConnectDeadline) {
     SilentServer silent;

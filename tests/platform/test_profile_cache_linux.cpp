@@ -18,12 +18,12 @@ using platform::LinuxProfile;
 
 namespace {
 
-// The real reader, counting how often it is asked.
+// The real reader, counting how often it reads a file.
 class CountingProfile : public LinuxProfile {
 public:
-    std::string read(std::string_view section, std::string_view key, const std::string& path) override {
+    std::optional<Text> load(const std::string& path) override {
         ++reads;
-        return LinuxProfile::read(section, key, path);
+        return LinuxProfile::load(path);
     }
     int reads = 0;
 };
@@ -41,8 +41,9 @@ TEST(CachedProfile, ReadsTheFileOnceWhileItStaysTheSame) {
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(f.cached.read("General", "AutoSend", f.ini), "1");
         EXPECT_EQ(f.cached.read("General", "AutoClose", f.ini), "0");
+        EXPECT_EQ(f.cached.read("Mail", "Missing", f.ini), "");
     }
-    EXPECT_EQ(f.real.reads, 2);
+    EXPECT_EQ(f.real.reads, 1);  // one read of the file answers every key
 }
 
 TEST(CachedProfile, AWriteThroughItShowsAtOnce) {
@@ -79,22 +80,33 @@ TEST(CachedProfile, ChangesByOtherWritersShowAtTheNextRead) {
 }
 
 TEST(CachedProfile, AFileChangedInPlaceWithTheSameLengthIsReadAgainOnceItsTimeMoves) {
-    Fixture f;
-    writeFile(f.ini, "[General]\r\nAutoSend=0\r\n");
-    EXPECT_EQ(f.cached.read("General", "AutoSend", f.ini), "0");
-    {
-        std::FILE* out = std::fopen(f.ini.c_str(), "r+b");
-        ASSERT_NE(out, nullptr);
-        std::fputs("[General]\r\nAutoSend=1\r\n", out);
-        std::fclose(out);
+    // The modification time moves by a millisecond within one whole second, as a quick edit's does. The
+    // status-change time cannot be set; a round where it reached another whole second proves nothing
+    // about finer times and is run again.
+    for (int round = 0; round < 5; ++round) {
+        Fixture f;
+        writeFile(f.ini, "[General]\r\nAutoSend=0\r\n");
+        const timespec at{1'700'000'000, 100'000'000};
+        timespec times[2] = {at, at};
+        ASSERT_EQ(utimensat(AT_FDCWD, f.ini.c_str(), times, 0), 0);
+        struct stat first;
+        ASSERT_EQ(stat(f.ini.c_str(), &first), 0);
+        EXPECT_EQ(f.cached.read("General", "AutoSend", f.ini), "0");
+        {
+            std::FILE* out = std::fopen(f.ini.c_str(), "r+b");
+            ASSERT_NE(out, nullptr);
+            std::fputs("[General]\r\nAutoSend=1\r\n", out);
+            std::fclose(out);
+        }
+        times[1].tv_nsec += 1'000'000;
+        ASSERT_EQ(utimensat(AT_FDCWD, f.ini.c_str(), times, 0), 0);
+        struct stat last;
+        ASSERT_EQ(stat(f.ini.c_str(), &last), 0);
+        if (last.st_ctim.tv_sec != first.st_ctim.tv_sec) continue;
+        EXPECT_EQ(f.cached.read("General", "AutoSend", f.ini), "1");
+        return;
     }
-    // The kernel's file times move in clock ticks; a later tick is set by hand here.
-    struct stat st;
-    ASSERT_EQ(stat(f.ini.c_str(), &st), 0);
-    timespec times[2] = {st.st_atim, st.st_mtim};
-    times[1].tv_sec += 1;
-    ASSERT_EQ(utimensat(AT_FDCWD, f.ini.c_str(), times, 0), 0);
-    EXPECT_EQ(f.cached.read("General", "AutoSend", f.ini), "1");
+    FAIL() << "every round crossed a whole second of the status-change time";
 }
 
 TEST(CachedProfile, SectionsAndKeysAreAskedAsTheReaderMatchesThem) {

@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -171,7 +170,11 @@ private slots:
             QVERIFY(log);
             QVERIFY(log->isReadOnly());
             QCOMPARE(log->lineWrapMode(), QPlainTextEdit::NoWrap);
-            QVERIFY(QFontInfo(log->font()).fixedPitch());
+            // The columns line up as the reader sees them: every letter of the log takes the same width
+            // (what the font calls itself does not matter: some monospace fonts do not say so).
+            const QFontMetrics metrics(log->font());
+            for (const QChar c : QString("iMW.=|:_0 "))
+                QCOMPARE(metrics.horizontalAdvance(c), metrics.horizontalAdvance('M'));
             // A log's 80 columns fit without scrolling sideways.
             const int columns = QFontMetrics(log->font()).horizontalAdvance(QString(80, 'M'));
             QVERIFY2(log->viewport()->width() >= columns,

@@ -7,8 +7,10 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
 
 #include "platform/failure.h"
 #include "qt/frmMain.h"
@@ -141,27 +143,55 @@ private slots:
         QCOMPARE(shot.size(), f.mainWindow()->size());
     }
 
+    // The screenshot's name is the program's own: a link planted there is replaced, never written through.
+    void aScreenshotReplacesALinkUnderItsName() {
+        GuiFixture f("noprocessing");
+        f.start();
+        QVERIFY(QTest::qWaitForWindowExposed(f.mainWindow()));
+        nimbrel::test::TempDir elsewhere;
+        nimbrel::test::writeFile(elsewhere.file("passwd"), "root:x:0:0\n");
+        const std::string path = f.dir.file("shot.bmp");
+        std::filesystem::create_symlink(elsewhere.file("passwd"), path);
+        f.ui.saveScreenshot(path);
+        QCOMPARE(nimbrel::test::readFile(elsewhere.file("passwd")), std::string("root:x:0:0\n"));
+        QVERIFY(!std::filesystem::is_symlink(path));
+        QVERIFY(nimbrel::test::readFile(path).starts_with("BM"));
+    }
+
     void aScreenshotThatCannotBeWrittenFails() {
         GuiFixture f("noprocessing");
         f.start();
         QVERIFY_THROWS_EXCEPTION(platform::Failure, f.ui.saveScreenshot(f.dir.file("missing/shot.bmp")));
     }
 
-    // A run's repaint puts its new status on the screen at once, and leaves what did not change alone.
-    void aRepaintDrawsWhatChangedAtOnce() {
+    // What a run sets is drawn by the window's next paint, once, and nothing is drawn before it: the
+    // run forces no paint of its own.
+    void whatARunSetsIsDrawnAtTheNextPaint() {
         GuiFixture f("noprocessing");
         f.start();
         QVERIFY(QTest::qWaitForWindowExposed(f.mainWindow()));
         QCoreApplication::processEvents();
         auto* panel = f.mainWindow()->findChild<QLabel*>("StatusBarPanel1");
-        QVERIFY(panel);
-        PaintCounter status, menus;
+        auto* bar = f.mainWindow()->findChild<QProgressBar*>();
+        QVERIFY(panel && bar);
+        f.ui.setProgressVisible(true);
+        QCoreApplication::processEvents();
+        PaintCounter status, progress, menus;
         panel->installEventFilter(&status);
+        bar->installEventFilter(&progress);
         f.mainWindow()->menuBar()->installEventFilter(&menus);
         f.ui.setStatus("Getting Computer Details ...");
-        f.ui.repaint();
+        f.ui.setProgress(50);
+        f.ui.setStatus("Getting Database Versions ...");
+        f.ui.setProgress(90);
+        QCOMPARE(status.paints, 0);
+        QCOMPARE(progress.paints, 0);
+        QCoreApplication::processEvents();
         QCOMPARE(status.paints, 1);
+        QCOMPARE(progress.paints, 1);
         QCOMPARE(menus.paints, 0);
+        QCOMPARE(panel->text(), QString("Getting Database Versions ..."));
+        QCOMPARE(bar->value(), 90);
     }
 
     void aTitleSetBeforeTheWindowIsCarriedOver() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 #include "core/app.h"
@@ -109,6 +110,26 @@ TEST(PreviousSavedLog, ASearchStartedWithTheRunGivesTheAnswerWhetherTheRunsOwnLo
         // The answer is taken once: the next asks the folder again.
         EXPECT_EQ(PreviousSavedLog(f.app), f.logs + "/NB-20240106-080000.log");
         EXPECT_EQ(f.fs.namePasses, 2u);
+    }
+}
+
+// The runs of one second (the plain stamp, then _002, _003 ...): the previous log of each is the run
+// that saved just before it, the one before the second's first run the second before.
+TEST(PreviousSavedLog, RunsOfOneSecondFollowOneAnotherInTheOrderTheySaved) {
+    CountingApp f;
+    f.touch("NB-20240105-134500_002.log");
+    f.touch("NB-20240105-134501.log");
+    f.touch("NB-20240105-134501_002.log");
+    f.touch("NB-20240105-134501_010.log");
+    const std::pair<const char*, const char*> cases[] = {
+        {"20240105-134501_011", "NB-20240105-134501_010.log"},
+        {"20240105-134501_010", "NB-20240105-134501_002.log"},
+        {"20240105-134501_002", "NB-20240105-134501.log"}};
+    for (auto [own, previous] : cases) {
+        f.app.run.logStamp = own;
+        f.touch("NB-" + std::string(own) + ".log");
+        EXPECT_EQ(PreviousSavedLog(f.app), f.logs + "/" + previous) << own;
+        std::filesystem::remove(f.logs + "/NB-" + std::string(own) + ".log");
     }
 }
 

@@ -286,12 +286,17 @@ TEST(ProcessingRun, CheckIpFailureGoesToTheReporterUnderLogFooter) {
     EXPECT_TRUE(r.app.run.logSaved);
 }
 
-TEST(ProcessingRun, TwoRunsInTheSameSecondOverwriteTheSamePair) {
+// A second run in the same second keeps the first one's pair and saves its own beside it.
+TEST(ProcessingRun, TwoRunsInTheSameSecondKeepAPairEach) {
     Started r;
     r.controller.Form_Activate();
+    const std::string first = r.text();
     r.controller.mnuRefresh_Click();
-    EXPECT_EQ(r.savedLogs().size(), 2u);
-    EXPECT_EQ(readFile(r.dir.file("Logs/NB-20261224-093015.log")), r.text());
+    EXPECT_EQ(r.savedLogs().size(), 4u);
+    EXPECT_EQ(r.app.run.logStamp, "20261224-093015_002");
+    EXPECT_EQ(readFile(r.dir.file("Logs/NB-20261224-093015.log")), first);
+    EXPECT_EQ(readFile(r.dir.file("Logs/NB-20261224-093015_002.log")), r.text());
+    EXPECT_TRUE(nimbrel::test::exists(r.dir.file("Logs/NB-20261224-093015_002.rtf")));
     EXPECT_EQ(r.text().find("Nimbrel Session Log"), r.text().rfind("Nimbrel Session Log"));  // cleared first
 }
 
@@ -300,14 +305,15 @@ TEST(ProcessingRun, RefreshStartsTheNewReportInTheNormalColour) {
     r.controller.Form_Activate();
     ASSERT_EQ(r.app.run.log.format().colour, kRed);  // the first run ended in the warning's red
     r.controller.mnuRefresh_Click();
-    const auto doc = nimbrel::test::readRtfFile(r.dir.file("Logs/NB-20261224-093015.rtf"));
+    // The refresh's own pair: the first run's is kept under the plain stamp of the same second.
+    const auto doc = nimbrel::test::readRtfFile(r.dir.file("Logs/NB-20261224-093015_002.rtf"));
     ASSERT_FALSE(doc.runs.empty());
     EXPECT_EQ(doc.runs.front().colour, 0u);
     for (const auto& run : r.app.run.log.runs()) {
         if (run.text.find("*** ACCPAC") != std::string::npos) break;
         EXPECT_EQ(run.format.colour, 0u) << run.text;
     }
-    const std::string rtf = readFile(r.dir.file("Logs/NB-20261224-093015.rtf"));
+    const std::string rtf = readFile(r.dir.file("Logs/NB-20261224-093015_002.rtf"));
     EXPECT_LT(rtf.find("\\cf1"), rtf.find("*** ACCPAC"));
     EXPECT_GT(rtf.find("\\cf1"), rtf.find("== Connection Details =="));
 }

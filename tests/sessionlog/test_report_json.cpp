@@ -184,7 +184,7 @@ TEST(ReportJsonCommand, AFileGetsTheDocumentAndStandardOutputTheText) {
     Workstation w;
     const auto r = w.run({"--json", w.dir.file("report.json")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, w.savedLog());
+    EXPECT_EQ(r.printedLog(), w.savedLog());
     const std::string doc = readFile(w.dir.file("report.json"));
     EXPECT_EQ(ReportSchemaProblems(doc), "");
     expectSameRows(ReadSavedLog(r.out), Json::parse(doc));
@@ -197,9 +197,10 @@ TEST(ReportJsonCommand, ALinkToStandardOutputIsWrittenThroughAndStays) {
     const auto r = w.run({"--json", w.dir.file("out")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string text = w.savedLog();
-    ASSERT_GT(r.out.size(), text.size());
-    EXPECT_EQ(r.out.substr(r.out.size() - text.size()), text);  // the document, then the text
-    const std::string doc = r.out.substr(0, r.out.size() - text.size());
+    const std::string out = r.printedLog();
+    ASSERT_GT(out.size(), text.size());
+    EXPECT_EQ(out.substr(out.size() - text.size()), text);  // the document, then the text
+    const std::string doc = out.substr(0, out.size() - text.size());
     EXPECT_EQ(ReportSchemaProblems(doc), "");
     EXPECT_TRUE(std::filesystem::is_symlink(w.dir.file("out")));
 }
@@ -251,7 +252,7 @@ TEST_P(ReportJsonForms, GiveADocumentOfTheSchema) {
     if (form.run) {
         expectSameRows(ReadSavedLog(w.savedLog()), j);
         if (form.toFile) {
-            EXPECT_EQ(r.out, w.savedLog());
+            EXPECT_EQ(r.printedLog(), w.savedLog());
         }
     } else {
         EXPECT_TRUE(j["sections"].empty());

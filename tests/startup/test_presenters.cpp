@@ -1,6 +1,7 @@
 // The Options and splash windows' decisions, without any window toolkit: a recording view stands in for
 // the window, the settings file is real.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -107,6 +108,13 @@ TEST(OptionsPresenter, AFailedWriteIsReportedAndNotCalledSaved) {
         EXPECT_EQ(o.view.status, "Options NOT saved!") << readOnly;
         ASSERT_FALSE(o.ui.boxes.empty());
         EXPECT_NE(o.ui.boxes[0].text.find("Module/Function: Nimbrel.frmOptions.SaveMe"), std::string::npos);
+        // The file and the reason are named (root opens a read-only file, and is refused by its mark).
+        const std::string why = !readOnly          ? "Is a directory"
+                                : ::geteuid() == 0 ? "it is marked read-only"
+                                                   : "Permission denied";
+        EXPECT_NE(o.ui.boxes[0].text.find(" could not be written to " + o.ini() + " (" + why + ")"),
+                  std::string::npos)
+            << o.ui.boxes[0].text;
         if (readOnly) {
             EXPECT_EQ(readFile(o.ini()), "[Options]\r\nLogTimers=1\r\n");  // left as it was
         }

@@ -148,7 +148,7 @@ TEST(Startup, LogsFolderWhoseParentIsMissingIsReportedFromCheckFolder) {
     EXPECT_EQ(f.ui.mainShown, 1);
 }
 
-TEST(Startup, ReadOnlyProgramFolderDoesNotStopTheProgramAndTheRecordLandsInTheMessageLog) {
+TEST(Startup, ReadOnlyProgramFolderIsNamedAndTheRunUsesTheDefaults) {
     AppFixture f;
     nimbrel::test::TempDir state;
     f.fake.system.stateFolder = state.path();
@@ -156,12 +156,18 @@ TEST(Startup, ReadOnlyProgramFolderDoesNotStopTheProgramAndTheRecordLandsInTheMe
     modStartup::Main(f.app);
     EXPECT_FALSE(nimbrel::test::exists(f.ini()));
     EXPECT_EQ(f.ui.mainShown, 1);
-    // With no settings written, SplashScreen reads empty and fails its conversion; the Logs folder cannot
-    // be made. Both records go to the message log since the error log cannot be written.
+    // The settings file is named with the reason, once, and the run goes on with the defaults.
+    ASSERT_FALSE(f.ui.boxes.empty());
+    EXPECT_EQ(f.ui.boxes[0].text, "The settings file " + f.ini() +
+                                      " could not be written (Permission denied). This run uses the default "
+                                      "settings.");
+    EXPECT_EQ(f.app.setting(Setting::LogTimers), "1");
+    EXPECT_EQ(f.app.setting(Setting::EmailTo), modINI::DefaultValue(f.app, Setting::EmailTo));
+    // The Logs folder cannot be made: that record goes to the message log since the error log cannot be
+    // written. Start-up itself meets no error.
     const std::string text = readFile(state.file("MessageLog/MessageLog-TESTPC-12242026.txt"));
     EXPECT_NE(text.find("Module/Function:   Nimbrel.modFunctions.CheckFolder"), std::string::npos);
-    EXPECT_NE(text.find("Module/Function:   Nimbrel.modStartup.Main"), std::string::npos);
-    EXPECT_NE(text.find(std::string(20, '-') + "\r\nMessage:     "), std::string::npos);
+    EXPECT_EQ(text.find("Module/Function:   Nimbrel.modStartup.Main"), std::string::npos);
 }
 
 TEST(Startup, RegistryReadersGiveTextAndNeverFail) {

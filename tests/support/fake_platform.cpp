@@ -84,9 +84,19 @@ void RefusingFileSystem::writeFileAtomic(const std::string& path, std::string_vi
     LinuxFileSystem::writeFileAtomic(path, bytes);
 }
 
-void RefusingFileSystem::writeOwnerOnlyFileAtomic(const std::string& path, std::string_view bytes) {
+void RefusingFileSystem::writeOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly) {
     if (refused(path)) platform::raiseErrno(13, "Cannot write " + path);
-    LinuxFileSystem::writeOwnerOnlyFileAtomic(path, bytes);
+    LinuxFileSystem::writeOwnFile(path, bytes, ownerOnly);
+}
+
+bool RefusingFileSystem::createOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly) {
+    if (refused(path)) platform::raiseErrno(13, "Cannot write " + path);
+    return LinuxFileSystem::createOwnFile(path, bytes, ownerOnly);
+}
+
+void RefusingFileSystem::appendOwnText(const std::string& path, std::string_view text) {
+    if (refused(path)) platform::raiseErrno(13, "Cannot write " + path);
+    LinuxFileSystem::appendOwnText(path, text);
 }
 
 namespace {

@@ -156,7 +156,9 @@ public:
     void createFolder(const std::string& path) override;
     void appendText(const std::string& path, std::string_view text) override;
     void writeFileAtomic(const std::string& path, std::string_view bytes) override;
-    void writeOwnerOnlyFileAtomic(const std::string& path, std::string_view bytes) override;
+    void writeOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly = false) override;
+    bool createOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly = false) override;
+    void appendOwnText(const std::string& path, std::string_view text) override;
     // Entries looked at one by one (listed with their facts, or asked for them): what a name pass saves.
     size_t entriesLookedAt = 0;
     std::vector<platform::FileInfo> list(const std::string& folder) override {
@@ -167,6 +169,13 @@ public:
     std::optional<platform::FileInfo> fileInfo(const std::string& path) override {
         ++entriesLookedAt;
         return LinuxFileSystem::fileInfo(path);
+    }
+    // Folders read name by name.
+    std::vector<std::string> namePasses;
+    void forEachName(const std::string& folder,
+                     const std::function<bool(std::string_view name, bool isDirectory)>& take) override {
+        namePasses.push_back(folder);
+        LinuxFileSystem::forEachName(folder, take);
     }
     // Bytes read from files, whole or as streams.
     size_t bytesRead = 0;
@@ -182,7 +191,9 @@ public:
 protected:
     bool store(std::string_view section, std::string_view key, std::string_view value,
                const std::string& path) override {
-        return fs_.refused(path) ? false : LinuxProfile::store(section, key, value, path);
+        if (!fs_.refused(path)) return LinuxProfile::store(section, key, value, path);
+        setWriteFailure("Permission denied");
+        return false;
     }
 
 private:

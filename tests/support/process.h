@@ -17,6 +17,9 @@ struct ProcessResult {
     int exitCode = -1;  // -1 when it did not exit normally
     std::string out, err;
     bool timedOut = false;  // killed at the deadline (the test has failed, and err says so)
+    // The log nimbrel-report printed: out without the one line end it adds after the log's closing rule
+    // (so that a terminal's prompt starts on a line of its own). Unchanged when out does not end so.
+    std::string printedLog() const { return out.ends_with("=\r\n") ? out.substr(0, out.size() - 2) : out; }
 };
 
 // Runs path with args; env entries are added to (or replace) the test's own environment. When asUser

@@ -20,13 +20,15 @@ public:
     std::string trayTip;
     bool outputVisible = true, progressVisible = false, busyVisible = false, busyPointer = false;
     bool emailEnabled = false, focused = false;
-    int repaints = 0, pumps = 0, beeps = 0, splashShown = 0, mainShown = 0, mainClosed = 0;
+    int pumps = 0, beeps = 0, splashShown = 0, mainShown = 0, mainClosed = 0;
     std::vector<std::string> screenshots;
     std::function<void()> onPump;  // runs inside pumpEvents (e.g. a nested Refresh)
 
     void setStatus(std::string_view text) override { statuses.emplace_back(text); }
     std::vector<std::string> changesStatuses;  // the second panel's texts, in order
     void setChangesStatus(std::string_view text) override { changesStatuses.emplace_back(text); }
+    bool showsChanges = true;  // false: a front end without the panel
+    bool showsChangesStatus() const override { return showsChanges; }
     void setProgress(int value) override { progress.push_back(value); }
     void setProgressVisible(bool v) override { progressVisible = v; }
     void setOutputVisible(bool v) override { outputVisible = v; }
@@ -36,7 +38,6 @@ public:
     void setTitle(const std::string& t) override { titleText = t; }
     void setTrayToolTip(const std::string& t) override { trayTip = t; }
     void setEmailEnabled(bool e) override { emailEnabled = e; }
-    void repaint() override { ++repaints; }
     void pumpEvents() override;
     int messageBox(const MessageBox& box) override;
     void setBusyPointer(bool busy) override { busyPointer = busy; }

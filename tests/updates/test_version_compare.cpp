@@ -51,7 +51,9 @@ TEST(UpdatesVersionText, IsDecimalNumbersBetweenSingleDots) {
     for (const char* good : {"2018.1.0.60", "7", "2018.01.0.100"})
         EXPECT_TRUE(nimbrel::updates::isVersionText(good)) << good;
     for (const char* bad :
-         {"", ".", "2018..1", ".2018", "2018.", "9/../../evil", "1.0-rc", " 1.0", "1,0", "1.0\\x"})
+         {"", ".", "2018..1", ".2018", "2018.", "9/../../evil", "1.0-rc", " 1.0", "1,0", "1.0\\x",
+          // letters, in any place: a suffix, a prefix, or one that looks like a digit
+          "1.0a", "v2", "2018.1.0.6O", "A.1", "2018.1.0.60 "})
         EXPECT_FALSE(nimbrel::updates::isVersionText(bad)) << bad;
     EXPECT_TRUE(nimbrel::updates::isVersionText(std::string(nimbrel::updates::kMaxVersionLength, '1')));
     EXPECT_FALSE(nimbrel::updates::isVersionText(std::string(nimbrel::updates::kMaxVersionLength + 1, '1')));

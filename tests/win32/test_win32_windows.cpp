@@ -852,6 +852,11 @@ struct BoxWatch {
             box = w;
         return box == nullptr;
     }
+    static BOOL CALLBACK noteDefault(HWND child, LPARAM) {
+        if ((GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            defaultId = GetDlgCtrlID(child);
+        return TRUE;
+    }
     static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
         ++ticks;
         if (!box || !IsWindow(box)) {
@@ -859,14 +864,7 @@ struct BoxWatch {
             EnumThreadWindows(GetCurrentThreadId(), find, 0);
             if (!box) return;
             // The default button is the one drawn as such.
-            EnumChildWindows(
-                box,
-                [](HWND child, LPARAM) -> BOOL {
-                    if ((GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
-                        defaultId = GetDlgCtrlID(child);
-                    return TRUE;
-                },
-                0);
+            EnumChildWindows(box, noteDefault, 0);
             SetForegroundWindow(box);
         }
         if (!enterPressed) {

@@ -22,6 +22,13 @@ protected:
                const std::string& path) override;
 
 public:
+    // A settings file's lines as read() takes them (UTF-16 decoded to UTF-8, blank lines left out, at
+    // most 64 KiB of each); nothing when the file cannot be read or its lines would take more than
+    // 16 MiB (read() then goes through the file itself). valueIn() answers each read() of that text.
+    using Text = ProfileText;
+    virtual std::optional<Text> load(const std::string& path);
+    static std::string valueIn(const Text& text, std::string_view section, std::string_view key);
+
     // The value of key in section of an INI text (the first section of that name); empty when absent.
     // Not yet cut to 254 characters. read() and write() also take UTF-16 files with a byte-order mark.
     static std::string lookup(std::string_view text, std::string_view section, std::string_view key);
@@ -46,7 +53,12 @@ public:
     void createFolder(const std::string& path) override;
     void appendText(const std::string& path, std::string_view text) override;
     void writeFileAtomic(const std::string& path, std::string_view bytes) override;
-    void writeOwnerOnlyFileAtomic(const std::string& path, std::string_view bytes) override;
+    void writeOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly = false) override;
+    bool createOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly = false) override;
+    void appendOwnText(const std::string& path, std::string_view text) override;
+    size_t removeStaleTemporaryFiles(const std::string& folder,
+                                     const std::function<bool(std::string_view finalName)>& ours,
+                                     int64_t maxAgeSeconds) override;
     std::string readFile(const std::string& path) override;
     void removeFile(const std::string& path) override;
     std::vector<FileInfo> list(const std::string& folder) override;
@@ -55,6 +67,8 @@ public:
     std::optional<FileInfo> fileInfo(const std::string& path) override;
     std::unique_ptr<InputFile> openForReading(const std::string& path) override;
     std::unique_ptr<PartialFile> createPartialFile(const std::string& path) override;
+    std::optional<FolderStamp> folderStamp(const std::string& folder) override;
+    std::unique_ptr<HeldFolderLock> lockFolder(const std::string& folder) override;
 
     // Windows wildcard match (* and ?), without regard to case.
     static bool wildcardMatch(std::string_view pattern, std::string_view name);
@@ -171,7 +185,7 @@ private:
 };
 
 // HTTP on libcurl, in the calling thread, pumping the caller while it waits; prefetched requests on
-// worker threads.
+// a worker thread.
 class CurlHttp : public Http {
 public:
     CurlHttp();
@@ -179,7 +193,7 @@ public:
     HttpResponse get(const std::string& url, const HttpOptions& options) override;
     HttpResponse post(const std::string& url, const std::string& body, const HttpOptions& options) override;
     HttpStreamResult stream(const std::string& url, const HttpStreamRequest& request) override;
-    // Each prefetched request runs on a worker thread of its own, with handles of its own.
+    // The prefetched requests run together on one worker thread, with a multi handle of their own.
     void prefetch(const std::vector<std::pair<std::string, HttpOptions>>& requests) override;
 
 private:

@@ -261,7 +261,7 @@ HttpStreamResult CurlHttp::stream(const std::string& url, const HttpStreamReques
         if (r.head.status == 0) curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.head.status);
         r.errorCode = r.stopped ? CURLE_ABORTED_BY_CALLBACK : static_cast<int>(code);
         r.error = r.stopped      ? "The transfer was stopped."
-                  : errorText[0] ? std::string(lx::trim(errorText))
+                  : errorText[0] ? lx::withTlsErrorTexts(std::string(lx::trim(errorText)))
                                  : curl_easy_strerror(code);
         if (!r.stopped) s.state(HttpState::Error);
         return std::move(r);

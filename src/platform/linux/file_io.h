@@ -34,9 +34,15 @@ WriteTarget resolveWriteTarget(const std::string& path);
 // folder synced after it, so the name never holds half a file, not even after a crash. A replaced file
 // keeps its permission bits, and its owner and group where the user may give them (root may; others
 // keep the group at most). A name that is not a regular file is written through as resolveWriteTarget
-// says. Throws platform::Failure (errno) after removing the temporary file. ownerOnly: the new file is
-// 0600 whatever the replaced one's bits were (its owner and group are still kept).
-void writeFileAtomically(const std::string& path, std::string_view bytes, bool ownerOnly = false);
+// says. Throws platform::Failure (errno) after removing the temporary file.
+void writeFileAtomically(const std::string& path, std::string_view bytes);
+
+// A file whose name the program makes, written in its folder itself and never through a link (see
+// FileSystem::writeOwnFile). replace: the entry is replaced whatever it is (a folder is a failure);
+// otherwise the file goes under path only when nothing has that name, and false says it had one.
+bool writeOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly, bool replace);
+// Appends to a regular file of one name, created when missing; a link, a device or a FIFO is refused.
+void appendOwnText(const std::string& path, std::string_view text);
 
 // Puts the temporary file open on fd under path: synced, closed, renamed, and the folder synced so
 // that the new name itself survives a crash. fd is closed whatever happens; throws platform::Failure
@@ -54,7 +60,25 @@ struct CommitCalls {
 CommitCalls& commitCalls();
 
 // A name in folder (ending in '/', or empty) for a temporary file of name that no other writer picks:
-// a leading dot, then the process, a counter and the clock, then ending (".tmp", ".part").
+// a leading dot, then the process, a counter and the clock, then ending (".tmp", ".part"):
+// ".<name>.<pid>.<counter>.<hex nanoseconds><ending>".
 std::string temporaryName(const std::string& folder, const std::string& name, const char* ending);
+
+// The temporary files this process has on disk, in a fixed table that a handler of SIGTERM, SIGINT
+// and SIGHUP reads with nothing but unlink(): a run ended by one of them leaves none behind. The
+// handlers are installed with the first registration (a signal the process ignores stays ignored);
+// they remove the files, then end the process by the same signal as before.
+class RegisteredTemporary {
+public:
+    explicit RegisteredTemporary(const std::string& path);
+    ~RegisteredTemporary();
+    RegisteredTemporary(const RegisteredTemporary&) = delete;
+    RegisteredTemporary& operator=(const RegisteredTemporary&) = delete;
+
+private:
+    int slot_ = -1;  // -1: the table was full (the file is then removed at a later start, by age)
+};
+// Removes every registered temporary file now; async-signal-safe.
+void removeRegisteredTemporaries() noexcept;
 
 }  // namespace platform::lx

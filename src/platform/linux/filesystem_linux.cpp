@@ -1,15 +1,20 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "platform/linux/backends.h"
 #include "platform/linux/file_io.h"
@@ -50,11 +55,71 @@ std::string temporaryName(const std::string& folder, const std::string& name, co
     static std::atomic<unsigned> counter{0};
     struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".%ld.%u.%lx%s", static_cast<long>(getpid()), counter++,
-                  static_cast<unsigned long>(ts.tv_nsec), ending);
-    // A leading dot keeps it out of wildcard listings such as "nb*.log".
-    return folder + "." + name + suffix;
+    return folder + temporaryFileName(name, static_cast<unsigned long>(getpid()), counter++,
+                                      static_cast<unsigned long>(ts.tv_nsec), ending);
+}
+
+namespace {
+
+// The table the signal handler reads: a slot is free (0), being filled (1) or names a file (2).
+constexpr int kTemporarySlots = 64;
+struct TemporarySlot {
+    std::atomic<int> state{0};
+    char path[4096];
+};
+TemporarySlot g_temporaries[kTemporarySlots];
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the table");
+
+void onEndingSignal(int sig) {
+    const int saved = errno;
+    removeRegisteredTemporaries();
+    errno = saved;
+    // SA_RESETHAND has put back the default action: raised again, the signal ends the process as it
+    // would have without us (once this handler returns and the signal is unblocked).
+    ::raise(sig);
+}
+
+void installEndingSignalHandlers() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+            struct sigaction old {};
+            // Only the default action is taken over: an ignored signal stays ignored (nohup), and a
+            // handler of the program's own stays its own.
+            if (::sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) ||
+                old.sa_handler != SIG_DFL)
+                continue;
+            struct sigaction action {};
+            action.sa_handler = onEndingSignal;
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_RESETHAND;
+            ::sigaction(sig, &action, nullptr);
+        }
+    });
+}
+
+}  // namespace
+
+RegisteredTemporary::RegisteredTemporary(const std::string& path) {
+    installEndingSignalHandlers();
+    if (path.size() >= sizeof(TemporarySlot::path)) return;
+    for (int i = 0; i < kTemporarySlots; ++i) {
+        int expected = 0;
+        if (!g_temporaries[i].state.compare_exchange_strong(expected, 1, std::memory_order_acquire)) continue;
+        std::memcpy(g_temporaries[i].path, path.c_str(), path.size() + 1);
+        g_temporaries[i].state.store(2, std::memory_order_release);
+        slot_ = i;
+        return;
+    }
+}
+
+RegisteredTemporary::~RegisteredTemporary() {
+    if (slot_ >= 0) g_temporaries[slot_].state.store(0, std::memory_order_release);
+}
+
+void removeRegisteredTemporaries() noexcept {
+    for (auto& slot : g_temporaries)
+        if (slot.state.load(std::memory_order_acquire) == 2) ::unlink(slot.path);
 }
 
 std::optional<std::string> readOpenFile(int fd) {
@@ -220,7 +285,7 @@ WriteTarget resolveWriteTarget(const std::string& path) {
     }
 }
 
-void writeFileAtomically(const std::string& given, std::string_view bytes, bool ownerOnly) {
+void writeFileAtomically(const std::string& given, std::string_view bytes) {
     const std::string what = "Cannot write " + given;
     WriteTarget target = resolveWriteTarget(given);
     if (target.through) {
@@ -238,11 +303,13 @@ void writeFileAtomically(const std::string& given, std::string_view bytes, bool 
 
     std::string temp;
     int fd = -1;
+    std::unique_ptr<RegisteredTemporary> registered;
     for (int attempt = 0; fd < 0; ++attempt) {
         temp = lx::temporaryName(folder, name, ".tmp");
-        // 0666 so that the user's umask decides, as it would for a file created in place; an owner-only
-        // file is never readable by others, not even for a moment.
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0666);
+        // Registered before it exists: a signal between its creation and its registration would leave it.
+        registered = std::make_unique<RegisteredTemporary>(temp);
+        // 0666 so that the user's umask decides, as it would for a file created in place.
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && (errno != EEXIST || attempt > 100)) raiseErrno(errno, what);
     }
     auto fail = [&](int e) {
@@ -258,9 +325,8 @@ void writeFileAtomically(const std::string& given, std::string_view bytes, bool 
             if (::fchown(fd, old.st_uid, old.st_gid) != 0)
                 (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
         }
-        if (!ownerOnly) ::fchmod(fd, old.st_mode & 07777);
+        ::fchmod(fd, old.st_mode & 07777);
     }
-    if (ownerOnly && ::fchmod(fd, 0600) != 0) fail(errno);
     try {
         const int owned = fd;
         fd = -1;
@@ -272,7 +338,185 @@ void writeFileAtomically(const std::string& given, std::string_view bytes, bool 
     }
 }
 
+namespace {
+
+void syncFolderOf(const std::string& path, const std::string& what) {
+    const int dfd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return;
+    const int synced = commitCalls().fsync(dfd);
+    const int e = errno;
+    ::close(dfd);
+    if (synced != 0 && e != EINVAL && e != ENOTSUP) raiseErrno(e, what);
+}
+
+// Without a rename that refuses to replace: the name itself created exclusively, then filled. Only
+// for file systems that have neither such a rename nor hard links (FAT on a stick).
+bool createInPlace(const std::string& path, std::string_view bytes, mode_t mode, const std::string& what) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+        if (errno == EEXIST) return false;
+        raiseErrno(errno, what);
+    }
+    if (!writeAll(fd, bytes) || commitCalls().fsync(fd) != 0) {
+        const int e = errno;
+        ::close(fd);
+        ::unlink(path.c_str());
+        raiseErrno(e, what);
+    }
+    if (::close(fd) != 0) raiseErrno(errno, what);
+    return true;
+}
+
+}  // namespace
+
+bool writeOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly, bool replace) {
+    const std::string what = "Cannot write " + path;
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // 0666 so that the user's umask decides, as it would for a file created in place.
+    const mode_t mode = ownerOnly ? 0600 : 0666;
+    std::string temp;
+    int fd = -1;
+    std::unique_ptr<RegisteredTemporary> registered;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temp = temporaryName(folder, name, ".tmp");
+        // Registered before it exists: a signal between its creation and its registration would leave it.
+        registered = std::make_unique<RegisteredTemporary>(temp);
+        // O_EXCL: a link planted under the temporary name is refused, not followed.
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0 && (errno != EEXIST || attempt > 100)) raiseErrno(errno, what);
+    }
+    if (!writeAll(fd, bytes)) {
+        const int e = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        raiseErrno(e, what);
+    }
+    if (replace) {
+        try {
+            // rename() replaces the entry itself: a link there goes, the file it named is untouched.
+            commitTemporary(fd, temp, path, what);
+        } catch (...) {
+            struct stat left;
+            if (::lstat(temp.c_str(), &left) == 0) ::unlink(temp.c_str());
+            throw;
+        }
+        return true;
+    }
+    if (commitCalls().fsync(fd) != 0) {
+        const int e = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        raiseErrno(e, what);
+    }
+    if (::close(fd) != 0) {
+        const int e = errno;
+        ::unlink(temp.c_str());
+        raiseErrno(e, what);
+    }
+    auto dropTemp = [&] { ::unlink(temp.c_str()); };
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+        syncFolderOf(path, what);
+        return true;
+    }
+    int e = errno;
+    if (e == EEXIST) {
+        dropTemp();
+        return false;
+    }
+    if (e != EINVAL && e != ENOSYS && e != ENOTSUP) {
+        dropTemp();
+        raiseErrno(e, what);
+    }
+    // A file system without the refusing rename: a hard link is as exclusive (it never replaces).
+    if (::link(temp.c_str(), path.c_str()) == 0) {
+        dropTemp();
+        syncFolderOf(path, what);
+        return true;
+    }
+    e = errno;
+    if (e == EEXIST) {
+        dropTemp();
+        return false;
+    }
+    if (e != EPERM && e != ENOTSUP && e != EMLINK) {
+        dropTemp();
+        raiseErrno(e, what);
+    }
+    dropTemp();
+    const bool created = createInPlace(path, bytes, mode, what);
+    if (created) syncFolderOf(path, what);
+    return created;
+}
+
+void appendOwnText(const std::string& path, std::string_view text) {
+    const std::string what = "Cannot write " + path;
+    // O_NOFOLLOW: a link under the name is refused, dangling or not; O_NONBLOCK: a FIFO does not hold
+    // the program in open().
+    const int fd = ::open(
+        path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int e = errno;
+        if (e == ELOOP)
+            raise(e, what + ": it is a link, and the program writes its own files only in their own folder");
+        if (e == ENXIO) raise(e, what + ": it is not a regular file");
+        raiseErrno(e, what);
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        raiseErrno(e, what);
+    }
+    if (!S_ISREG(st.st_mode) || st.st_nlink > 1) {
+        ::close(fd);
+        raise(EINVAL, what + (S_ISREG(st.st_mode) ? ": the file has other names too (a hard link), and the "
+                                                    "program writes its own files only in their own folder"
+                                                  : ": it is not a regular file"));
+    }
+    if (!writeAll(fd, text)) {
+        const int e = errno;
+        ::close(fd);
+        raiseErrno(e, what);
+    }
+    if (::close(fd) != 0) raiseErrno(errno, what);
+}
+
 }  // namespace lx
+
+void LinuxFileSystem::writeOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly) {
+    lx::writeOwnFile(path, bytes, ownerOnly, true);
+}
+
+bool LinuxFileSystem::createOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly) {
+    return lx::writeOwnFile(path, bytes, ownerOnly, false);
+}
+
+void LinuxFileSystem::appendOwnText(const std::string& path, std::string_view text) {
+    lx::appendOwnText(path, text);
+}
+
+size_t LinuxFileSystem::removeStaleTemporaryFiles(const std::string& folder,
+                                                  const std::function<bool(std::string_view finalName)>& ours,
+                                                  int64_t maxAgeSeconds) {
+    lx::DirHandle dir(::opendir(folder.c_str()));
+    if (!dir) return 0;
+    const int dfd = ::dirfd(dir.get());
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    size_t removed = 0;
+    while (const struct dirent* e = ::readdir(dir.get())) {
+        const auto finalName = temporaryFileFinalName(e->d_name);
+        if (!finalName || !ours(*finalName)) continue;
+        struct stat st;
+        // The entry itself, by the folder's descriptor: a link is looked at, never through.
+        if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (now.tv_sec - st.st_mtime <= maxAgeSeconds) continue;
+        if (::unlinkat(dfd, e->d_name, 0) == 0) ++removed;
+    }
+    return removed;
+}
 
 std::optional<uint32_t> LinuxFileSystem::attributes(const std::string& path) {
     struct stat st;
@@ -395,10 +639,6 @@ void LinuxFileSystem::writeFileAtomic(const std::string& path, std::string_view 
     lx::writeFileAtomically(path, bytes);
 }
 
-void LinuxFileSystem::writeOwnerOnlyFileAtomic(const std::string& path, std::string_view bytes) {
-    lx::writeFileAtomically(path, bytes, true);
-}
-
 std::string LinuxFileSystem::readFile(const std::string& path) {
     auto text = lx::readWholeFile(path);
     if (!text) raiseErrno(errno, "Cannot read " + path);
@@ -515,6 +755,82 @@ std::unique_ptr<InputFile> LinuxFileSystem::openForReading(const std::string& pa
     const int fd = lx::openRegularFile(path);
     if (fd < 0) raiseErrno(errno, "Cannot read " + path);
     return std::make_unique<LinuxInputFile>(fd, path);
+}
+
+}  // namespace platform
+
+namespace platform {
+
+namespace {
+
+int64_t nanoseconds(const struct timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
+
+// Local file systems that set a folder's times to the nanosecond on every change of its entries.
+bool keepsFineFolderTimes(long type) {
+    switch (static_cast<unsigned long>(type)) {
+        case 0x01021994:  // tmpfs
+        case 0xEF53:      // ext2, ext3, ext4
+        case 0x9123683E:  // btrfs
+        case 0x58465342:  // xfs
+        case 0xF2F52010:  // f2fs
+        case 0x2FC12FC1:  // zfs
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+std::optional<FolderStamp> LinuxFileSystem::folderStamp(const std::string& folder) {
+    struct stat st;
+    struct statfs sf;
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || ::statfs(folder.c_str(), &sf) != 0)
+        return std::nullopt;
+    FolderStamp s;
+    s.volume = static_cast<uint64_t>(st.st_dev);
+    s.id = static_cast<uint64_t>(st.st_ino);
+    s.modified = nanoseconds(st.st_mtim);
+    s.changed = nanoseconds(st.st_ctim);
+    // The kernel stamps a change with its coarse clock, so a later change shows once that clock has
+    // passed the folder's times. A time on a whole millisecond comes from a coarser file system (an
+    // ext3 made with small inodes): there a later change within the same second would not show.
+    const int64_t latest = std::max(s.modified, s.changed);
+    struct timespec now;
+    if (keepsFineFolderTimes(sf.f_type) && ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0) {
+        const bool fine = s.modified % 1'000'000 != 0 && s.changed % 1'000'000 != 0;
+        s.settled = fine ? nanoseconds(now) > latest : nanoseconds(now) >= latest + 2'000'000'000;
+    }
+    return s;
+}
+
+namespace {
+
+class LinuxFolderLock : public HeldFolderLock {
+public:
+    explicit LinuxFolderLock(int fd) : fd_(fd) {}
+    ~LinuxFolderLock() override { ::close(fd_); }  // closing lets the lock go
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<HeldFolderLock> LinuxFileSystem::lockFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return nullptr;
+    // A holder may sit at an error question: after about a second the caller goes on without.
+    for (int tries = 0; tries < 1000; ++tries) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return std::make_unique<LinuxFolderLock>(fd);
+        if (errno != EWOULDBLOCK && errno != EINTR) break;
+        struct timespec ms {
+            0, 1'000'000
+        };
+        ::nanosleep(&ms, nullptr);
+    }
+    ::close(fd);
+    return nullptr;
 }
 
 }  // namespace platform

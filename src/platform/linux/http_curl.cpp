@@ -140,26 +140,20 @@ struct Attached {
     }
 };
 
-// cancel, when given, ends the transfer as soon as it is set (a curl_multi_wakeup breaks the wait).
-HttpResponse transfer(Session& s, const std::string& url, const std::string* postBody,
-                      const HttpOptions& options, const std::atomic<bool>* cancel = nullptr) {
-    CURL* easy = s.easy.get();
-    if (!s.multi || !easy) return failure("The HTTP library could not be initialised.");
+// Sets a request's options on its easy handle. errorText and headers are the request's own and must
+// outlive the transfer; t.easy and t.options must be set. Returns why not where it cannot be made.
+std::string prepare(Transfer& t, char* errorText, lx::SList& headers, const std::string& url,
+                    const std::string* postBody) {
+    CURL* easy = t.easy;
+    const HttpOptions& options = *t.options;
     lx::loadTlsConfigurationFor(url);
     // Keeps the connection cache, forgets every option of the previous request.
     curl_easy_reset(easy);
-
-    Transfer t;
-    t.easy = easy;
-    t.options = &options;
-    char errorText[CURL_ERROR_SIZE] = {};
-
-    lx::SList headers;
     for (std::string line : options.extraHeaderLines) {
         // curl ends every header line itself; a line end of ours would end the header block early.
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
         if (line.empty()) continue;
-        if (!lx::appendLine(headers, line.c_str())) return failure("Out of memory for the request headers.");
+        if (!lx::appendLine(headers, line.c_str())) return "Out of memory for the request headers.";
     }
 
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
@@ -187,6 +181,41 @@ HttpResponse transfer(Session& s, const std::string& url, const std::string* pos
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postBody->size()));
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, postBody->data());
     }
+    return {};
+}
+
+// The response of a transfer that ended with result; throws what a callback threw.
+HttpResponse finish(Transfer& t, CURLcode result, const char* errorText) {
+    if (t.thrown) std::rethrow_exception(t.thrown);
+    if (t.overLimit)
+        return failure("The answer was longer than " + std::to_string(t.options->maxBodyBytes) +
+                       " bytes and was not read to its end.");
+    if (t.headersDone) {
+        // Stopped on purpose once the headers were in: the response is complete for this caller.
+        result = CURLE_OK;
+        t.response.body.clear();
+    }
+    if (result != CURLE_OK) {
+        // A cut-off answer is no answer: nothing of it is handed on.
+        return failure(errorText[0] ? lx::withTlsErrorTexts(std::string(lx::trim(errorText)))
+                                    : curl_easy_strerror(result));
+    }
+    t.response.completed = true;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.response.status);
+    return std::move(t.response);
+}
+
+HttpResponse transfer(Session& s, const std::string& url, const std::string* postBody,
+                      const HttpOptions& options) {
+    CURL* easy = s.easy.get();
+    if (!s.multi || !easy) return failure("The HTTP library could not be initialised.");
+    Transfer t;
+    t.easy = easy;
+    t.options = &options;
+    char errorText[CURL_ERROR_SIZE] = {};
+    lx::SList headers;
+    if (std::string why = prepare(t, errorText, headers, url, postBody); !why.empty())
+        return failure(std::move(why));
 
     CURLcode result = CURLE_OK;
     {
@@ -220,97 +249,155 @@ HttpResponse transfer(Session& s, const std::string& url, const std::string* pos
             if (options.pump) waitMs = std::min(waitMs, msUntil(pumpDue));
             int ready = 0;
             if (waitMs > 0) curl_multi_poll(s.multi.get(), nullptr, 0, waitMs, &ready);
-            if (cancel && cancel->load()) {
-                result = CURLE_ABORTED_BY_CALLBACK;
-                break;
-            }
             advance = ready > 0 || Clock::now() >= curlDue || curlMs < 0;
         }
         int left = 0;
         while (CURLMsg* msg = curl_multi_info_read(s.multi.get(), &left))
             if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) result = msg->data.result;
     }
-
-    if (t.thrown) std::rethrow_exception(t.thrown);
-    if (t.overLimit)
-        return failure("The answer was longer than " + std::to_string(options.maxBodyBytes) +
-                       " bytes and was not read to its end.");
-    if (t.headersDone) {
-        // Stopped on purpose once the headers were in: the response is complete for this caller.
-        result = CURLE_OK;
-        t.response.body.clear();
-    }
-    if (result != CURLE_OK) {
-        // A cut-off answer is no answer: nothing of it is handed on.
-        return failure(errorText[0] ? std::string(lx::trim(errorText)) : curl_easy_strerror(result));
-    }
-    t.response.completed = true;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &t.response.status);
-    return std::move(t.response);
+    return finish(t, result, errorText);
 }
 
-// A GET started ahead of need on a worker thread with handles of its own. Destroying it before the
-// answer is in ends the transfer at once.
+// GETs started ahead of need, all driven by one worker thread on one multi handle of their own.
+// Destroying them before the answers are in ends the transfers at once.
 class Prefetched {
 public:
-    Prefetched(std::string url, const HttpOptions& options) : url_(std::move(url)), options_(options) {
-        options_.pump = nullptr;  // the worker has nothing to pump; the waiting caller pumps
-        options_.pumpIntervalMs = 0;
-        options_.progress = nullptr;
+    explicit Prefetched(const std::vector<std::pair<std::string, HttpOptions>>& requests) {
+        for (const auto& [url, options] : requests) {
+            auto r = std::make_unique<Request>();
+            r->url = url;
+            r->options = options;
+            r->options.pump = nullptr;  // the worker has nothing to pump; the waiting caller pumps
+            r->options.pumpIntervalMs = 0;
+            r->options.progress = nullptr;
+            requests_.push_back(std::move(r));
+        }
+        for (auto& r : requests_) {
+            r->easy.reset(curl_easy_init());
+            r->t.easy = r->easy.get();
+            r->t.options = &r->options;
+            std::string why = !multi_ || !r->easy ? "The HTTP library could not be initialised."
+                                                  : prepare(r->t, r->errorText, r->headers, r->url, nullptr);
+            if (why.empty() && curl_multi_add_handle(multi_.get(), r->easy.get()) != CURLM_OK)
+                why = "The request could not be made.";
+            if (!why.empty()) {
+                r->response = failure(std::move(why));
+                r->done = true;
+            } else {
+                r->attached = true;
+            }
+        }
         worker_ = std::thread([this] { run(); });
     }
     ~Prefetched() {
         cancel_ = true;
-        if (session_.multi) curl_multi_wakeup(session_.multi.get());
-        worker_.join();
+        if (multi_) curl_multi_wakeup(multi_.get());
+        if (worker_.joinable()) worker_.join();
+        for (auto& r : requests_)
+            if (r->attached) curl_multi_remove_handle(multi_.get(), r->easy.get());
     }
     Prefetched(const Prefetched&) = delete;
     Prefetched& operator=(const Prefetched&) = delete;
 
-    bool answers(const std::string& url, const HttpOptions& options) const {
-        return url == url_ && sameRequest(options, options_);
+    // Takes the one answer this request may have, for wait(); -1 when none.
+    int take(const std::string& url, const HttpOptions& options) {
+        for (size_t i = 0; i < requests_.size(); ++i) {
+            Request& r = *requests_[i];
+            if (r.taken || r.url != url || !sameRequest(options, r.options)) continue;
+            r.taken = true;
+            return static_cast<int>(i);
+        }
+        return -1;
     }
 
     // The response, pumping the caller as its options say while the transfer is still under way.
-    HttpResponse wait(const HttpOptions& caller) {
+    HttpResponse wait(int which, const HttpOptions& caller) {
+        Request& r = *requests_[static_cast<size_t>(which)];
         const auto every = std::chrono::milliseconds(std::max(1, caller.pumpIntervalMs));
         if (caller.pump) caller.pump();  // as a request in the calling thread pumps before its first wait
         std::unique_lock lock(mutex_);
-        while (!done_) {
+        while (!r.done) {
             if (!caller.pump) {
-                doneChanged_.wait(lock, [this] { return done_; });
+                doneChanged_.wait(lock, [&] { return r.done; });
                 break;
             }
-            if (doneChanged_.wait_for(lock, every, [this] { return done_; })) break;
+            if (doneChanged_.wait_for(lock, every, [&] { return r.done; })) break;
             lock.unlock();
             caller.pump();
             lock.lock();
         }
-        return std::move(response_);
+        return std::move(r.response);
     }
 
 private:
-    void run() {
-        HttpResponse r;
-        try {
-            r = transfer(session_, url_, nullptr, options_, &cancel_);
-        } catch (...) {
-            r = failure("The request could not be made.");
-        }
+    // One request with everything its transfer points at.
+    struct Request {
+        std::string url;
+        HttpOptions options;
+        std::unique_ptr<CURL, EasyDeleter> easy;
+        Transfer t;
+        char errorText[CURL_ERROR_SIZE] = {};
+        lx::SList headers;
+        bool attached = false;  // in the multi handle
+        bool taken = false;     // handed to a get()
+        bool done = false;      // under mutex_ once the worker runs
+        HttpResponse response;
+    };
+
+    void settle(Request& r, HttpResponse response) {
         const std::lock_guard lock(mutex_);
-        response_ = std::move(r);
-        done_ = true;
+        r.response = std::move(response);
+        r.done = true;
         doneChanged_.notify_all();
     }
 
-    const std::string url_;
-    HttpOptions options_;
-    Session session_;
+    void run() {
+        bool failed = false;
+        while (!cancel_) {
+            int running = 0;
+            if (curl_multi_perform(multi_.get(), &running) != CURLM_OK) {
+                failed = true;
+                break;
+            }
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(multi_.get(), &left)) {
+                if (msg->msg != CURLMSG_DONE) continue;
+                for (auto& r : requests_) {
+                    if (r->easy.get() != msg->easy_handle) continue;
+                    HttpResponse response;
+                    try {
+                        response = finish(r->t, msg->data.result, r->errorText);
+                    } catch (...) {
+                        response = failure("The request could not be made.");
+                    }
+                    settle(*r, std::move(response));
+                }
+            }
+            if (!running) break;
+            long curlMs = -1;
+            curl_multi_timeout(multi_.get(), &curlMs);
+            const int waitMs =
+                static_cast<int>(curlMs < 0 ? kIdleWaitMs : std::min<long>(curlMs, kIdleWaitMs));
+            if (waitMs > 0) curl_multi_poll(multi_.get(), nullptr, 0, waitMs, nullptr);
+        }
+        // Whatever is not in yet will not come: stopped, or the library failed.
+        for (auto& r : requests_) {
+            bool pending;
+            {
+                const std::lock_guard lock(mutex_);
+                pending = !r->done;
+            }
+            if (pending)
+                settle(*r, failure(failed ? "The HTTP library failed during the request."
+                                          : "The request was stopped."));
+        }
+    }
+
+    std::unique_ptr<CURLM, MultiDeleter> multi_{curl_multi_init()};
+    std::vector<std::unique_ptr<Request>> requests_;
     std::atomic<bool> cancel_{false};
     std::mutex mutex_;
     std::condition_variable doneChanged_;
-    bool done_ = false;
-    HttpResponse response_;
     std::thread worker_;  // last: it starts once everything it uses is there
 };
 
@@ -319,18 +406,7 @@ private:
 struct CurlHttp::Impl {
     std::unique_ptr<Session> session;
     bool busy = false;
-    std::vector<std::unique_ptr<Prefetched>> prefetched;
-
-    // The prefetched transfer for this request, taken out of the list; nothing when there is none.
-    std::unique_ptr<Prefetched> take(const std::string& url, const HttpOptions& options) {
-        for (auto it = prefetched.begin(); it != prefetched.end(); ++it) {
-            if (!(*it)->answers(url, options)) continue;
-            auto p = std::move(*it);
-            prefetched.erase(it);
-            return p;
-        }
-        return nullptr;
-    }
+    std::unique_ptr<Prefetched> prefetched;
 
     HttpResponse run(const std::string& url, const std::string* body, const HttpOptions& options) {
         if (busy) {
@@ -353,18 +429,20 @@ CurlHttp::CurlHttp() : impl_(std::make_unique<Impl>()) { lx::initCurl(); }
 CurlHttp::~CurlHttp() = default;
 
 HttpResponse CurlHttp::get(const std::string& url, const HttpOptions& options) {
-    if (auto p = impl_->take(url, options)) return p->wait(options);
+    if (impl_->prefetched) {
+        if (const int which = impl_->prefetched->take(url, options); which >= 0)
+            return impl_->prefetched->wait(which, options);
+    }
     return impl_->run(url, nullptr, options);
 }
 
 void CurlHttp::prefetch(const std::vector<std::pair<std::string, HttpOptions>>& requests) {
-    impl_->prefetched.clear();  // answers of an earlier run that nobody took
-    for (const auto& [url, options] : requests) {
-        try {
-            impl_->prefetched.push_back(std::make_unique<Prefetched>(url, options));
-        } catch (...) {
-            // No thread to be had: get() asks in the calling thread as usual.
-        }
+    impl_->prefetched.reset();  // answers of an earlier run that nobody took
+    if (requests.empty()) return;
+    try {
+        impl_->prefetched = std::make_unique<Prefetched>(requests);
+    } catch (...) {
+        // No thread to be had: get() asks in the calling thread as usual.
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -25,11 +26,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/attachment_name.h"
 #include "platform/linux/backends.h"
 #include "platform/linux/curl_handles.h"
 #include "platform/linux/curl_init.h"
 #include "platform/linux/netrc.h"
+#include "platform/mailbox.h"
 #include "platform/plain_text.h"
 
 namespace platform {
@@ -80,26 +83,36 @@ std::string headerText(std::string_view value) {
 
 // A mailbox header value: only the display name may be encoded, never the address.
 std::string mailboxText(std::string_view mailbox) {
-    const auto open = mailbox.rfind('<');
-    if (open == std::string_view::npos) return std::string(mailbox);
-    std::string_view name = mailbox.substr(0, open);
-    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    if (name.empty()) return std::string(mailbox.substr(open));
-    return headerText(name) + " " + std::string(mailbox.substr(open));
+    const Mailbox m = ParseMailbox(mailbox);
+    if (mailbox.find('<') == std::string_view::npos) return std::string(mailbox);
+    const std::string address = "<" + m.address + ">";
+    return m.name.empty() ? address : headerText(m.name) + " " + address;
 }
 
 // The bare address of "Name <address>" or of a bare address; empty when there is none.
 std::string addressOf(std::string_view mailbox) {
-    const auto open = mailbox.rfind('<');
-    if (open != std::string_view::npos) {
-        const auto close = mailbox.find('>', open);
-        if (close == std::string_view::npos) return {};
-        mailbox = mailbox.substr(open + 1, close - open - 1);
+    std::string address = ParseMailbox(mailbox).address;
+    if (address.find_first_of(" <>,;\"") != std::string::npos) return {};
+    return address;
+}
+
+// The server's address with the greeting as its path, which libcurl sends in EHLO.
+std::string withGreeting(const std::string& url, const std::string& greeting) {
+    if (greeting.empty()) return url;
+    const size_t scheme = url.find("://");
+    const size_t path = url.find_first_of("/?#", scheme == std::string::npos ? 0 : scheme + 3);
+    std::string out = url.substr(0, path) + "/";
+    static const char* hex = "0123456789ABCDEF";
+    for (unsigned char c : greeting) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
     }
-    while (!mailbox.empty() && mailbox.front() == ' ') mailbox.remove_prefix(1);
-    while (!mailbox.empty() && mailbox.back() == ' ') mailbox.remove_suffix(1);
-    if (mailbox.empty() || mailbox.find_first_of(" <>,;\"") != std::string_view::npos) return {};
-    return std::string(mailbox);
+    return out;
 }
 
 std::string rfc5322Date() {
@@ -117,13 +130,7 @@ std::string baseName(const std::string& path) {
 }
 
 const char* mimeTypeOf(const std::string& path) {
-    auto ends = [&](std::string_view ext) {
-        if (path.size() < ext.size()) return false;
-        for (size_t i = 0; i < ext.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(path[path.size() - ext.size() + i])) != ext[i])
-                return false;
-        return true;
-    };
+    auto ends = [&](std::string_view ext) { return endsWithIgnoringAsciiCase(path, ext); };
     if (ends(".log") || ends(".txt")) return "text/plain";
     if (ends(".rtf")) return "application/rtf";
     return "application/octet-stream";
@@ -339,7 +346,8 @@ bool CurlMail::available() {
 MailResult CurlMail::send(const MailServer& server, const MailMessage& message, const MailOptions& options) {
     if (!available()) return failed(MailFailure::ClientUnavailable, "libcurl was built without SMTP");
     // Header lines come from settings: a line break in one would start a header of its own.
-    if (hasLineBreak(message.to) || hasLineBreak(server.from) || hasLineBreak(message.subject))
+    if (hasLineBreak(message.to) || hasLineBreak(server.from) || hasLineBreak(message.subject) ||
+        hasLineBreak(server.greeting))
         return failed(MailFailure::BadAddress, "line break in a header");
     const std::string rcpt = addressOf(message.to);
     const std::string from = addressOf(server.from);
@@ -410,7 +418,8 @@ MailResult CurlMail::send(const MailServer& server, const MailMessage& message, 
     const bool encrypted = server.requireTls || login.has_value();
 
     char errorText[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(easy, CURLOPT_URL, server.url.c_str());
+    const std::string url = withGreeting(server.url, server.greeting);
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     // STARTTLS whenever the server offers it; a plain connection is refused where encryption is required.
     curl_easy_setopt(easy, CURLOPT_USE_SSL,
@@ -506,7 +515,7 @@ MailResult CurlMail::send(const MailServer& server, const MailMessage& message, 
                       end == 0 ? "no reply to the end of the message was seen"
                                : "the end of the message was answered " + std::to_string(end));
     }
-    std::string detail = errorText[0] ? std::string(errorText) : curl_easy_strerror(result);
+    std::string detail = errorText[0] ? lx::withTlsErrorTexts(errorText) : curl_easy_strerror(result);
     while (!detail.empty() && (detail.back() == '\n' || detail.back() == '\r')) detail.pop_back();
     // The message went out but the connection ended before the server answered its end.
     if (dialogue.dataAccepted && dialogue.endOfMessageReply == 0 &&

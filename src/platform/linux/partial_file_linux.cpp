@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 
 #include "platform/linux/backends.h"
 #include "platform/linux/file_io.h"
@@ -35,6 +36,8 @@ public:
         final_ = target.path;
         for (int attempt = 0; fd_ < 0; ++attempt) {
             temp_ = temporaryNameFor(final_);
+            // Registered before it exists: a signal between the two would leave it.
+            registered_ = std::make_unique<lx::RegisteredTemporary>(temp_);
             // 0666 so that the user's umask decides, as for a file created in place.
             fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd_ < 0 && (errno != EEXIST || attempt > 100)) raiseErrno(errno, "Cannot write " + path_);
@@ -75,6 +78,7 @@ private:
     bool ownsFd_ = true;
     bool through_ = false;
     bool committed_ = false;
+    std::unique_ptr<lx::RegisteredTemporary> registered_;  // while temp_ is on disk
 };
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "platform/linux/backends.h"
+
 namespace platform {
 
 namespace {
@@ -31,21 +33,27 @@ std::string CachedProfile::read(std::string_view section, std::string_view key, 
         const std::lock_guard lock(mutex_);
         auto it = files_.find(path);
         if (it != files_.end() && it->second.identity == *before) {
-            if (auto v = it->second.values.find(name); v != it->second.values.end()) return v->second;
+            File& file = it->second;
+            if (auto v = file.values.find(name); v != file.values.end()) return v->second;
+            std::string value = LinuxProfile::valueIn(file.text, section, key);
+            file.values.emplace(std::move(name), value);
+            return value;
         }
     }
-    std::string value = inner_.read(section, key, path);
-    // Kept only when the file was the same before and after the read: a value read while it changed
-    // is handed on but not remembered.
+    auto text = inner_.load(path);
+    // Unreadable, or too big to hold: the reader goes through the file for this one value.
+    if (!text) return inner_.read(section, key, path);
+    std::string value = LinuxProfile::valueIn(*text, section, key);
+    // Kept only when the file was the same before and after the read: a text read while it changed
+    // is used for this value but not remembered.
     const auto after = identityOf(path);
     if (after && *after == *before) {
         const std::lock_guard lock(mutex_);
         File& file = files_[path];
-        if (!(file.identity == *after)) {
-            file.identity = *after;
-            file.values.clear();
-        }
-        file.values[std::move(name)] = value;
+        file.identity = *after;
+        file.text = std::move(*text);
+        file.values.clear();
+        file.values.emplace(std::move(name), value);
     }
     return value;
 }
@@ -57,6 +65,7 @@ bool CachedProfile::store(std::string_view section, std::string_view key, std::s
         files_.erase(path);
     }
     const bool written = inner_.write(section, key, value, path);
+    if (!written) setWriteFailure(inner_.writeFailure());
     const std::lock_guard lock(mutex_);
     files_.erase(path);
     return written;

@@ -1,6 +1,7 @@
 #pragma once
-// A settings file read once while it stays the same file: every read still asks at the moment of use,
-// but a file whose identity and times have not changed since is not opened and parsed again.
+// A settings file read once while it stays the same file: every read still asks at the moment of use
+// (one stat), but a file whose identity and times have not changed since is not opened again; its
+// text, read whole once, answers every key.
 #include <sys/types.h>
 
 #include <map>
@@ -13,9 +14,17 @@
 
 namespace platform {
 
+class LinuxProfile;
+
+// A settings file's text as the reader takes it.
+struct ProfileText {
+    std::string text;    // UTF-8 (a UTF-16 file decoded)
+    bool utf16 = false;  // stored as UTF-16: values are cut by its units, not by bytes
+};
+
 class CachedProfile : public Profile {
 public:
-    explicit CachedProfile(Profile& inner) : inner_(inner) {}
+    explicit CachedProfile(LinuxProfile& inner) : inner_(inner) {}
     std::string read(std::string_view section, std::string_view key, const std::string& path) override;
 
 protected:
@@ -37,11 +46,12 @@ public:
 private:
     struct File {
         Identity identity;
-        // Values already read, by section and key as asked.
+        ProfileText text;
+        // Values already looked up, by section and key as asked.
         std::map<std::pair<std::string, std::string>, std::string> values;
     };
 
-    Profile& inner_;
+    LinuxProfile& inner_;
     std::mutex mutex_;
     std::map<std::string, File> files_;
 };

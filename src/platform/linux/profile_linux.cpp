@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "platform/linux/backends.h"
@@ -20,6 +21,18 @@ namespace {
 // The Windows profile reader hands out at most 254 characters of a value.
 constexpr size_t kMaxValue = 254;
 
+// A read goes through the file a piece at a time and stops once it has its answer, so its memory is
+// bounded whatever the file's size (a gigabyte of nothing, a sparse file): one piece of the file, and
+// at most kMaxKeptLine bytes of the line it is in. Of a longer line only those first bytes count, which
+// is room for any name and for far more than the 254 characters a value gives.
+constexpr size_t kReadPiece = 64 * 1024;
+constexpr size_t kMaxKeptLine = 64 * 1024;
+// A write rewrites the whole file, so it holds the file in memory a few times over: a settings file
+// larger than this is refused rather than rewritten (a 10 MB file of comments is still written).
+constexpr off_t kMaxRewrittenFile = 64 * 1024 * 1024;
+// The most of a settings file's lines held in memory to answer many reads at once (see load()).
+constexpr size_t kMaxHeldText = 16 * 1024 * 1024;
+
 enum class Kind { Blank, Comment, Section, Key };
 
 struct Line {
@@ -29,19 +42,21 @@ struct Line {
     Kind kind = Kind::Blank;
     std::string_view name;   // section or key name, trimmed
     std::string_view value;  // key value, trimmed
+    std::string_view raw;    // the whole line with its line end, as in the text
 };
 
 // A line ends at LF; past the last LF of the file (all of a file saved with CR line ends) at CR, as the
 // Windows reader splits them. lastLf: the offset of the text's last LF, or npos.
-Line classify(std::string_view text, size_t begin, size_t lastLf) {
+Line classify(std::string_view text, size_t begin, size_t lastLf, bool fileStart) {
     Line line;
     line.begin = begin;
     const size_t nl =
         lastLf != std::string_view::npos && begin <= lastLf ? text.find('\n', begin) : text.find('\r', begin);
     line.terminated = nl != std::string_view::npos;
     line.end = line.terminated ? nl + 1 : text.size();
+    line.raw = text.substr(begin, line.end - begin);
     std::string_view body = text.substr(begin, (line.terminated ? nl : text.size()) - begin);
-    if (begin == 0 && body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);  // UTF-8 byte order mark
+    if (fileStart && body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);  // UTF-8 byte order mark
     body = lx::trim(body);
     if (body.empty()) {
         line.kind = Kind::Blank;
@@ -65,14 +80,16 @@ Line classify(std::string_view text, size_t begin, size_t lastLf) {
     return line;
 }
 
+// Calls f(line) for every line of text until f returns false; false when it did.
 template <class F>
-void forEachClassified(std::string_view text, F&& f) {
+bool forEachClassified(std::string_view text, F&& f, bool fileStart = true) {
     const size_t lastLf = text.rfind('\n');
     for (size_t pos = 0; pos < text.size();) {
-        Line line = classify(text, pos, lastLf);
+        Line line = classify(text, pos, lastLf, fileStart && pos == 0);
         pos = line.end;
-        if (!f(line)) break;
+        if (!f(line)) return false;
     }
+    return true;
 }
 
 // The text with every line end CR LF, as the Windows writer leaves a file it has written (lines split
@@ -180,6 +197,157 @@ bool endsWithBlankLine(std::string_view text) {
     return lx::trim(nl == std::string_view::npos ? text : text.substr(nl + 1)).empty();
 }
 
+// UTF-16 turned into UTF-8 a piece at a time, as decode() turns a whole file.
+class Utf16Pieces {
+public:
+    explicit Utf16Pieces(bool littleEndian) : le_(littleEndian) {}
+    void feed(std::string_view bytes, std::string& out) {
+        for (char b : bytes) {
+            if (!haveByte_) {
+                byte_ = static_cast<unsigned char>(b);
+                haveByte_ = true;
+                continue;
+            }
+            haveByte_ = false;
+            const auto c = static_cast<unsigned char>(b);
+            take(le_ ? static_cast<uint32_t>(byte_ | c << 8) : static_cast<uint32_t>(byte_ << 8 | c), out);
+        }
+    }
+    void finish(std::string& out) {
+        if (high_) appendUtf8(out, 0xFFFD);
+        high_ = 0;
+    }
+
+private:
+    void take(uint32_t unit, std::string& out) {
+        if (high_) {
+            const uint32_t high = high_;
+            high_ = 0;
+            if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                appendUtf8(out, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+                return;
+            }
+            appendUtf8(out, 0xFFFD);  // half a pair
+        }
+        if (unit >= 0xD800 && unit <= 0xDBFF)
+            high_ = unit;
+        else
+            appendUtf8(out, unit >= 0xDC00 && unit <= 0xDFFF ? 0xFFFD : unit);
+    }
+
+    bool le_;
+    bool haveByte_ = false;
+    unsigned char byte_ = 0;
+    uint32_t high_ = 0;
+};
+
+// Splits text handed over a piece at a time into lines as forEachClassified splits a whole text: at
+// LF, and past the last LF (known only at the end) at CR. Keeps at most kMaxKeptLine bytes of a line.
+template <class F>
+class LinePieces {
+public:
+    explicit LinePieces(F& f) : f_(f) {}
+    // False once f has had enough.
+    bool feed(std::string_view text) {
+        while (!text.empty()) {
+            const size_t nl = text.find('\n');
+            keep(text.substr(0, nl == std::string_view::npos ? text.size() : nl));
+            if (nl == std::string_view::npos) break;
+            line_ += '\n';
+            text.remove_prefix(nl + 1);
+            const Line line = classify(line_, 0, line_.size() - 1, first_);
+            first_ = false;
+            const bool more = f_(line);  // before the line's text goes: line looks into it
+            line_.clear();
+            if (!more) return false;
+        }
+        return true;
+    }
+    void finish() { forEachClassified(line_, f_, first_); }
+
+private:
+    void keep(std::string_view part) {
+        line_.append(part.substr(0, kMaxKeptLine - std::min(kMaxKeptLine, line_.size())));
+    }
+    F& f_;
+    std::string line_;
+    bool first_ = true;
+};
+
+// Calls f(line) for every line of the settings file at path, read a piece at a time, until f returns
+// false. The lines are UTF-8 (a UTF-16 file converted); encoding says how the file was stored. False
+// when the file cannot be opened or read.
+template <class F>
+bool forEachFileLine(const std::string& path, Encoding& encoding, F&& f) {
+    encoding = Encoding::Bytes;
+    const int fd = lx::openRegularFile(path);
+    if (fd < 0) return false;
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } close{fd};
+    LinePieces<F> lines(f);
+    std::optional<Utf16Pieces> utf16;
+    std::string piece(kReadPiece, '\0'), decoded;
+    bool start = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, piece.data(), piece.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        std::string_view bytes(piece.data(), static_cast<size_t>(n));
+        if (start && n > 0) {
+            // The byte-order mark is in the first two bytes; a first read of one byte is a file of one.
+            start = false;
+            const auto b0 = static_cast<unsigned char>(bytes[0]);
+            const auto b1 = bytes.size() > 1 ? static_cast<unsigned char>(bytes[1]) : 0;
+            if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF)) {
+                encoding = b0 == 0xFF ? Encoding::Utf16Le : Encoding::Utf16Be;
+                utf16.emplace(encoding == Encoding::Utf16Le);
+                bytes.remove_prefix(2);
+            }
+        }
+        if (n == 0) break;
+        if (utf16) {
+            decoded.clear();
+            utf16->feed(bytes, decoded);
+            bytes = decoded;
+        }
+        if (!lines.feed(bytes)) return true;
+    }
+    if (utf16) {
+        decoded.clear();
+        utf16->finish(decoded);
+        if (!lines.feed(decoded)) return true;
+    }
+    lines.finish();
+    return true;
+}
+
+// The first value of key in the first section of that name, from the lines forEach hands over.
+template <class ForEach>
+std::optional<std::string> findIn(ForEach&& forEach, std::string_view section, std::string_view key) {
+    // The names asked for without their blanks; only the first section of a name counts, as the
+    // Windows reader has it.
+    section = lx::trim(section);
+    key = lx::trim(key);
+    bool inSection = false, sectionSeen = false;
+    std::optional<std::string> found;
+    forEach([&](const Line& line) {
+        if (line.kind == Kind::Section) {
+            if (sectionSeen) return false;  // past the first section of that name
+            inSection = sectionSeen = lx::iequals(line.name, section);
+        } else if (inSection && (line.kind == Kind::Key || line.kind == Kind::Comment) &&
+                   lx::iequals(line.name, key)) {
+            found = std::string(unquote(line.value));  // the first one wins
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
 // Serialises the read, change and rename of the settings writers of one folder (several copies of the
 // program started at once share one Nimbrel.ini): without it one writer's rename drops the key another
 // has just added. The lock is on the folder, whose identity the rename does not change, and is held for
@@ -216,25 +384,7 @@ std::string LinuxProfile::lookup(std::string_view text, std::string_view section
 
 std::optional<std::string> LinuxProfile::find(std::string_view text, std::string_view section,
                                               std::string_view key) {
-    // The names asked for without their blanks; only the first section of a name counts, as the
-    // Windows reader has it.
-    section = lx::trim(section);
-    key = lx::trim(key);
-    bool inSection = false, sectionSeen = false;
-    std::optional<std::string_view> found;
-    forEachClassified(text, [&](const Line& line) {
-        if (line.kind == Kind::Section) {
-            if (sectionSeen) return false;  // past the first section of that name
-            inSection = sectionSeen = lx::iequals(line.name, section);
-        } else if (inSection && (line.kind == Kind::Key || line.kind == Kind::Comment) &&
-                   lx::iequals(line.name, key)) {
-            found = unquote(line.value);  // the first one wins
-            return false;
-        }
-        return true;
-    });
-    if (!found) return std::nullopt;
-    return std::string(*found);
+    return findIn([&](auto&& f) { forEachClassified(text, f); }, section, key);
 }
 
 std::string LinuxProfile::update(std::string_view text, std::string_view section, std::string_view key,
@@ -293,12 +443,10 @@ std::string LinuxProfile::update(std::string_view text, std::string_view section
     return out;
 }
 
-std::string LinuxProfile::read(std::string_view section, std::string_view key, const std::string& path) {
-    auto raw = lx::readWholeFile(path);
-    if (!raw) return {};
-    Encoding encoding;
-    std::string value = lookup(decode(std::move(*raw), encoding), section, key);
-    if (encoding == Encoding::Bytes) {
+namespace {
+// A value as the Windows reader hands it out: at most 254 characters (of a UTF-16 file, its units).
+std::string cutValue(std::string value, bool utf16) {
+    if (!utf16) {
         if (value.size() > kMaxValue) value.resize(kMaxValue);
     } else {
         // Of a UTF-16 file, 254 of its units: whole letters, never half of one's UTF-8 bytes.
@@ -315,22 +463,72 @@ std::string LinuxProfile::read(std::string_view section, std::string_view key, c
     }
     return value;
 }
+}  // namespace
+
+std::optional<LinuxProfile::Text> LinuxProfile::load(const std::string& path) {
+    // The lines that can answer a read, each as the streaming reader keeps it (blank lines dropped):
+    // a sparse gigabyte is a few lines here. A file whose lines would take more than kMaxHeldText is
+    // not held; each read then goes through the file itself.
+    Encoding encoding = Encoding::Bytes;
+    Text text;
+    bool tooBig = false;
+    const bool read = forEachFileLine(path, encoding, [&](const Line& line) {
+        if (line.kind == Kind::Blank) return true;
+        if (text.text.size() + line.raw.size() > kMaxHeldText) {
+            tooBig = true;
+            return false;
+        }
+        text.text.append(line.raw);
+        return true;
+    });
+    if (!read || tooBig) return std::nullopt;
+    text.utf16 = encoding != Encoding::Bytes;
+    return text;
+}
+
+std::string LinuxProfile::valueIn(const Text& text, std::string_view section, std::string_view key) {
+    return cutValue(lookup(text.text, section, key), text.utf16);
+}
+
+std::string LinuxProfile::read(std::string_view section, std::string_view key, const std::string& path) {
+    Encoding encoding = Encoding::Bytes;
+    std::string value =
+        findIn([&](auto&& f) { forEachFileLine(path, encoding, f); }, section, key).value_or(std::string());
+    return cutValue(std::move(value), encoding != Encoding::Bytes);
+}
 
 bool LinuxProfile::store(std::string_view section, std::string_view key, std::string_view value,
                          const std::string& path) {
     const FolderLock lock(path);
     std::string text;
+    auto fail = [&](std::string why) {
+        setWriteFailure(std::move(why));
+        return false;
+    };
     // The Windows writer opens the file itself for writing, so a file the user may not write, or one
     // marked read-only, is refused even where its folder would allow a new file in its place.
     const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno != ENOENT) return false;  // never replace a file we could not open
+        if (errno != ENOENT) return fail(std::strerror(errno));  // never replace a file we could not open
     } else {
         struct stat st;
-        const bool writable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR);
-        auto read = writable ? lx::readOpenFile(fd) : std::nullopt;
+        const bool statted = ::fstat(fd, &st) == 0;
+        const int e = errno;
+        std::string refused;
+        if (!statted)
+            refused = std::strerror(e);
+        else if (!S_ISREG(st.st_mode))
+            refused = "it is not a plain file";
+        else if (!(st.st_mode & S_IWUSR))
+            refused = "it is marked read-only";
+        else if (st.st_size > kMaxRewrittenFile)
+            refused = "it is larger than " + std::to_string(kMaxRewrittenFile / (1024 * 1024)) +
+                      " MB, the most a settings file is rewritten at";
+        auto read = refused.empty() ? lx::readOpenFile(fd) : std::nullopt;
+        const int readError = errno;
         ::close(fd);
-        if (!read) return false;
+        if (!refused.empty()) return fail(refused);
+        if (!read) return fail(std::strerror(readError));
         text = std::move(*read);
     }
     // Changed as the Windows writer changes it: every line end becomes CR LF, and the file keeps its
@@ -341,8 +539,8 @@ bool LinuxProfile::store(std::string_view section, std::string_view key, std::st
     if (updated == lines) return true;
     try {
         lx::writeFileAtomically(path, encode(updated, encoding));
-    } catch (const Failure&) {
-        return false;
+    } catch (const Failure& f) {
+        return fail(f.number() > 0 ? std::strerror(f.number()) : f.description());
     }
     return true;
 }

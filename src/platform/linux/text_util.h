@@ -1,9 +1,10 @@
 #pragma once
 // Small text helpers shared by the Linux backends.
-#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+
+#include "platform/ascii.h"
 
 namespace platform::lx {
 
@@ -17,17 +18,13 @@ inline std::string_view trim(std::string_view s) {
     return s;
 }
 
-inline char lowerAscii(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+// ASCII letters only, whatever the process's locale.
+inline char lowerAscii(char c) { return asciiLower(c); }
 
-inline bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
-}
+inline bool iequals(std::string_view a, std::string_view b) { return equalsIgnoringAsciiCase(a, b); }
 
 inline bool startsWithNoCase(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && iequals(s.substr(0, prefix.size()), prefix);
+    return startsWithIgnoringAsciiCase(s, prefix);
 }
 
 // An environment variable's value; empty text when it is unset.
@@ -37,7 +34,7 @@ inline std::string nonEmptyEnv(const char* name) {
 }
 
 inline bool endsWithNoCase(std::string_view s, std::string_view suffix) {
-    return s.size() >= suffix.size() && iequals(s.substr(s.size() - suffix.size()), suffix);
+    return endsWithIgnoringAsciiCase(s, suffix);
 }
 
 // Calls f(line) for every line of text, without its LF or CR LF ending.

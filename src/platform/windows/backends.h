@@ -33,7 +33,12 @@ public:
     void createFolder(const std::string& path) override;
     void appendText(const std::string& path, std::string_view text) override;
     void writeFileAtomic(const std::string& path, std::string_view bytes) override;
-    void writeOwnerOnlyFileAtomic(const std::string& path, std::string_view bytes) override;
+    void writeOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly = false) override;
+    bool createOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly = false) override;
+    void appendOwnText(const std::string& path, std::string_view text) override;
+    size_t removeStaleTemporaryFiles(const std::string& folder,
+                                     const std::function<bool(std::string_view finalName)>& ours,
+                                     int64_t maxAgeSeconds) override;
     std::string readFile(const std::string& path) override;
     void removeFile(const std::string& path) override;
     std::vector<FileInfo> list(const std::string& folder) override;
@@ -42,6 +47,8 @@ public:
     std::optional<FileInfo> fileInfo(const std::string& path) override;
     std::unique_ptr<InputFile> openForReading(const std::string& path) override;
     std::unique_ptr<PartialFile> createPartialFile(const std::string& path) override;
+    std::optional<FolderStamp> folderStamp(const std::string& folder) override;
+    std::unique_ptr<HeldFolderLock> lockFolder(const std::string& folder) override;
 };
 
 // Registry values. Machine facts (the Windows NT version key, the hardware and system keys) are read

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -50,11 +52,104 @@ void writeAll(HANDLE h, const char* data, size_t size, const std::string& path) 
     }
 }
 
-// A name in the file's own folder that no other writer picks.
+// A name in the file's own folder that no other writer picks, of the form temporaryFileFinalName()
+// reads back.
 std::string temporaryName(const std::string& path) {
     static LONG counter = 0;
     const LONG n = InterlockedIncrement(&counter);
-    return path + ".tmp" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(n);
+    const size_t cut = path.find_last_of("\\/");
+    const std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+    const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+    LARGE_INTEGER ticks{};
+    QueryPerformanceCounter(&ticks);
+    return folder + temporaryFileName(name, GetCurrentProcessId(), static_cast<unsigned>(n),
+                                      static_cast<unsigned long>(ticks.QuadPart), ".tmp");
+}
+
+// The temporary files of this process, for the console's Ctrl+C, Ctrl+Break and close (the end of a
+// console program a user can ask for) to remove: a fixed table, as the handler runs beside the writer.
+// A longer name is not registered: the start after the next removes it by its age.
+constexpr int kTemporarySlots = 32;
+constexpr size_t kTemporaryPathMax = 1024;
+struct TemporarySlot {
+    volatile LONG state = 0;  // 0 free, 1 being filled, 2 names a file
+    wchar_t path[kTemporaryPathMax];
+};
+TemporarySlot g_temporaries[kTemporarySlots];
+
+BOOL WINAPI onConsoleEnding(DWORD event) {
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT ||
+        event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
+        for (auto& slot : g_temporaries)
+            if (InterlockedCompareExchange(&slot.state, 2, 2) == 2) DeleteFileW(slot.path);
+    }
+    return FALSE;  // the default handling (the end of the process) follows
+}
+
+class RegisteredTemporary {
+public:
+    explicit RegisteredTemporary(const std::wstring& path) {
+        static const BOOL installed = SetConsoleCtrlHandler(onConsoleEnding, TRUE);
+        (void)installed;
+        if (path.size() >= kTemporaryPathMax) return;
+        for (int i = 0; i < kTemporarySlots; ++i) {
+            if (InterlockedCompareExchange(&g_temporaries[i].state, 1, 0) != 0) continue;
+            std::copy(path.begin(), path.end(), g_temporaries[i].path);
+            g_temporaries[i].path[path.size()] = L'\0';
+            InterlockedExchange(&g_temporaries[i].state, 2);
+            slot_ = i;
+            return;
+        }
+    }
+    ~RegisteredTemporary() {
+        if (slot_ >= 0) InterlockedExchange(&g_temporaries[slot_].state, 0);
+    }
+    RegisteredTemporary(const RegisteredTemporary&) = delete;
+    RegisteredTemporary& operator=(const RegisteredTemporary&) = delete;
+
+private:
+    int slot_ = -1;
+};
+
+// The final path of an open handle, without the "\\?\" prefix; empty when it cannot be had.
+std::wstring finalPathOf(HANDLE h) {
+    std::wstring out(32768, L'\0');
+    const DWORD n = GetFinalPathNameByHandleW(h, out.data(), 32768, FILE_NAME_NORMALIZED);
+    if (n == 0 || n >= 32768) return {};
+    out.resize(n);
+    if (out.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        out = L"\\" + out.substr(7);
+    else if (out.rfind(L"\\\\?\\", 0) == 0)
+        out = out.substr(4);
+    return out;
+}
+
+bool sameNameIgnoringCase(std::wstring_view a, std::wstring_view b) {
+    return a.size() == b.size() && CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                                        static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Whether the file open on h is the entry path names in its folder, and not a file that a link (a
+// reparse point, or a link of the system below, as Wine's) under that name leads to. The folders on
+// the way may be links: the folder's own final path is the one compared with.
+bool isTheEntryItself(HANDLE h, const std::string& path) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(h, &info)) return false;
+    if (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) return false;
+    const std::wstring wide = win::widePath(path);
+    const size_t cut = wide.find_last_of(L"\\/");
+    const std::wstring folder = cut == std::wstring::npos ? L"." : wide.substr(0, cut == 0 ? 1 : cut);
+    const std::wstring name = cut == std::wstring::npos ? wide : wide.substr(cut + 1);
+    Handle dir(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const std::wstring file = finalPathOf(h);
+    if (!dir.valid() || file.empty()) return true;  // nothing better to compare with: the flags decided
+    std::wstring expected = finalPathOf(dir.get());
+    if (expected.empty()) return true;
+    if (expected.back() != L'\\') expected += L'\\';
+    expected += name;
+    return sameNameIgnoringCase(file, expected);
 }
 
 // Where bytes written to a name a user gave go: a file on disk (or a new name) is replaced through a
@@ -125,10 +220,46 @@ private:
     SECURITY_ATTRIBUTES attributes_{};
 };
 
+// A file of the program's own name written whole beside it and then renamed over the entry itself
+// (replace) or put there only when the name is free; never through a link.
+bool writeOwn(const std::string& path, std::string_view bytes, bool replace, bool ownerOnly) {
+    const std::string temp = temporaryName(path);
+    const std::wstring wideTemp = win::widePath(temp);
+    std::optional<OwnerOnlyDescriptor> owner;
+    if (ownerOnly) owner.emplace();
+    RegisteredTemporary registered(wideTemp);  // before it exists: Ctrl+C may come at any point
+    // The rename keeps the temporary file's descriptor: the final name is never readable by others.
+    Handle h(CreateFileW(wideTemp.c_str(), GENERIC_WRITE | (owner ? WRITE_DAC : 0), 0,
+                         owner ? owner->attributes() : nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!h.valid()) win::raiseWin32(GetLastError(), "Cannot write " + path);
+    if (owner && !owner->applyTo(h.get())) {
+        const DWORD e = GetLastError();
+        h.close();
+        DeleteFileW(wideTemp.c_str());
+        win::raiseWin32(e, "Cannot make " + temp + " readable by its owner only");
+    }
+    try {
+        writeAll(h.get(), bytes.data(), bytes.size(), path);
+        if (!FlushFileBuffers(h.get())) win::raiseWin32(GetLastError(), "Cannot write " + path);
+    } catch (...) {
+        h.close();
+        DeleteFileW(wideTemp.c_str());
+        throw;
+    }
+    h.close();
+    // A rename moves the entry: over a link it replaces the link, and the file the link named stays.
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (MoveFileExW(wideTemp.c_str(), win::widePath(path).c_str(), flags)) return true;
+    const DWORD e = GetLastError();
+    DeleteFileW(wideTemp.c_str());
+    if (!replace && (e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS)) return false;
+    win::raiseWin32(e, "Cannot write " + path);
+}
+
 class WindowsPartialFile : public PartialFile {
 public:
-    explicit WindowsPartialFile(const std::string& path, bool ownerOnly = false)
-        : given_(path), h_(INVALID_HANDLE_VALUE) {
+    explicit WindowsPartialFile(const std::string& path) : given_(path), h_(INVALID_HANDLE_VALUE) {
         WriteTarget target = resolveWriteTarget(path);
         if (target.replace.empty()) {
             through_ = true;
@@ -138,19 +269,10 @@ public:
         }
         final_ = target.replace;
         temp_ = temporaryName(final_);
-        std::optional<OwnerOnlyDescriptor> owner;
-        if (ownerOnly) owner.emplace();
-        // The rename keeps the temporary file's descriptor: the final name is never readable by others.
-        h_.reset(CreateFileW(win::widePath(temp_).c_str(), GENERIC_WRITE | (owner ? WRITE_DAC : 0), 0,
-                             owner ? owner->attributes() : nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                             nullptr));
+        registered_ = std::make_unique<RegisteredTemporary>(win::widePath(temp_));  // before it exists
+        h_.reset(CreateFileW(win::widePath(temp_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!h_.valid()) win::raiseWin32(GetLastError(), "Cannot create " + temp_);
-        if (owner && !owner->applyTo(h_.get())) {
-            const DWORD e = GetLastError();
-            h_.close();
-            DeleteFileW(win::widePath(temp_).c_str());
-            win::raiseWin32(e, "Cannot make " + temp_ + " readable by its owner only");
-        }
     }
     ~WindowsPartialFile() override {
         if (!committed_ && !through_) {
@@ -179,6 +301,7 @@ private:
     Handle h_;
     bool through_ = false;
     bool committed_ = false;
+    std::unique_ptr<RegisteredTemporary> registered_;  // while temp_ is on disk
 };
 
 }  // namespace
@@ -252,14 +375,76 @@ void WindowsFileSystem::appendText(const std::string& path, std::string_view tex
     writeAll(h.get(), text.data(), text.size(), path);
 }
 
-void WindowsFileSystem::writeFileAtomic(const std::string& path, std::string_view bytes) {
-    WindowsPartialFile file(path);
-    file.write(bytes.data(), bytes.size());
-    file.commit();
+void WindowsFileSystem::writeOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly) {
+    writeOwn(path, bytes, true, ownerOnly);
 }
 
-void WindowsFileSystem::writeOwnerOnlyFileAtomic(const std::string& path, std::string_view bytes) {
-    WindowsPartialFile file(path, true);
+bool WindowsFileSystem::createOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly) {
+    return writeOwn(path, bytes, false, ownerOnly);
+}
+
+void WindowsFileSystem::appendOwnText(const std::string& path, std::string_view text) {
+    const std::string what = "Cannot write " + path;
+    const std::wstring wide = win::widePath(path);
+    // A new file first: an exclusive creation never goes through a link, not even a dangling one (which
+    // an opening that may create would follow, making its target). Then the entry that is there, the
+    // reparse point itself rather than what it leads to, so that it can be refused.
+    const DWORD access = FILE_APPEND_DATA | FILE_READ_ATTRIBUTES;
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+    Handle h(CreateFileW(wide.c_str(), access, FILE_SHARE_READ, nullptr, CREATE_NEW, flags, nullptr));
+    if (!h.valid()) {
+        const DWORD created = GetLastError();
+        if (created != ERROR_FILE_EXISTS && created != ERROR_ALREADY_EXISTS) win::raiseWin32(created, what);
+        h.reset(CreateFileW(wide.c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING, flags, nullptr));
+        if (!h.valid()) {
+            const DWORD e = GetLastError();
+            if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND)
+                raise(ERROR_CANT_ACCESS_FILE,
+                      what + ": it is a link, and the program writes its own files only in their own folder");
+            win::raiseWin32(e, what);
+        }
+    }
+    if (GetFileType(h.get()) != FILE_TYPE_DISK)
+        raise(ERROR_INVALID_PARAMETER, what + ": it is not a regular file");
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(h.get(), &info)) win::raiseWin32(GetLastError(), what);
+    if (!isTheEntryItself(h.get(), path))
+        raise(ERROR_CANT_ACCESS_FILE,
+              what + ": it is a link, and the program writes its own files only in their own folder");
+    if (info.nNumberOfLinks > 1)
+        raise(ERROR_CANT_ACCESS_FILE, what +
+                                          ": the file has other names too (a hard link), and the program "
+                                          "writes its own files only in their own folder");
+    writeAll(h.get(), text.data(), text.size(), path);
+}
+
+size_t WindowsFileSystem::removeStaleTemporaryFiles(
+    const std::string& folder, const std::function<bool(std::string_view finalName)>& ours,
+    int64_t maxAgeSeconds) {
+    std::string base = folder;
+    if (!base.empty() && base.back() != '\\' && base.back() != '/') base += '\\';
+    FILETIME nowTime;
+    GetSystemTimeAsFileTime(&nowTime);
+    const int64_t now = unixSeconds(nowTime);
+    size_t removed = 0;
+    WIN32_FIND_DATAW data;
+    HANDLE h = FindFirstFileW(win::widePath(base + ".*").c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    do {
+        const std::string name = win::narrow(data.cFileName);
+        const auto finalName = temporaryFileFinalName(name);
+        if (!finalName || !ours(*finalName)) continue;
+        // A link of such a name (a reparse point) is no file of ours: it stays, and is not looked through.
+        if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+        if (now - unixSeconds(data.ftLastWriteTime) <= maxAgeSeconds) continue;
+        if (DeleteFileW(win::widePath(base + name).c_str())) ++removed;
+    } while (FindNextFileW(h, &data));
+    FindClose(h);
+    return removed;
+}
+
+void WindowsFileSystem::writeFileAtomic(const std::string& path, std::string_view bytes) {
+    WindowsPartialFile file(path);
     file.write(bytes.data(), bytes.size());
     file.commit();
 }
@@ -379,6 +564,69 @@ std::unique_ptr<InputFile> WindowsFileSystem::openForReading(const std::string& 
 
 std::unique_ptr<PartialFile> WindowsFileSystem::createPartialFile(const std::string& path) {
     return std::make_unique<WindowsPartialFile>(path);
+}
+
+}  // namespace platform
+
+namespace platform {
+
+std::optional<FolderStamp> WindowsFileSystem::folderStamp(const std::string& folder) {
+    Handle h(CreateFileW(win::widePath(folder).c_str(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!h.valid() || !GetFileInformationByHandle(h.get(), &info) ||
+        !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return std::nullopt;
+    FolderStamp s;
+    s.volume = info.dwVolumeSerialNumber;
+    s.id = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    const uint64_t written = (uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                             info.ftLastWriteTime.dwLowDateTime;  // 100 ns since 1601
+    s.modified = s.changed = static_cast<int64_t>(written - 116'444'736'000'000'000ULL) * 100;
+    // NTFS and ReFS set a folder's last-write time on every change of its entries, from the system
+    // time, which moves by clock ticks (about 16 ms); FAT keeps no such time, a share the server's.
+    wchar_t fsName[MAX_PATH + 1] = L"";
+    wchar_t root[MAX_PATH + 1] = L"";
+    const bool local = GetVolumePathNameW(win::widePath(folder).c_str(), root, MAX_PATH + 1) &&
+                       GetDriveTypeW(root) == DRIVE_FIXED;
+    if (GetVolumeInformationByHandleW(h.get(), nullptr, 0, nullptr, nullptr, nullptr, fsName, MAX_PATH + 1) &&
+        local && (std::wstring_view(fsName) == L"NTFS" || std::wstring_view(fsName) == L"ReFS")) {
+        FILETIME nowTime;
+        GetSystemTimeAsFileTime(&nowTime);
+        const uint64_t now = (uint64_t{nowTime.dwHighDateTime} << 32) | nowTime.dwLowDateTime;
+        s.settled = now > written + 400'000;  // 40 ms: more than two ticks
+    }
+    return s;
+}
+
+namespace {
+
+class WindowsFolderLock : public HeldFolderLock {
+public:
+    explicit WindowsFolderLock(HANDLE h) : h_(h) {}
+
+private:
+    Handle h_;  // the lock file, open without sharing and deleted on close
+};
+
+}  // namespace
+
+std::unique_ptr<HeldFolderLock> WindowsFileSystem::lockFolder(const std::string& folder) {
+    std::string path = folder;
+    if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+    path += "lock";
+    const std::wstring wide = win::widePath(path);
+    // An open without sharing is the lock; a link of that name is opened as itself, never followed.
+    for (int tries = 0; tries < 1000; ++tries) {
+        HANDLE h = CreateFileW(
+            wide.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (h != INVALID_HANDLE_VALUE) return std::make_unique<WindowsFolderLock>(h);
+        if (GetLastError() != ERROR_SHARING_VIOLATION && GetLastError() != ERROR_ACCESS_DENIED) break;
+        Sleep(1);
+    }
+    return nullptr;
 }
 
 }  // namespace platform

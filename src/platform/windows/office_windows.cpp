@@ -14,7 +14,7 @@ std::optional<std::string> WindowsOffice::applicationVersion(const std::string& 
     win::ComPtr<IDispatch> app;
     bool started = false;
     // A running Word answers for itself, and is left running.
-    if (_wcsicmp(id.c_str(), L"Word.Application") == 0) {
+    if (CompareStringOrdinal(id.c_str(), -1, L"Word.Application", -1, TRUE) == CSTR_EQUAL) {
         win::ComPtr<IUnknown> running;
         if (SUCCEEDED(GetActiveObject(clsid, nullptr, running.out())))
             running->QueryInterface(IID_IDispatch, app.outVoid());

@@ -28,8 +28,11 @@ std::string WindowsProfile::read(std::string_view section, std::string_view key,
 
 bool WindowsProfile::store(std::string_view section, std::string_view key, std::string_view value,
                            const std::string& path) {
-    return WritePrivateProfileStringW(win::widen(section).c_str(), win::widen(key).c_str(),
-                                      win::widen(value).c_str(), profilePath(path).c_str()) != 0;
+    if (WritePrivateProfileStringW(win::widen(section).c_str(), win::widen(key).c_str(),
+                                   win::widen(value).c_str(), profilePath(path).c_str()))
+        return true;
+    setWriteFailure(win::errorText(GetLastError()));
+    return false;
 }
 
 }  // namespace platform

@@ -147,7 +147,7 @@ bool saveActiveWindowBitmap(const std::string& path) {
     bytes.append(reinterpret_cast<const char*>(&header), sizeof header);
     bytes += pixels;
     try {
-        WindowsFileSystem().writeFileAtomic(path, bytes);
+        WindowsFileSystem().writeOwnFile(path, bytes);  // a name of the program's own
     } catch (...) {
         return false;
     }

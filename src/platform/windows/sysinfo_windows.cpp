@@ -2,6 +2,7 @@
 // After windows.h, which it needs.
 #include <lm.h>
 
+#include "platform/ascii.h"
 #include "platform/windows/backends.h"
 #include "platform/windows/com.h"
 #include "platform/windows/win_text.h"
@@ -125,8 +126,7 @@ std::string WindowsSystemInfo::programFolder() {
 
 std::string WindowsSystemInfo::executableName() {
     std::string name = executableDisplayName();
-    if (name.size() > 4 && _stricmp(name.c_str() + name.size() - 4, ".exe") == 0)
-        name.resize(name.size() - 4);
+    if (name.size() > 4 && platform::endsWithIgnoringAsciiCase(name, ".exe")) name.resize(name.size() - 4);
     return name;
 }
 

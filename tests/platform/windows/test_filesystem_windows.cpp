@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/failure.h"
@@ -87,7 +88,7 @@ TEST(WindowsFileSystem, AnOwnerOnlyFileAllowsItsUserAloneAndInheritsNothing) {
     platform::WindowsFileSystem fs;
     const std::string path = base.file("NB-1.map.txt");
     fs.writeFileAtomic(path, "old");  // replaced: its rights are not kept
-    fs.writeOwnerOnlyFileAtomic(path, "computer-1\tORION\r\n");
+    fs.writeOwnFile(path, "computer-1\tORION\r\n", true);
     EXPECT_EQ(fs.readFile(path), "computer-1\tORION\r\n");
     const std::vector<std::string> sids = allowedSids(path);
     EXPECT_NE(std::find(sids.begin(), sids.end(), processUserSid()), sids.end());
@@ -192,6 +193,139 @@ TEST(WindowsFileSystem, NamesComeFromOneSearchAndOneEntrysFactsOnRequest) {
     while (const size_t n = in->read(buffer, sizeof buffer)) back.append(buffer, n);
     EXPECT_EQ(back, "12345");
     EXPECT_THROW(fs.openForReading(base.file("missing.log")), platform::Failure);
+}
+
+// A folder's stamp: its identity stays, its last-write time moves with every entry made, removed or
+// renamed in it, and it settles once the system time has moved past it.
+TEST(WindowsFileSystem, AFolderStampMovesWithEveryChangeOfItsEntriesAndSettles) {
+    nimbrel::wintest::TempFolder base;
+    platform::WindowsFileSystem fs;
+    const std::string folder = base.file("Logs");
+    fs.createFolder(folder);
+    auto settledStamp = [&] {
+        std::optional<platform::FolderStamp> s = fs.folderStamp(folder);
+        for (int tries = 0; s && !s->settled && tries < 400; ++tries) {
+            Sleep(5);
+            s = fs.folderStamp(folder);
+        }
+        return s;
+    };
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"made", [&] { fs.writeFileAtomic(folder + "\\NB-1.log", "x"); }},
+        {"renamed",
+         [&] {
+             EXPECT_TRUE(MoveFileW(std::wstring(folder.begin(), folder.end()).append(L"\\NB-1.log").c_str(),
+                                   std::wstring(folder.begin(), folder.end()).append(L"\\NB-2.log").c_str()));
+         }},
+        {"removed", [&] { fs.removeFile(folder + "\\NB-2.log"); }},
+    };
+    for (const auto& [what, change] : changes) {
+        const auto before = settledStamp();
+        ASSERT_TRUE(before && before->settled) << what;
+        change();
+        const auto after = fs.folderStamp(folder);
+        ASSERT_TRUE(after);
+        EXPECT_FALSE(after->sameFolderState(*before)) << what;
+        EXPECT_EQ(after->volume, before->volume);
+        EXPECT_EQ(after->id, before->id);
+    }
+    EXPECT_FALSE(fs.folderStamp(base.file("missing")));
+}
+
+// One holder at a time; the next gets the lock once the first lets go.
+TEST(WindowsFileSystem, AFolderLockHasOneHolderAtATime) {
+    nimbrel::wintest::TempFolder base;
+    platform::WindowsFileSystem fs;
+    auto first = fs.lockFolder(base.path());
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(fs.lockFolder(base.path()));  // after about a second of waiting
+    first.reset();
+    EXPECT_TRUE(fs.lockFolder(base.path()));
+    EXPECT_FALSE(fs.lockFolder(base.file("missing")));
+}
+
+namespace {
+std::string readAll(const std::string& path) {
+    platform::WindowsFileSystem fs;
+    return fs.readFile(path);
+}
+
+}  // namespace
+
+TEST(WindowsOwnFiles, ANewFileTakesAFreeNameOnceAndNeverReplaces) {
+    nimbrel::wintest::TempFolder dir;
+    platform::WindowsFileSystem fs;
+    EXPECT_TRUE(fs.createOwnFile(dir.file("NB-1.log"), "first"));
+    EXPECT_FALSE(fs.createOwnFile(dir.file("NB-1.log"), "second"));
+    EXPECT_EQ(readAll(dir.file("NB-1.log")), "first");
+    fs.createFolder(dir.file("NB-2.log"));
+    EXPECT_FALSE(fs.createOwnFile(dir.file("NB-2.log"), "x"));
+    fs.writeOwnFile(dir.file("NB-1.log"), "replaced");
+    EXPECT_EQ(readAll(dir.file("NB-1.log")), "replaced");
+    EXPECT_THROW(fs.writeOwnFile(dir.file("NB-2.log"), "x"), platform::Failure);
+    fs.appendOwnText(dir.file("NB-ErrorLog-PC-1.txt"), "one");
+    fs.appendOwnText(dir.file("NB-ErrorLog-PC-1.txt"), "two");
+    EXPECT_EQ(readAll(dir.file("NB-ErrorLog-PC-1.txt")), "onetwo");
+    // No temporary file left beside them.
+    std::vector<std::string> names;
+    for (const auto& e : fs.list(dir.path())) names.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"NB-1.log", "NB-2.log", "NB-ErrorLog-PC-1.txt"}));
+}
+
+// A link planted under a name of the program's own: replaced or refused, never written through.
+TEST(WindowsOwnFiles, ALinkUnderTheNameIsNeverWrittenThrough) {
+    // Wine makes no links from the Windows side: scripts/test-windows plants them (the system's own
+    // symbolic links, which Wine follows as any file name) in this folder beforehand.
+    const char* planted = getenv("NIMBREL_TEST_LINKS");
+    if (!planted) GTEST_SKIP() << "NIMBREL_TEST_LINKS names no folder of planted links";
+    const std::string logs = std::string(planted) + "\\logs\\";
+    const std::string elsewhere = std::string(planted) + "\\elsewhere\\";
+    platform::WindowsFileSystem fs;
+    ASSERT_EQ(readAll(elsewhere + "passwd"), "root:x:0:0");
+    fs.writeOwnFile(logs + "NB-1.log", "the log");
+    EXPECT_FALSE(fs.createOwnFile(logs + "NB-2.log", "the log"));
+    for (const char* name : {"NB-ErrorLog-PC-1.txt", "NB-ErrorLog-PC-2.txt"}) {
+        try {
+            fs.appendOwnText(logs + name, "record");
+            ADD_FAILURE() << "appended through " << name;
+        } catch (const platform::Failure& f) {
+            EXPECT_NE(f.description().find("link"), std::string::npos) << f.description();
+        }
+    }
+    EXPECT_EQ(readAll(logs + "NB-1.log"), "the log");
+    EXPECT_EQ(readAll(elsewhere + "passwd"), "root:x:0:0");
+    // Nothing made beside it: the dangling link's target was not created.
+    EXPECT_EQ(fs.list(elsewhere).size(), 1u);
+}
+
+TEST(WindowsOwnFiles, StaleTemporaryFilesGoByTheirFormAndAge) {
+    nimbrel::wintest::TempFolder dir;
+    platform::WindowsFileSystem fs;
+    // A temporary file as the backend names it, left by a write that never finished.
+    const std::string stale = dir.file(".NB-20261224-093015.log.4242.0.1f3a.tmp");
+    const std::string fresh = dir.file(".NB-20261224-093016.log.4242.1.1f3a.tmp");
+    const std::string other = dir.file(".Other.log.4242.0.1f3a.tmp");
+    for (const auto& p : {stale, fresh, other}) fs.writeFileAtomic(p, "partial");
+    for (const auto& p : {stale, other}) {
+        const std::wstring w(p.begin(), p.end());
+        HANDLE h = CreateFileW(w.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        FILETIME now;
+        GetSystemTimeAsFileTime(&now);
+        ULARGE_INTEGER t{{now.dwLowDateTime, now.dwHighDateTime}};
+        t.QuadPart -= 2ull * 24 * 3600 * 10'000'000;
+        FILETIME old{t.LowPart, t.HighPart};
+        ASSERT_TRUE(SetFileTime(h, nullptr, nullptr, &old));
+        CloseHandle(h);
+    }
+    const size_t removed = fs.removeStaleTemporaryFiles(
+        dir.path(), [](std::string_view n) { return n.starts_with("NB-"); }, 24 * 3600);
+    EXPECT_EQ(removed, 1u);
+    EXPECT_FALSE(fs.attributes(stale).has_value());
+    EXPECT_TRUE(fs.attributes(fresh).has_value());
+    EXPECT_TRUE(fs.attributes(other).has_value());
 }
 
 }  // namespace

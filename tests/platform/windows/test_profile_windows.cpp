@@ -75,4 +75,14 @@ TEST(WindowsProfile, FileInAFolderWithANonAsciiName) {
     EXPECT_EQ(profile.read("General", "AutoSend", base.file("missing.ini")), "");
 }
 
+TEST(WindowsProfile, AWriteThatFailsSaysWhy) {
+    // Start-up names the reason when it cannot write the defaults.
+    nimbrel::wintest::TempFolder dir;
+    platform::WindowsProfile profile;
+    EXPECT_FALSE(profile.write("General", "AutoSend", "1", dir.file("missing\\Nimbrel.ini")));
+    EXPECT_FALSE(profile.writeFailure().empty());
+    ASSERT_TRUE(profile.write("General", "AutoSend", "1", dir.file("Nimbrel.ini")));
+    EXPECT_EQ(profile.writeFailure(), "");
+}
+
 }  // namespace

@@ -78,7 +78,7 @@ TEST(ReportAccpac, TheSampleWorkstationIsReportedToTheCharacter) {
               "2.\tSAMLTD (Company Database: Sample Company Ltd., System Database: SAMSYS)\r\n");
     const auto logs = w.saved(".log");
     ASSERT_EQ(logs.size(), 1u);
-    EXPECT_EQ(readFile(w.dir.file("Logs/" + logs[0])), r.out);
+    EXPECT_EQ(readFile(w.dir.file("Logs/" + logs[0])), r.printedLog());
     EXPECT_TRUE(w.saved("ErrorLog").empty());
 }
 
@@ -111,7 +111,7 @@ TEST(ReportAccpac, MalformedProfileAndCatalogueAreRecordedAndTheLogIsSaved) {
         << r.err;
     EXPECT_NE(r.out.find("\r\n== ACCPAC Modules in Active Company (Count: 0) ==\r\n"), std::string::npos);
     EXPECT_NE(r.out.find("\tGeneral Ledger\r\n"), std::string::npos);  // a licence, named by the catalogue
-    EXPECT_EQ(r.out.substr(r.out.size() - 80), std::string(80, '='));
+    EXPECT_EQ(r.printedLog().substr(r.printedLog().size() - 80), std::string(80, '='));
     EXPECT_EQ(w.saved(".log").size(), 1u);
     EXPECT_FALSE(w.saved("ErrorLog").empty());
 }
