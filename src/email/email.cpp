@@ -12,6 +12,7 @@ namespace nimbrel::modOutlook {
 
 namespace {
 const char* const kNotFound = "Outlook not found. Email NOT sent!";
+const char* const kNoOutlook = "Not installed";
 
 std::string reasonOf(platform::MailFailure failure) {
     using F = platform::MailFailure;
@@ -77,7 +78,10 @@ bool AutoSendOn(App& app) { return isOne(app.setting(Setting::AutoSend)); }
 
 platform::MailServer MailServerSettings(App& app, const Redaction* hidden) {
     platform::MailServer server;
-    if (std::string url = modINI::Read(app, OptionalSetting::SmtpUrl); !url.empty()) server.url = url;
+    if (std::string url = modINI::Read(app, OptionalSetting::SmtpUrl); !url.empty()) {
+        server.url = url;
+        server.named = true;
+    }
     server.requireTls = isOne(modINI::Read(app, OptionalSetting::RequireTLS));
     server.from = modINI::Read(app, OptionalSetting::From);
     if (hidden) {
@@ -96,10 +100,16 @@ std::string OutcomeText(platform::MailFailure failure) {
     return "Email NOT sent! " + reasonOf(failure);
 }
 
+bool MailProgramSetUp(App& app) {
+    // A named SMTP server (and Linux's SMTP client always) is the administrator's choice, whatever Office
+    // was found. Outlook's own gate is the last run's Outlook row: "Not installed" turns e-mail off, while
+    // the empty row before any run does not (the send step then finds out whether Outlook starts).
+    return !app.platform.mail.usesOutlook(MailServerSettings(app)) || app.probes.office.outlook != kNoOutlook;
+}
+
 bool EmailAvailable(App& app) {
-    // The gate is the mail client itself: without one the command does nothing at all. A second command
-    // while a send pumps the window would send the same log twice.
-    return app.platform.mail.available() && !app.email.sending;
+    // A second command while a send pumps the window would send the same log twice.
+    return !app.email.sending && MailProgramSetUp(app);
 }
 
 std::string Signature() {
@@ -149,7 +159,8 @@ void SendEmail(App& app, const std::string& attachmentBase, const std::string& i
         ui.setStatus(state.status);
     };
     ui.setStatus("Intialising Outlook ...");
-    if (!app.platform.mail.available()) {
+    const platform::MailServer server = MailServerSettings(app);
+    if (!app.platform.mail.available(server)) {
         finish(platform::MailFailure::ClientUnavailable, "no mail client");
         return;
     }

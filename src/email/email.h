@@ -13,7 +13,10 @@ namespace modOutlook {
 void EmailMenu(App& app);
 // The same with the choice of the Email Preview window's check box.
 void EmailMenu(App& app, bool hidePersonalDetails);
-// The Email command would do something now (a mail client, no send under way); Email Preview likewise.
+// A mail program is set up: SMTP with a named server (on Linux always), or Outlook while the last run's
+// Outlook row is not "Not installed". Without one the Email command does nothing at all.
+bool MailProgramSetUp(App& app);
+// The Email command would do something now: a mail program set up, no send under way.
 bool EmailAvailable(App& app);
 // AutoSend=1 (and no other value): a run ends with the Email command, which then sends without asking
 // and without an introduction.

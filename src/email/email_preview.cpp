@@ -9,7 +9,27 @@
 namespace nimbrel {
 
 EmailPreviewPresenter::EmailPreviewPresenter(App& app) : app_(app), hide_(modOutlook::RedactOn(app)) {
+    canSend_ = modOutlook::MailProgramSetUp(app);
+    if (!canSend_) {
+        std::string ini = app.facts.settingsPath;
+        if (const size_t cut = ini.find_last_of("/\\"); cut != std::string::npos) ini = ini.substr(cut + 1);
+        noMailNote_ =
+            "No mail program is set up, so this message cannot be sent from here. To set one up, "
+            "install Outlook, or name an SMTP server as SmtpUrl in the [Mail] section of " +
+            ini + ". Meanwhile you can attach the log files to a message of your own.";
+    }
     compose();
+}
+
+bool EmailPreviewPresenter::showLogFiles() {
+    showFilesProblem_.clear();
+    const std::string stamp = app_.run.logStamp;
+    const bool saved = !stamp.empty() && app_.run.saveFailure.empty();
+    const std::string target = saved ? SavedLogBasePath(app_, stamp) + ".log" : app_.facts.logsFolder;
+    if (app_.platform.fs.showInFileManager(target)) return true;
+    showFilesProblem_ =
+        "No file manager could be opened. The log files are in " + app_.facts.logsFolder + ".";
+    return false;
 }
 
 void EmailPreviewPresenter::setHidePersonalDetails(bool hide) {
@@ -57,6 +77,7 @@ void EmailPreviewPresenter::compose() {
 }
 
 bool EmailPreviewPresenter::send() {
+    if (!canSend_) return false;
     const int before = app_.email.attempts;
     modOutlook::EmailMenu(app_, hide_);
     return app_.email.attempts != before;

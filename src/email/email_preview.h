@@ -21,6 +21,7 @@ public:
     static constexpr const char* kHideCaption = "&Hide personal details";
     static constexpr const char* kSendCaption = "&Send";
     static constexpr const char* kCloseCaption = "&Close";
+    static constexpr const char* kShowFilesCaption = "Show the log &files";
 
     // Composes the message; the check box starts from the Mail section's Redact setting.
     explicit EmailPreviewPresenter(App& app);
@@ -44,9 +45,19 @@ public:
     // The document the .rtf attachment renders, whole or redacted; a window may attach a pane to it.
     SessionLog& document() { return document_; }
 
+    // A mail program is set up, so Send is offered; without one the window only shows what would be sent.
+    bool canSend() const { return canSend_; }
+    // Without a mail program: the line that says so and how to set one up; empty with one.
+    const std::string& noMailNote() const { return noMailNote_; }
+    // Opens the Logs folder in the file manager with the saved log selected (the folder alone before any
+    // log was saved), so the files can be attached by hand. False, with why in showFilesProblem(), when
+    // no file manager could be opened.
+    bool showLogFiles();
+    const std::string& showFilesProblem() const { return showFilesProblem_; }
+
     // File, Email with the shown choice: its question, texts and outcomes. True when a send was tried
     // (its outcome is in the main window's status bar), so the window closes; false when nothing was
-    // sent (the question answered No, e-mail disabled), so it stays.
+    // sent (the question answered No, e-mail disabled, no mail program), so it stays.
     bool send();
 
 private:
@@ -54,7 +65,8 @@ private:
 
     App& app_;
     bool hide_ = false;
-    std::string recipient_, subject_, body_, attachmentsNote_;
+    bool canSend_ = true;
+    std::string recipient_, subject_, body_, attachmentsNote_, noMailNote_, showFilesProblem_;
     std::vector<Attachment> attachments_;
     SessionLog document_;
 };

@@ -111,8 +111,9 @@ void MainPresenter::Command(MainCommand command, MainCommandView& view) {
             mnuEmail_Click();
             return;
         case MainCommand::EmailPreview:
-            // Like Email: without a mail client, or while a send is under way, it does nothing.
-            if (!modOutlook::EmailAvailable(app_)) return;
+            // Opens without a mail program too, to show what would be sent; while a send is under way it
+            // does nothing, as Email does.
+            if (app_.email.sending) return;
             ShowModal(view, MainWindowKind::EmailPreview, "frmMain.mnuEmailPreview_Click");
             return;
         case MainCommand::Options:

@@ -175,6 +175,9 @@ public:
     // Takes the lock of a folder, waiting up to about a second for another holder; nullptr when not
     // taken (a caller then does without what the lock guards).
     virtual std::unique_ptr<HeldFolderLock> lockFolder(const std::string&) { return nullptr; }
+    // Opens the system's file manager on the folder of path with that file selected (on path itself when
+    // it is a folder), without waiting for it. False when no file manager could be started.
+    virtual bool showInFileManager(const std::string& path) = 0;
 };
 
 }  // namespace platform

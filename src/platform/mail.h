@@ -1,6 +1,7 @@
 #pragma once
 // Sending one e-mail through the workstation's mail client: a message with a recipient, a subject, a
-// plain-text body and file attachments. Outlook automation on Windows; SMTP submission on Linux.
+// plain-text body and file attachments. SMTP submission wherever a server is named, and always on Linux;
+// Outlook automation on Windows when none is.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -8,9 +9,10 @@
 
 namespace platform {
 
-// Where the Linux client submits mail; read from the settings file's optional Mail section.
+// Where the SMTP client submits mail; read from the settings file's optional Mail section.
 struct MailServer {
     std::string url = "smtp://localhost:25";  // smtp:// (STARTTLS when offered) or smtps:// (implicit TLS)
+    bool named = false;                       // the settings name the server: SMTP on every system
     bool requireTls = false;                  // refuse to send over a connection that stays plain
     std::string from;                         // envelope and header sender
     // The name the client greets the server with (EHLO); empty: the computer's own name.
@@ -67,8 +69,11 @@ struct MailOptions {
 class Mail {
 public:
     virtual ~Mail() = default;
-    // The mail client exists on this workstation (Outlook installed; SMTP support in the library).
-    virtual bool available() = 0;
+    // A send to this server goes through Outlook (Windows, no server named), not SMTP.
+    virtual bool usesOutlook(const MailServer&) { return false; }
+    // The mail client of a send to this server exists on this workstation (Outlook installed; SMTP
+    // support in the library).
+    virtual bool available(const MailServer& server) = 0;
     // Sends the message; never throws for a send that fails, the result says why.
     virtual MailResult send(const MailServer& server, const MailMessage& message,
                             const MailOptions& options) = 0;

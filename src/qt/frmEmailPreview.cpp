@@ -138,6 +138,13 @@ void frmEmailPreview::build() {
     split_->addWidget(attachPart);
     root->addWidget(split_, 1);
 
+    lblNoMail = new QLabel(qs(presenter_.noMailNote()), this);
+    lblNoMail->setObjectName("lblNoMail");
+    lblNoMail->setWordWrap(true);
+    lblNoMail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblNoMail->setVisible(!presenter_.canSend());
+    root->addWidget(lblNoMail);
+
     auto* bottom = new QHBoxLayout;
     chkHide = new QCheckBox(QString::fromUtf8(EmailPreviewPresenter::kHideCaption), this);
     chkHide->setObjectName("chkHide");
@@ -151,6 +158,12 @@ void frmEmailPreview::build() {
     cmdSend->setAutoDefault(false);
     cmdClose->setAutoDefault(false);
     cmdClose->setDefault(true);
+    cmdShowFiles = new QPushButton(QString::fromUtf8(EmailPreviewPresenter::kShowFilesCaption), this);
+    cmdShowFiles->setObjectName("cmdShowFiles");
+    cmdShowFiles->setAutoDefault(false);
+    cmdShowFiles->setVisible(!presenter_.canSend());
+    cmdSend->setEnabled(presenter_.canSend());
+    bottom->addWidget(cmdShowFiles);
     bottom->addWidget(cmdSend);
     bottom->addWidget(cmdClose);
     root->addLayout(bottom);
@@ -158,6 +171,7 @@ void frmEmailPreview::build() {
     connect(txtBody, &LogTextBox::finishedLoading, this, [this] { restoreTop(*txtBody, 0); });
     connect(chkHide, &QCheckBox::toggled, this, &frmEmailPreview::chkHide_Click);
     connect(cmdSend, &QPushButton::clicked, this, &frmEmailPreview::cmdSend_Click);
+    connect(cmdShowFiles, &QPushButton::clicked, this, &frmEmailPreview::cmdShowFiles_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 
     // Wide enough for 80 columns of the log, and most of a screen high.
@@ -281,7 +295,7 @@ void frmEmailPreview::setTabOrderChain() {
     // Top to bottom: the header, the body, the tabs and the attachment shown, the check box, the buttons.
     std::vector<QWidget*> chain{txtTo, txtSubject, txtBody, tabAttachments};
     for (int i = 0; i < tabAttachments->count(); ++i) chain.push_back(tabAttachments->widget(i));
-    chain.insert(chain.end(), {chkHide, cmdSend, cmdClose});
+    chain.insert(chain.end(), {chkHide, cmdShowFiles, cmdSend, cmdClose});
     for (size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
 }
 
@@ -329,15 +343,20 @@ void frmEmailPreview::chkHide_Click(bool checked) {
     showMessage();
 }
 
+void frmEmailPreview::cmdShowFiles_Click() {
+    if (!presenter_.showLogFiles())
+        lblNoMail->setText(qs(presenter_.noMailNote() + "\n" + presenter_.showFilesProblem()));
+}
+
 void frmEmailPreview::cmdSend_Click() {
     // A send pumps the window: a second click meanwhile would ask again.
-    if (sending_) return;
+    if (sending_ || !presenter_.canSend()) return;
     sending_ = true;
     cmdSend->setEnabled(false);
     chkHide->setEnabled(false);
     const bool sent = presenter_.send();
     sending_ = false;
-    cmdSend->setEnabled(true);
+    cmdSend->setEnabled(presenter_.canSend());
     chkHide->setEnabled(true);
     if (sent) {
         accept();

@@ -38,6 +38,10 @@ public:
     QCheckBox* chkHide = nullptr;
     QPushButton* cmdSend = nullptr;
     QPushButton* cmdClose = nullptr;
+    // Without a mail program: the line that says so and how to set one up, and the button that shows the
+    // log files in the file manager (hidden with one).
+    QLabel* lblNoMail = nullptr;
+    QPushButton* cmdShowFiles = nullptr;
 
     EmailPreviewPresenter& presenter() { return presenter_; }
     // Every text box holds its whole text (the long ones go in by pieces).
@@ -46,6 +50,7 @@ public:
 public slots:
     void chkHide_Click(bool checked);
     void cmdSend_Click();
+    void cmdShowFiles_Click();
 
 private:
     void build();

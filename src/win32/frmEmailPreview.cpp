@@ -109,10 +109,17 @@ frmEmailPreview::frmEmailPreview(App& app, HWND owner) : presenter_(app) {
     tabs_ = addControl(0, WC_TABCONTROLW, L"",
                        WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS | TCS_FOCUSONBUTTONDOWN, kTabsId);
     lblNote_ = addControl(0, L"STATIC", L"", WS_CHILD | SS_LEFT | SS_NOPREFIX);
+    const DWORD noMail = presenter_.canSend() ? 0 : WS_VISIBLE;
+    lblNoMail_ =
+        addControl(0, L"STATIC", widen(presenter_.noMailNote()), WS_CHILD | SS_LEFT | SS_NOPREFIX | noMail);
     chkHide_ = addControl(0, L"BUTTON", widen(EmailPreviewPresenter::kHideCaption),
                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, kHideId);
-    cmdSend_ = addControl(0, L"BUTTON", widen(EmailPreviewPresenter::kSendCaption),
-                          WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kSendId);
+    cmdShowFiles_ = addControl(0, L"BUTTON", widen(EmailPreviewPresenter::kShowFilesCaption),
+                               WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON | noMail, kShowFilesId);
+    cmdSend_ = addControl(
+        0, L"BUTTON", widen(EmailPreviewPresenter::kSendCaption),
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | (presenter_.canSend() ? 0 : WS_DISABLED),
+        kSendId);
     // Close is the default button: Enter never sends by accident.
     cmdClose_ = addControl(0, L"BUTTON", widen(EmailPreviewPresenter::kCloseCaption),
                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, kCloseId);
@@ -289,16 +296,36 @@ void frmEmailPreview::layout() {
         y += fieldHeight + gap;
     }
 
-    const int bottom = height - margin - buttonHeight;
+    int bottom = height - margin - buttonHeight;
     int buttonWidth = px(80);
     for (HWND b : {cmdSend_, cmdClose_})
         buttonWidth = std::max(buttonWidth, textWidth(b, windowText(b)) + px(20));
     place(cmdClose_, width - margin - buttonWidth, bottom, buttonWidth, buttonHeight);
     place(cmdSend_, width - margin - 2 * buttonWidth - gap, bottom, buttonWidth, buttonHeight);
+    int buttonsLeft = width - margin - 2 * buttonWidth - gap;
+    if (!presenter_.canSend()) {  // the window itself may not be shown yet
+        const int showWidth =
+            std::max(buttonWidth, textWidth(cmdShowFiles_, windowText(cmdShowFiles_)) + px(20));
+        buttonsLeft -= gap + showWidth;
+        place(cmdShowFiles_, buttonsLeft, bottom, showWidth, buttonHeight);
+    }
     const int boxWidth = textWidth(chkHide_, windowText(chkHide_)) +
                          GetSystemMetricsForDpi(SM_CXMENUCHECK, UINT(dpi)) + px(12);
-    place(chkHide_, margin, bottom, std::min(boxWidth, width - 2 * margin - 2 * buttonWidth - 2 * gap),
+    place(chkHide_, margin, bottom, std::max(0, std::min(boxWidth, buttonsLeft - gap - margin)),
           buttonHeight);
+    if (!presenter_.canSend()) {
+        // The line without a mail program, wrapped to the window's width, above the buttons.
+        RECT need{0, 0, width - 2 * margin, 0};
+        const std::wstring note = windowText(lblNoMail_);
+        HDC dc = GetDC(lblNoMail_);
+        HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageW(lblNoMail_, WM_GETFONT, 0, 0)));
+        DrawTextW(dc, note.c_str(), int(note.size()), &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        SelectObject(dc, old);
+        ReleaseDC(lblNoMail_, dc);
+        const int noteHeight = need.bottom - need.top;
+        bottom -= gap + noteHeight;
+        place(lblNoMail_, margin, bottom, width - 2 * margin, noteHeight);
+    }
 
     // The body and the attachments share the room between the fields and the buttons, half each.
     const int labelRow = textHeight + px(3);
@@ -387,6 +414,14 @@ LRESULT frmEmailPreview::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
                     return 0;
                 case kSendId:
                     if (HIWORD(wParam) == BN_CLICKED) send();
+                    return 0;
+                case kShowFilesId:
+                    if (HIWORD(wParam) == BN_CLICKED && !presenter_.showLogFiles()) {
+                        SetWindowTextW(
+                            lblNoMail_,
+                            widen(presenter_.noMailNote() + "\r\n" + presenter_.showFilesProblem()).c_str());
+                        layout();
+                    }
                     return 0;
                 case kHideId:
                     if (HIWORD(wParam) == BN_CLICKED) {

@@ -17,7 +17,7 @@ class frmEmailPreview : public WindowBase {
 public:
     // Close is the Cancel command, so that Escape closes as it does in a dialog.
     static constexpr int kCloseId = IDCANCEL;
-    static constexpr int kSendId = 701, kHideId = 702, kTabsId = 703;
+    static constexpr int kSendId = 701, kHideId = 702, kTabsId = 703, kShowFilesId = 704;
 
     frmEmailPreview(App& app, HWND owner);
     ~frmEmailPreview() override;
@@ -33,6 +33,10 @@ public:
     HWND chkHide() const { return chkHide_; }
     HWND cmdSend() const { return cmdSend_; }
     HWND cmdClose() const { return cmdClose_; }
+    // Without a mail program: the line that says so and how to set one up, and the button that shows the
+    // log files in Explorer (both hidden with one).
+    HWND lblNoMail() const { return lblNoMail_; }
+    HWND cmdShowFiles() const { return cmdShowFiles_; }
     // The viewer of each attachment, in the presenter's order; only the chosen tab's is visible.
     const std::vector<HWND>& attachmentViews() const { return views_; }
     // The text an attachment's viewer shows (a rich one as it renders), lines ended by CR LF.
@@ -61,6 +65,7 @@ private:
     HWND lblTo_ = nullptr, txtTo_ = nullptr, lblSubject_ = nullptr, txtSubject_ = nullptr;
     HWND lblBody_ = nullptr, txtBody_ = nullptr, lblAttachments_ = nullptr, tabs_ = nullptr;
     HWND lblNote_ = nullptr, chkHide_ = nullptr, cmdSend_ = nullptr, cmdClose_ = nullptr;
+    HWND lblNoMail_ = nullptr, cmdShowFiles_ = nullptr;
     std::vector<HWND> views_;
     HWND focus_ = nullptr;  // the control with the keyboard while the window is inactive
     bool closing_ = false;

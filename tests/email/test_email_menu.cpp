@@ -228,17 +228,54 @@ TEST(EmailMenu, DisabledEmailSaysSoForTheMenuAndForAutoSend) {
     }
 }
 
-TEST(EmailMenu, NothingAtAllWithoutAMailClient) {
+// Which mail program a workstation has, as the Windows program chooses it: a named server is SMTP, else
+// Outlook, gated by the last run's Outlook row; and what the menu then does.
+struct GateCase {
+    const char* name;
+    bool outlookUnlessNamed;  // false: Linux, SMTP always
+    bool named;               // SmtpUrl set
+    const char* outlookRow;   // "" before any run
+    bool outlookInstalled;
+    const char* ends;  // the last status; nullptr: nothing at all (no question, no status)
+};
+
+void PrintTo(const GateCase& c, std::ostream* os) { *os << c.name; }
+
+class EmailGate : public testing::TestWithParam<GateCase> {};
+
+TEST_P(EmailGate, DecidesWhetherEmailDoesAnything) {
+    const GateCase& c = GetParam();
     SmtpServer server;
-    Mailer m(server.url());
+    Mailer m(c.named ? server.url() : "");
     m.saved();
-    m.fake.mail.installed = false;
+    m.fake.mail.outlookUnlessNamed = c.outlookUnlessNamed;
+    m.fake.mail.installed = c.outlookInstalled || c.named || !c.outlookUnlessNamed;
+    m.app.probes.office.outlook = c.outlookRow;
     m.ui.answers = {answer::kYes};
+    EXPECT_EQ(modOutlook::EmailAvailable(m.app), c.ends != nullptr);
+    EXPECT_EQ(modOutlook::MailProgramSetUp(m.app), c.ends != nullptr);
     modOutlook::EmailMenu(m.app);
-    EXPECT_TRUE(m.ui.boxes.empty());
-    EXPECT_TRUE(m.ui.statuses.empty());
-    EXPECT_EQ(m.fake.mail.sends, 0);
+    if (!c.ends) {
+        EXPECT_TRUE(m.ui.boxes.empty());
+        EXPECT_TRUE(m.ui.statuses.empty());
+        EXPECT_EQ(m.fake.mail.sends, 0);
+        return;
+    }
+    EXPECT_EQ(m.ui.boxes.size(), 1u);  // the question
+    EXPECT_EQ(m.ui.lastStatus(), c.ends);
+    EXPECT_EQ(server.messages().size(), std::string(c.ends) == "Email sent!" ? 1u : 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Client, EmailGate,
+    testing::Values(
+        GateCase{"OutlookRowNotInstalled", true, false, "Not installed", false, nullptr},
+        GateCase{"OutlookRowEmptyAndNoOutlook", true, false, "", false, "Outlook not found. Email NOT sent!"},
+        GateCase{"OutlookRowFoundButOutlookGone", true, false, "16.0", false,
+                 "Outlook not found. Email NOT sent!"},
+        GateCase{"NamedServerWhateverTheOutlookRow", true, true, "Not installed", false, "Email sent!"},
+        GateCase{"LinuxIsAlwaysSmtp", false, true, "Not installed", false, "Email sent!"}),
+    [](const testing::TestParamInfo<GateCase>& info) { return std::string(info.param.name); });
 
 TEST(EmailMenu, TheOutlookRowDoesNotGateTheMailClient) {
     SmtpServer server;

@@ -126,21 +126,48 @@ private slots:
         QVERIFY(action(f.mainWindow(), "mnuEmailPreview")->isEnabled());
     }
 
-    void withoutAMailClientTheItemOpensNothing() {
-        GuiFixture f("noprocessing");
-        f.fake.mail.installed = false;
+    // No Outlook and no SmtpUrl (as on a Windows workstation): Email does nothing, the preview shows what
+    // would be sent, with Send unavailable, what to set up, and the log files for attaching by hand.
+    void withoutAMailProgramThePreviewShowsTheMessageAndTheFiles() {
+        GuiFixture f;
+        f.fake.mail.outlookUnlessNamed = true;
+        f.writeSettings({{"General", "EmailTo", kRecipient}});
         f.start();
-        bool opened = false;
-        QTimer::singleShot(0, [&] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                opened = true;
-                modal->close();
-            }
+        QTRY_VERIFY_WITH_TIMEOUT(f.app.run.processingDone, 20000);
+        QCOMPARE(f.app.probes.office.outlook, std::string("Not installed"));
+        const std::string log = f.logs() + "/NB-" + f.app.run.logStamp + ".log";
+        f.boxes.clear();
+        action(f.mainWindow(), "mnuEmail")->trigger();
+        QVERIFY(f.boxes.empty());
+        bool checked = false;
+        whenShown<frmEmailPreview>([&](frmEmailPreview* w) {
+            QCOMPARE(w->txtTo->text(), QString(kRecipient));
+            QCOMPARE(w->tabAttachments->count(), 2);
+            QVERIFY(!w->cmdSend->isEnabled());
+            QVERIFY(w->lblNoMail->isVisibleTo(w));
+            QCOMPARE(w->lblNoMail->text(), QString::fromStdString(w->presenter().noMailNote()));
+            QVERIFY(w->lblNoMail->text().startsWith("No mail program is set up"));
+            QVERIFY(w->lblNoMail->text().contains("SmtpUrl in the [Mail] section of Nimbrel.ini"));
+            QVERIFY(w->cmdShowFiles->isVisibleTo(w));
+            QCOMPARE(w->cmdShowFiles->text(), QString("Show the log &files"));
+            if (const QByteArray shots = qgetenv("NIMBREL_TEST_SHOTS"); !shots.isEmpty())
+                w->grab().save(QString::fromLocal8Bit(shots) + "/frmEmailPreview-nomail-qt.png");
+            w->cmdShowFiles->click();
+            QCOMPARE(f.fake.fs.shownInFileManager, std::vector<std::string>{log});
+            // Where no file manager starts, the window says where the files are.
+            f.fake.fs.fileManagerOpens = false;
+            w->cmdShowFiles->click();
+            QVERIFY(w->lblNoMail->text().contains(
+                QString::fromStdString("No file manager could be opened. The log files are in " + f.logs())));
+            w->cmdSend->click();
+            QVERIFY(w->isVisible());
+            checked = true;
+            w->cmdClose->click();
         });
         action(f.mainWindow(), "mnuEmailPreview")->trigger();
-        QCoreApplication::processEvents();
-        QVERIFY(!opened);
+        QVERIFY(checked);
         QVERIFY(f.boxes.empty());
+        QCOMPARE(f.fake.mail.sends, 0);
     }
 
     void theWindowShowsTheMessageOfARun() {
@@ -160,6 +187,10 @@ private slots:
             QVERIFY(w->txtSubject->isReadOnly());
             QVERIFY(!w->chkHide->isChecked());
             QCOMPARE(w->chkHide->text(), QString("&Hide personal details"));
+            // A mail program is set up: Send, and no word of attaching by hand.
+            QVERIFY(w->cmdSend->isEnabled());
+            QVERIFY(!w->lblNoMail->isVisibleTo(w));
+            QVERIFY(!w->cmdShowFiles->isVisibleTo(w));
 
             QCOMPARE(w->tabAttachments->count(), 2);
             QVERIFY(w->tabAttachments->isVisibleTo(w));

@@ -121,10 +121,28 @@ TEST(ReportProcess, LinksPlantedUnderTheLogsNamesAreNeverFollowed) {
         std::filesystem::create_symlink(elsewhere.file("passwd"), base + ".log");
         std::filesystem::create_symlink(elsewhere.file("made-by-the-run"), base + ".rtf");
     }
-    auto r = runProcess(exe, {}, {{"NIMBREL_VENDOR_URL", "http://127.0.0.1:9"}});
+    // And the day's error log (today's and tomorrow's, for a run across midnight), dangling: the run
+    // below meets a failure (the check-IP page does not answer) and reports it.
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    const std::string computer = std::string(host).substr(0, std::string(host).find('.'));
+    for (int day : {0, 1}) {
+        const std::string date = stampIn(day * 24 * 3600).substr(0, 8);
+        std::filesystem::create_symlink(elsewhere.file("error-record"),
+                                        dir.file("Logs/NB-ErrorLog-" + computer + "-" + date + ".txt"));
+    }
+    HttpServer server(routes());
+    auto r = runProcess(
+        exe, {}, {{"NIMBREL_VENDOR_URL", server.baseUrl()}, {"NIMBREL_CHECKIP_URL", "http://127.0.0.1:9/"}});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(readFile(elsewhere.file("passwd")), "root:x:0:0\n");
     EXPECT_EQ(listNames(elsewhere.path()), std::vector<std::string>{"passwd"});
+    // The error record is not lost: refused under the link, it went to the message log.
+    const auto messages = listNames(dir.file("MessageLog"));
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string record = readFile(dir.file("MessageLog/" + messages[0]));
+    EXPECT_NE(record.find("it is a link"), std::string::npos) << record;
+    EXPECT_NE(record.find("Module/Function:   Nimbrel.frmMain.LogFooter"), std::string::npos) << record;
     size_t ownLogs = 0;
     for (const auto& n : listNames(dir.file("Logs"))) {
         const std::string path = dir.file("Logs/" + n);

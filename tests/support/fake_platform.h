@@ -150,6 +150,13 @@ public:
 // File system that refuses every write below one folder, as a read-only folder does.
 class RefusingFileSystem : public platform::LinuxFileSystem {
 public:
+    // Asked to show a file in the file manager: recorded, and no program started.
+    std::vector<std::string> shownInFileManager;
+    bool fileManagerOpens = true;
+    bool showInFileManager(const std::string& path) override {
+        shownInFileManager.push_back(path);
+        return fileManagerOpens;
+    }
     std::string refusedFolder;
     bool refused(const std::string& path) const;
     bool makeSureDirectoryPathExists(const std::string& path) override;
@@ -200,13 +207,21 @@ private:
     const RefusingFileSystem& fs_;
 };
 
-// The real SMTP client, whose presence a test can take away.
+// The real SMTP client, whose presence a test can take away. With outlookUnlessNamed it stands for the
+// Windows program's choice: a send to no named server goes to "Outlook" (installed or not), which here
+// is the same SMTP client at the default address.
 class FakeMail : public platform::CurlMail {
 public:
     using CurlMail::CurlMail;
     bool installed = true;
+    bool outlookUnlessNamed = false;
     int sends = 0;
-    bool available() override { return installed && CurlMail::available(); }
+    bool usesOutlook(const platform::MailServer& server) override {
+        return outlookUnlessNamed && !server.named;
+    }
+    bool available(const platform::MailServer& server) override {
+        return installed && CurlMail::available(server);
+    }
     platform::MailResult send(const platform::MailServer& server, const platform::MailMessage& message,
                               const platform::MailOptions& options) override {
         ++sends;

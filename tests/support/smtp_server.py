@@ -23,6 +23,9 @@ Hostile servers:
     (and the connection is closed).
 --offer-auth offers AUTH PLAIN LOGIN on the plain connection (never STARTTLS) and accepts any login; each
     login received is appended to the file "logins" as "MECHANISM user password" lines.
+--starttls CERT KEY offers STARTTLS with that certificate (PEM files) and insists on it before MAIL.
+--require-login USER:PASSWORD (with --starttls) offers AUTH PLAIN LOGIN once encrypted and refuses mail
+    without that login; each login received is recorded in "logins" as for --offer-auth.
 --banner-bytes N greets with N bytes of banner and then nothing more: one line of N bytes without an end,
     or with --banner-line L, "220-" continuation lines of L bytes each (no SMTP dialogue at all).
 Unless --raw-only, every byte a client sends is appended to the file "received", so a test can tell what
@@ -135,14 +138,16 @@ class RecordingSMTP(SMTP):
         super().data_received(data)
 
 
-def login_recorder(folder):
+def login_recorder(folder, expected=None):
     def authenticate(server, session, envelope, mechanism, auth_data):
         if isinstance(auth_data, LoginPassword):
-            text = "%s %s %s\n" % (mechanism, auth_data.login.decode("utf-8", "replace"),
-                                   auth_data.password.decode("utf-8", "replace"))
+            login = auth_data.login.decode("utf-8", "replace")
+            password = auth_data.password.decode("utf-8", "replace")
             with open(os.path.join(folder, "logins"), "a", encoding="utf-8") as f:
-                f.write(text)
-        return AuthResult(success=True)
+                f.write("%s %s %s\n" % (mechanism, login, password))
+            if expected is not None:
+                return AuthResult(success="%s:%s" % (login, password) == expected)
+        return AuthResult(success=expected is None)
     return authenticate
 
 
@@ -173,6 +178,8 @@ def main():
     parser.add_argument("--stall", choices=["ehlo", "rcpt", "dot"])
     parser.add_argument("--hold", type=float, default=30.0)
     parser.add_argument("--offer-auth", action="store_true")
+    parser.add_argument("--starttls", nargs=2, metavar=("CERT", "KEY"))
+    parser.add_argument("--require-login")
     parser.add_argument("--banner-bytes", type=int, default=0)
     parser.add_argument("--banner-line", type=int, default=0)
     args = parser.parse_args()
@@ -186,6 +193,14 @@ def main():
     if args.offer_auth:
         options.update(auth_require_tls=False, auth_required=False,
                        authenticator=login_recorder(args.dir))
+    if args.starttls:
+        import ssl
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(args.starttls[0], args.starttls[1])
+        options.update(tls_context=context, require_starttls=True)
+        if args.require_login:
+            options.update(auth_require_tls=True, auth_required=True,
+                           authenticator=login_recorder(args.dir, args.require_login))
     record = None if args.raw_only else os.path.join(args.dir, "received")
     if args.banner_bytes:
         server = loop.run_until_complete(asyncio.start_server(

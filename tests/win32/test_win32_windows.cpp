@@ -71,6 +71,17 @@ public:
     }
 };
 
+// The Windows file system, but a file shown in Explorer is only recorded: no Explorer starts in a test.
+class TestFileSystem : public platform::WindowsFileSystem {
+public:
+    std::vector<std::string> shownInFileManager;
+    bool fileManagerOpens = true;
+    bool showInFileManager(const std::string& path) override {
+        shownInFileManager.push_back(path);
+        return fileManagerOpens;
+    }
+};
+
 // Outlook, or (once a test asks for it) a mail client that keeps each message it is given.
 class TestMail : public platform::Mail {
 public:
@@ -78,7 +89,12 @@ public:
     bool recording = false;
     std::vector<platform::MailMessage> sent;
     std::function<void()> onSend;  // called as each message is sent
-    bool available() override { return recording || real_.available(); }
+    bool usesOutlook(const platform::MailServer& server) override {
+        return !recording && real_.usesOutlook(server);
+    }
+    bool available(const platform::MailServer& server) override {
+        return recording || real_.available(server);
+    }
     platform::MailResult send(const platform::MailServer& server, const platform::MailMessage& message,
                               const platform::MailOptions& options) override {
         if (!recording) return real_.send(server, message, options);
@@ -185,9 +201,10 @@ protected:
     platform::WindowsPlatform windows;
     TestSystemInfo system;
     TestMail mail{windows.mail};
+    TestFileSystem files;
     platform::Platform host{windows.profile,
                             windows.registry,
-                            windows.fs,
+                            files,
                             system,
                             windows.processors,
                             windows.memory,
@@ -1794,6 +1811,80 @@ TEST_F(Win32EmailPreview, WithoutASavedLogTheWindowSaysWhyThereAreNoAttachments)
         EXPECT_TRUE(IsWindowVisible(p.lblNoAttachments()));
         EXPECT_EQ(windowText(p.lblNoAttachments()), widen(expected.attachmentsNote()));
     });
+}
+
+// No Outlook and no SmtpUrl: the window shows what would be sent, Send greyed, a line that says what to set
+// up, and a button that shows the log in Explorer; all of it inside the window, clear of each other.
+TEST_F(Win32EmailPreview, WithoutAMailProgramItShowsTheMessageAndTheLogFiles) {
+    mail.recording = false;
+    startAndRun();
+    app.probes.office.outlook = "Not installed";
+    const std::vector<std::string> logs = logsOf(".log");
+    ASSERT_EQ(logs.size(), 1u);
+    ui.setMessageBoxHandler([&](const MessageBox& box) {
+        ADD_FAILURE() << box.text;
+        return answer::kNo;
+    });
+    SendMessageW(main().hwnd(), WM_COMMAND, UINT(MainCommand::Email), 0);  // does nothing at all
+    withPreview([&](frmEmailPreview& p) {
+        EmailPreviewPresenter expected(app);
+        ASSERT_FALSE(expected.canSend());
+        EXPECT_EQ(p.attachmentViews().size(), 2u);
+        EXPECT_FALSE(IsWindowEnabled(p.cmdSend()));
+        EXPECT_TRUE(IsWindowVisible(p.lblNoMail()));
+        EXPECT_EQ(windowText(p.lblNoMail()), widen(expected.noMailNote()));
+        EXPECT_TRUE(IsWindowVisible(p.cmdShowFiles()));
+        EXPECT_EQ(windowText(p.cmdShowFiles()), L"Show the log &files");
+        RECT client{};
+        GetClientRect(p.hwnd(), &client);
+        auto rect = [&](HWND w) {
+            RECT r{};
+            GetWindowRect(w, &r);
+            MapWindowPoints(nullptr, p.hwnd(), reinterpret_cast<POINT*>(&r), 2);
+            return r;
+        };
+        const RECT note = rect(p.lblNoMail()), show = rect(p.cmdShowFiles()), send = rect(p.cmdSend()),
+                   hide = rect(p.chkHide()), tabs = rect(p.tabAttachments());
+        for (const RECT& r : {note, show, send, hide}) {
+            EXPECT_GE(r.left, 0);
+            EXPECT_LE(r.right, client.right);
+            EXPECT_LE(r.bottom, client.bottom);
+            EXPECT_GT(r.bottom - r.top, 0);
+        }
+        EXPECT_LE(tabs.bottom, note.top);
+        EXPECT_LE(note.bottom, show.top);
+        EXPECT_LE(show.right, send.left);
+        EXPECT_LE(hide.right, show.left);
+        // The whole note fits: the height its words take at its width.
+        const std::wstring text = windowText(p.lblNoMail());
+        RECT need{0, 0, note.right - note.left, 0};
+        HDC dc = GetDC(p.lblNoMail());
+        HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageW(p.lblNoMail(), WM_GETFONT, 0, 0)));
+        DrawTextW(dc, text.c_str(), int(text.size()), &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        SelectObject(dc, old);
+        ReleaseDC(p.lblNoMail(), dc);
+        EXPECT_GE(note.bottom - note.top, need.bottom);
+        EXPECT_GT(need.bottom, 0);
+        if (const char* shots = std::getenv("NIMBREL_TEST_SHOTS")) {
+            RedrawWindow(p.hwnd(), nullptr, nullptr,
+                         RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            pumpUntil([] { return false; }, 500);
+            platform::win::saveActiveWindowBitmap(std::string(shots) + "\\frmEmailPreview-nomail-" +
+                                                  std::to_string(GetDpiForWindow(p.hwnd())) + ".bmp");
+        }
+        SendMessageW(p.hwnd(), WM_COMMAND, MAKEWPARAM(frmEmailPreview::kShowFilesId, BN_CLICKED),
+                     LPARAM(p.cmdShowFiles()));
+        EXPECT_EQ(files.shownInFileManager,
+                  std::vector<std::string>{SavedLogBasePath(app, app.run.logStamp) + ".log"});
+        files.fileManagerOpens = false;
+        SendMessageW(p.hwnd(), WM_COMMAND, MAKEWPARAM(frmEmailPreview::kShowFilesId, BN_CLICKED),
+                     LPARAM(p.cmdShowFiles()));
+        EXPECT_NE(windowText(p.lblNoMail()).find(L"No file manager could be opened"), std::wstring::npos);
+        SendMessageW(p.hwnd(), WM_COMMAND, MAKEWPARAM(frmEmailPreview::kSendId, BN_CLICKED),
+                     LPARAM(p.cmdSend()));
+        EXPECT_TRUE(IsWindowVisible(p.hwnd()));
+    });
+    EXPECT_TRUE(mail.sent.empty());
 }
 
 TEST_F(Win32EmailPreview, TheKeyboardAloneReachesEveryControlTogglesTurnsThePagesAndCloses) {

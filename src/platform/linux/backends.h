@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/curl/smtp_mail.h"
 #include "platform/linux/profile_cache.h"
 #include "platform/platform.h"
 
@@ -69,6 +70,7 @@ public:
     std::unique_ptr<PartialFile> createPartialFile(const std::string& path) override;
     std::optional<FolderStamp> folderStamp(const std::string& folder) override;
     std::unique_ptr<HeldFolderLock> lockFolder(const std::string& folder) override;
+    bool showInFileManager(const std::string& path) override;
 
     // Windows wildcard match (* and ?), without regard to case.
     static bool wildcardMatch(std::string_view pattern, std::string_view name);
@@ -201,20 +203,18 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Mail by SMTP submission through libcurl, on a worker thread, while the calling thread pumps the caller
-// and holds the deadline.
-class CurlMail : public Mail {
+// Mail by SMTP submission through libcurl (platform/curl/smtp_mail.h), its login from the netrc file.
+class CurlMail : public SmtpMail {
 public:
-    // Deadlines of one send: for the connection, and for the whole of it (a hard total, whatever stalls).
-    explicit CurlMail(long connectTimeoutMs = 5000, long totalTimeoutMs = 60000);
-    bool available() override;
-    MailResult send(const MailServer& server, const MailMessage& message,
-                    const MailOptions& options) override;
+    using SmtpMail::SmtpMail;
     // The netrc file that may hold the login; empty (the default): $HOME/.netrc at each send.
     void setNetrcFile(std::string path) { netrcFile_ = std::move(path); }
 
+protected:
+    // We read the file ourselves: libcurl would open a FIFO there and wait.
+    std::optional<SmtpLogin> storedLogin(const std::string& host, const std::string& user) override;
+
 private:
-    long connectTimeoutMs_, totalTimeoutMs_;
     std::string netrcFile_;
 };
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/curl/curl_handles.h"
 #include "platform/linux/backends.h"
-#include "platform/linux/curl_handles.h"
 #include "platform/linux/curl_init.h"
 #include "platform/linux/text_util.h"
 

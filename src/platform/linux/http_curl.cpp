@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/curl/curl_handles.h"
 #include "platform/linux/backends.h"
-#include "platform/linux/curl_handles.h"
 #include "platform/linux/curl_init.h"
 #include "platform/linux/text_util.h"
 

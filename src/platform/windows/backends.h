@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/curl/smtp_mail.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -49,6 +50,7 @@ public:
     std::unique_ptr<PartialFile> createPartialFile(const std::string& path) override;
     std::optional<FolderStamp> folderStamp(const std::string& folder) override;
     std::unique_ptr<HeldFolderLock> lockFolder(const std::string& folder) override;
+    bool showInFileManager(const std::string& path) override;
 };
 
 // Registry values. Machine facts (the Windows NT version key, the hardware and system keys) are read
@@ -157,9 +159,31 @@ private:
 // Mail through Outlook automation: a MailItem with the recipient, subject, body and attachments, sent.
 class OutlookMail : public Mail {
 public:
-    bool available() override;
+    bool usesOutlook(const MailServer&) override { return true; }
+    bool available(const MailServer& server) override;
     MailResult send(const MailServer& server, const MailMessage& message,
                     const MailOptions& options) override;
+};
+
+// Mail by SMTP submission through libcurl over Schannel (platform/curl/smtp_mail.h), its login from the
+// Credential Manager: a generic credential named after the server's host.
+class CredentialSmtpMail : public SmtpMail {
+public:
+    using SmtpMail::SmtpMail;
+
+protected:
+    std::optional<SmtpLogin> storedLogin(const std::string& host, const std::string& user) override;
+};
+
+// The workstation's mail: SMTP when the settings name a server, else Outlook.
+class WindowsMail : public Mail {
+public:
+    bool usesOutlook(const MailServer& server) override;
+    bool available(const MailServer& server) override;
+    MailResult send(const MailServer& server, const MailMessage& message,
+                    const MailOptions& options) override;
+    OutlookMail outlook;
+    CredentialSmtpMail smtp;
 };
 
 // What the Win32 front end needs of the shell beside the services above.
@@ -195,7 +219,7 @@ public:
     WindowsEventLog eventLog;
     WindowsOffice office;
     WindowsAccpac accpac;
-    OutlookMail mail;
+    WindowsMail mail;
 
 private:
     Platform platform_;

@@ -147,7 +147,7 @@ private:
 
 }  // namespace
 
-bool OutlookMail::available() {
+bool OutlookMail::available(const MailServer&) {
     CLSID clsid;
     return SUCCEEDED(CLSIDFromProgID(kOutlook, &clsid));
 }

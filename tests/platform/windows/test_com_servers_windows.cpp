@@ -95,7 +95,7 @@ TEST(WindowsAccpac, WithoutTheClassesCreationFailsAsCannotCreateObject) {
 TEST(OutlookMail, WithoutOutlookTheClientIsUnavailable) {
     if (!absent()) GTEST_SKIP() << "the Outlook test server is registered";
     platform::OutlookMail mail;
-    EXPECT_FALSE(mail.available());
+    EXPECT_FALSE(mail.available({}));
     const auto r = mail.send({}, {"support@brindleworks.example", "s", "b", {}}, {});
     EXPECT_EQ(r.failure, platform::MailFailure::ClientUnavailable);
     EXPECT_FALSE(r.detail.empty());
@@ -156,7 +156,7 @@ TEST(OutlookMail, TheMailItemGetsItsAttachmentsFirstThenRecipientSubjectHtmlForm
     const std::string record = envText("NIMBREL_TEST_OUTLOOK_RECORD");
     DeleteFileA(record.c_str());
     platform::OutlookMail mail;
-    ASSERT_TRUE(mail.available());
+    ASSERT_TRUE(mail.available({}));
     int pumps = 0;
     const auto r = mail.send({},
                              {"Support <support@brindleworks.example>",

@@ -1,10 +1,10 @@
 #pragma once
-// libcurl's handles as owned objects, for the HTTP, download and mail clients.
+// libcurl's handles as owned objects, for the HTTP, download and mail clients of every system.
 #include <curl/curl.h>
 
 #include <memory>
 
-namespace platform::lx {
+namespace platform::curlx {
 
 struct EasyDeleter {
     void operator()(CURL* e) const { curl_easy_cleanup(e); }
@@ -31,4 +31,9 @@ inline bool appendLine(SList& list, const char* line) {
     return true;
 }
 
+}  // namespace platform::curlx
+
+// The Linux backend's own clients name them as their own.
+namespace platform::lx {
+using namespace curlx;
 }  // namespace platform::lx

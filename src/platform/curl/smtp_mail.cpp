@@ -1,20 +1,19 @@
-// Mail on Linux: SMTP submission through libcurl. The MIME message (the text body and the attached files)
-// is built by libcurl's MIME API. The transfer runs on a worker thread: libcurl waits for the answer to the
-// end of the message (and to QUIT) inside a blocking loop of its own, with a server-response time-out of its
-// own, so in the calling thread it would freeze the window and outlast the deadline. The calling thread
-// pumps the caller meanwhile and holds the whole-send deadline: when it passes, the connection is shut
-// down under libcurl, which then ends at once.
+// Mail on every system: SMTP submission through libcurl. The MIME message (the text body and the attached
+// files) is built by libcurl's MIME API. The transfer runs on a worker thread: libcurl waits for the answer
+// to the end of the message (and to QUIT) inside a blocking loop of its own, with a server-response
+// time-out of its own, so in the calling thread it would freeze the window and outlast the deadline. The
+// calling thread pumps the caller meanwhile and holds the whole-send deadline: when it passes, the
+// connection is shut down under libcurl, which then ends at once.
+#include "platform/curl/smtp_mail.h"
+
 #include <curl/curl.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -23,15 +22,14 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "platform/ascii.h"
 #include "platform/attachment_name.h"
-#include "platform/linux/backends.h"
-#include "platform/linux/curl_handles.h"
-#include "platform/linux/curl_init.h"
-#include "platform/linux/netrc.h"
+#include "platform/curl/curl_handles.h"
+#include "platform/curl/curl_system.h"
 #include "platform/mailbox.h"
 #include "platform/plain_text.h"
 
@@ -42,13 +40,13 @@ namespace {
 // How often the caller is pumped while the message is sent.
 constexpr auto kPumpEvery = std::chrono::milliseconds(20);
 
-using lx::EasyDeleter;
-using lx::MimeDeleter;
-using List = lx::SList;
+using curlx::EasyDeleter;
+using curlx::MimeDeleter;
+using List = curlx::SList;
 
 MailResult failed(MailFailure why, std::string detail) { return MailResult{why, std::move(detail)}; }
 
-bool append(List& list, const std::string& line) { return lx::appendLine(list, line.c_str()); }
+bool append(List& list, const std::string& line) { return curlx::appendLine(list, line.c_str()); }
 
 // A header value as RFC 2047 encoded words when it holds anything beyond printable ASCII.
 std::string headerText(std::string_view value) {
@@ -115,18 +113,21 @@ std::string withGreeting(const std::string& url, const std::string& greeting) {
     return out;
 }
 
+// English names and a numeric zone whatever the locale: strftime's %a, %b and %z follow the C library's
+// locale and, on Windows, give the zone's name.
 std::string rfc5322Date() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::time_t now = std::time(nullptr);
+    const std::tm local = curlx::localTime(now);
+    const long offset = curlx::utcOffsetMinutes(now);
+    const long magnitude = offset < 0 ? -offset : offset;
     char text[64];
-    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S %z", &local);
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", days[local.tm_wday % 7],
+                  local.tm_mday, months[local.tm_mon % 12], local.tm_year + 1900, local.tm_hour, local.tm_min,
+                  local.tm_sec, offset < 0 ? '-' : '+', magnitude / 60, magnitude % 60);
     return text;
-}
-
-std::string baseName(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 const char* mimeTypeOf(const std::string& path) {
@@ -142,9 +143,12 @@ bool isAscii(std::string_view s) {
     return true;
 }
 
-// The login this send would use: the address's own user and password, completed from the netrc file, or
-// the netrc file's entry for the host. Nothing when no login applies.
-std::optional<lx::NetrcLogin> loginFor(const std::string& url, const std::string& netrcPath) {
+// The parts of a server address, decoded; empty where it has none.
+struct UrlParts {
+    std::string host, user, password;
+};
+
+std::optional<UrlParts> partsOf(const std::string& url) {
     std::unique_ptr<CURLU, void (*)(CURLU*)> parsed{curl_url(), curl_url_cleanup};
     if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
         return std::nullopt;
@@ -155,17 +159,28 @@ std::optional<lx::NetrcLogin> loginFor(const std::string& url, const std::string
         curl_free(text);
         return value;
     };
-    std::string host = part(CURLUPART_HOST);
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-    lx::NetrcLogin login{part(CURLUPART_USER), part(CURLUPART_PASSWORD)};
-    const bool inUrl = !login.user.empty() || !login.password.empty();
-    if (inUrl && !login.password.empty()) return login;
-    const std::optional<std::string> netrc = lx::readNetrcFile(netrcPath);
-    if (netrc)
-        if (auto entry = lx::netrcLoginFor(*netrc, host, login.user)) return entry;
-    if (inUrl) return login;
-    return std::nullopt;
+    UrlParts parts{part(CURLUPART_HOST), part(CURLUPART_USER), part(CURLUPART_PASSWORD)};
+    if (parts.host.size() >= 2 && parts.host.front() == '[' && parts.host.back() == ']')
+        parts.host = parts.host.substr(1, parts.host.size() - 2);
+    return parts;
 }
+
+// An attachment's bytes, read through the system's own file opening (UTF-8 names on every system).
+size_t readFile(char* buffer, size_t size, size_t items, void* file) {
+    const size_t n = std::fread(buffer, size, items, static_cast<std::FILE*>(file));
+    if (n == 0 && std::ferror(static_cast<std::FILE*>(file))) return CURL_READFUNC_ABORT;
+    return n;
+}
+
+int seekFile(void* file, curl_off_t offset, int origin) {
+    // Attachments are log files, far below 2 GB, so fseek's long is wide enough on every system.
+    if (offset > 0x7fffffff) return CURL_SEEKFUNC_FAIL;
+    return std::fseek(static_cast<std::FILE*>(file), static_cast<long>(offset), origin) == 0
+               ? CURL_SEEKFUNC_OK
+               : CURL_SEEKFUNC_FAIL;
+}
+
+void closeFile(void* file) { std::fclose(static_cast<std::FILE*>(file)); }
 
 // Sockets libcurl opens for the transfer, so that the deadline can shut them down from the calling thread.
 struct Transfer {
@@ -181,7 +196,7 @@ struct Transfer {
     void abandon() {
         std::lock_guard<std::mutex> hold(lock);
         abandoned = true;
-        for (curl_socket_t s : sockets) ::shutdown(s, SHUT_RDWR);
+        for (curl_socket_t s : sockets) curlx::shutdownSocket(s);
     }
 };
 
@@ -189,7 +204,7 @@ curl_socket_t openSocket(void* clientp, curlsocktype, struct curl_sockaddr* addr
     auto* transfer = static_cast<Transfer*>(clientp);
     std::lock_guard<std::mutex> hold(transfer->lock);
     if (transfer->abandoned) return CURL_SOCKET_BAD;
-    const curl_socket_t s = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    const curl_socket_t s = curlx::openSocket(address->family, address->socktype, address->protocol);
     if (s != CURL_SOCKET_BAD) transfer->sockets.insert(s);
     return s;
 }
@@ -199,7 +214,7 @@ int closeSocket(void* clientp, curl_socket_t s) {
     auto* transfer = static_cast<Transfer*>(clientp);
     std::lock_guard<std::mutex> hold(transfer->lock);
     transfer->sockets.erase(s);
-    return ::close(s);
+    return curlx::closeSocket(s);
 }
 
 int progress(void* clientp, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -268,8 +283,7 @@ struct Dialogue {
         if (!tls && awaiting.empty()) {
             std::lock_guard<std::mutex> hold(transfer->lock);
             for (curl_socket_t s : transfer->sockets) {
-                char byte;
-                if (::recv(s, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0)
+                if (curlx::bytesWaiting(s))
                     outOfTurn("the server sent more than its answer to " + std::string(line.substr(0, 3)));
             }
         }
@@ -330,12 +344,25 @@ MailFailure classify(CURLcode code, std::string_view text) {
 
 }  // namespace
 
-CurlMail::CurlMail(long connectTimeoutMs, long totalTimeoutMs)
+SmtpMail::SmtpMail(long connectTimeoutMs, long totalTimeoutMs)
     : connectTimeoutMs_(connectTimeoutMs), totalTimeoutMs_(totalTimeoutMs) {
-    lx::initCurl();
+    curlx::initCurl();
 }
 
-bool CurlMail::available() {
+// The login this send would use: the address's own user and password, completed from the system's store,
+// or the store's login for the host. Nothing when no login applies.
+std::optional<SmtpLogin> SmtpMail::loginFor(const std::string& url) {
+    const std::optional<UrlParts> parts = partsOf(url);
+    if (!parts) return std::nullopt;
+    SmtpLogin login{parts->user, parts->password};
+    const bool inUrl = !login.user.empty() || !login.password.empty();
+    if (inUrl && !login.password.empty()) return login;
+    if (auto stored = storedLogin(parts->host, login.user)) return stored;
+    if (inUrl) return login;
+    return std::nullopt;
+}
+
+bool SmtpMail::available(const MailServer&) {
     const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
     if (!info || !info->protocols) return false;
     for (const char* const* p = info->protocols; *p; ++p)
@@ -343,8 +370,8 @@ bool CurlMail::available() {
     return false;
 }
 
-MailResult CurlMail::send(const MailServer& server, const MailMessage& message, const MailOptions& options) {
-    if (!available()) return failed(MailFailure::ClientUnavailable, "libcurl was built without SMTP");
+MailResult SmtpMail::send(const MailServer& server, const MailMessage& message, const MailOptions& options) {
+    if (!available(server)) return failed(MailFailure::ClientUnavailable, "libcurl was built without SMTP");
     // Header lines come from settings: a line break in one would start a header of its own.
     if (hasLineBreak(message.to) || hasLineBreak(server.from) || hasLineBreak(message.subject) ||
         hasLineBreak(server.greeting))
@@ -361,7 +388,7 @@ MailResult CurlMail::send(const MailServer& server, const MailMessage& message, 
         !(server.url.starts_with("smtp://") || server.url.starts_with("smtps://")))
         return failed(MailFailure::BadServer, "not an smtp:// or smtps:// address: " + server.url);
     for (const auto& path : message.attachments) {
-        std::FILE* f = std::fopen(path.c_str(), "rb");
+        std::FILE* f = curlx::openForReading(path);
         if (!f) return failed(MailFailure::AttachmentUnreadable, "cannot read " + path);
         std::fclose(f);
     }
@@ -369,7 +396,7 @@ MailResult CurlMail::send(const MailServer& server, const MailMessage& message, 
         if (std::string problem = attachmentNameProblem(data.name); !problem.empty())
             return failed(MailFailure::AttachmentUnreadable, problem);
 
-    lx::loadTlsConfiguration();  // smtps, or STARTTLS wherever the server offers it
+    curlx::prepareTls();  // smtps, or STARTTLS wherever the server offers it
     // Before the handle: libcurl closes its sockets through it, to the handle's cleanup.
     Transfer transfer;
     Dialogue dialogue;
@@ -394,9 +421,18 @@ MailResult CurlMail::send(const MailServer& server, const MailMessage& message, 
     curl_mime_encoder(text, "quoted-printable");
     for (const auto& path : message.attachments) {
         curl_mimepart* part = curl_mime_addpart(mime.get());
-        if (curl_mime_filedata(part, path.c_str()) != CURLE_OK)
+        std::FILE* file = curlx::openForReading(path);
+        if (!file) return failed(MailFailure::AttachmentUnreadable, "cannot read " + path);
+        // The file's size now; the part is the file's bytes as they are read.
+        std::fseek(file, 0, SEEK_END);
+        const long size = std::ftell(file);
+        std::fseek(file, 0, SEEK_SET);
+        if (!part || size < 0 ||
+            curl_mime_data_cb(part, size, readFile, seekFile, closeFile, file) != CURLE_OK) {
+            std::fclose(file);
             return failed(MailFailure::AttachmentUnreadable, "cannot read " + path);
-        curl_mime_filename(part, baseName(path).c_str());
+        }
+        curl_mime_filename(part, curlx::baseName(path).c_str());
         curl_mime_type(part, mimeTypeOf(path));
         curl_mime_encoder(part, "base64");
     }
@@ -410,11 +446,10 @@ MailResult CurlMail::send(const MailServer& server, const MailMessage& message, 
             return failed(MailFailure::Other, "out of memory for the attachment " + data.name);
     }
 
-    // A login, where the server wants one, comes from the netrc file; none is ever kept by the program. We
-    // read the file ourselves (libcurl would open a FIFO there and wait) and hand libcurl the login, so we
-    // know before connecting whether a credential could go out: then the connection must be encrypted.
-    const std::optional<lx::NetrcLogin> login =
-        loginFor(server.url, netrcFile_.empty() ? lx::defaultNetrcPath() : netrcFile_);
+    // A login, where the server wants one, comes from the system's store of logins; none is ever kept by
+    // the program. We look it up ourselves and hand libcurl the login, so we know before connecting
+    // whether a credential could go out: then the connection must be encrypted.
+    const std::optional<SmtpLogin> login = loginFor(server.url);
     const bool encrypted = server.requireTls || login.has_value();
 
     char errorText[CURL_ERROR_SIZE] = {};
@@ -425,6 +460,9 @@ MailResult CurlMail::send(const MailServer& server, const MailMessage& message, 
     curl_easy_setopt(easy, CURLOPT_USE_SSL,
                      encrypted ? static_cast<long>(CURLUSESSL_ALL) : static_cast<long>(CURLUSESSL_TRY));
     curl_easy_setopt(easy, CURLOPT_NETRC, static_cast<long>(CURL_NETRC_IGNORED));
+    // Schannel (Windows) fails a certificate whose revocation list cannot be fetched, as on a network
+    // without one; a certificate found revoked still fails. Other TLS libraries ignore this.
+    curl_easy_setopt(easy, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
     if (login) {
         curl_easy_setopt(easy, CURLOPT_USERNAME, login->user.c_str());
         curl_easy_setopt(easy, CURLOPT_PASSWORD, login->password.c_str());
@@ -459,11 +497,7 @@ MailResult CurlMail::send(const MailServer& server, const MailMessage& message, 
     std::thread worker;
     try {
         worker = std::thread([&transfer, easy] {
-            // A write on a connection the server closed must fail, not end the program.
-            sigset_t pipe;
-            sigemptyset(&pipe);
-            sigaddset(&pipe, SIGPIPE);
-            pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+            curlx::ignoreBrokenPipe();
             const CURLcode result = curl_easy_perform(easy);
             std::lock_guard<std::mutex> hold(transfer.lock);
             transfer.result = result;
@@ -515,7 +549,7 @@ MailResult CurlMail::send(const MailServer& server, const MailMessage& message, 
                       end == 0 ? "no reply to the end of the message was seen"
                                : "the end of the message was answered " + std::to_string(end));
     }
-    std::string detail = errorText[0] ? lx::withTlsErrorTexts(errorText) : curl_easy_strerror(result);
+    std::string detail = errorText[0] ? curlx::withTlsErrorTexts(errorText) : curl_easy_strerror(result);
     while (!detail.empty() && (detail.back() == '\n' || detail.back() == '\r')) detail.pop_back();
     // The message went out but the connection ended before the server answered its end.
     if (dialogue.dataAccepted && dialogue.endOfMessageReply == 0 &&
