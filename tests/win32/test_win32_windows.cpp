@@ -1211,6 +1211,11 @@ TEST_F(Win32Updates, ANewerReleaseIsShownWithItsChangeLogAndDownloadedToTheChose
     EXPECT_FALSE(seen.progressVisibleAfter);
     EXPECT_FALSE(seen.downloadAfter);  // one download per opening
     EXPECT_EQ(main().status(), L"Ready");
+    // After the download, the offer of the installer's folder (answered No here).
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Download completed!");
+    EXPECT_EQ(boxes[0].text, UpdatesPresenter::OpenFolderQuestion(target.string()));
+    EXPECT_EQ(boxes[0].buttons, Buttons::YesNo);
 }
 
 TEST_F(Win32Updates, AFeedThatCannotBeReadIsAConnectionErrorAndNothingCanBeDownloaded) {
