@@ -1,7 +1,9 @@
 // The Options and splash windows' decisions, without any window toolkit: a recording view stands in for
 // the window, the settings file is real.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <map>
@@ -92,6 +94,7 @@ TEST(OptionsPresenter, SavesAllSevenAndSaysSo) {
     EXPECT_TRUE(o.view.closed);
 }
 
+#ifndef _WIN32  // the reasons in the Linux file system's words
 TEST(OptionsPresenter, AFailedWriteIsReportedAndNotCalledSaved) {
     for (const bool readOnly : {false, true}) {
         Options o;
@@ -120,6 +123,7 @@ TEST(OptionsPresenter, AFailedWriteIsReportedAndNotCalledSaved) {
         }
     }
 }
+#endif
 
 TEST(OptionsPresenter, AutoSendWaitsOnEmail) {
     // Disable Email's box: unchecked, checked, greyed (which is not checked).

@@ -1,12 +1,11 @@
 #include "support/fake_platform.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -66,37 +65,37 @@ bool RefusingFileSystem::makeSureDirectoryPathExists(const std::string& path) {
         std::string folder = cut == std::string::npos ? path : path.substr(0, cut);
         return std::filesystem::is_directory(folder);
     }
-    return LinuxFileSystem::makeSureDirectoryPathExists(path);
+    return HostFileSystem::makeSureDirectoryPathExists(path);
 }
 
 void RefusingFileSystem::createFolder(const std::string& path) {
     if (refused(path)) platform::raiseErrno(13, "Cannot create the folder " + path);
-    LinuxFileSystem::createFolder(path);
+    HostFileSystem::createFolder(path);
 }
 
 void RefusingFileSystem::appendText(const std::string& path, std::string_view text) {
     if (refused(path)) platform::raiseErrno(13, "Cannot write " + path);
-    LinuxFileSystem::appendText(path, text);
+    HostFileSystem::appendText(path, text);
 }
 
 void RefusingFileSystem::writeFileAtomic(const std::string& path, std::string_view bytes) {
     if (refused(path)) platform::raiseErrno(13, "Cannot write " + path);
-    LinuxFileSystem::writeFileAtomic(path, bytes);
+    HostFileSystem::writeFileAtomic(path, bytes);
 }
 
 void RefusingFileSystem::writeOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly) {
     if (refused(path)) platform::raiseErrno(13, "Cannot write " + path);
-    LinuxFileSystem::writeOwnFile(path, bytes, ownerOnly);
+    HostFileSystem::writeOwnFile(path, bytes, ownerOnly);
 }
 
 bool RefusingFileSystem::createOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly) {
     if (refused(path)) platform::raiseErrno(13, "Cannot write " + path);
-    return LinuxFileSystem::createOwnFile(path, bytes, ownerOnly);
+    return HostFileSystem::createOwnFile(path, bytes, ownerOnly);
 }
 
 void RefusingFileSystem::appendOwnText(const std::string& path, std::string_view text) {
     if (refused(path)) platform::raiseErrno(13, "Cannot write " + path);
-    LinuxFileSystem::appendOwnText(path, text);
+    HostFileSystem::appendOwnText(path, text);
 }
 
 namespace {
@@ -180,14 +179,28 @@ FakePlatform::FakePlatform(std::string programFolder)
     system.stateFolder = programFolder + "/.state";
     system.environment["USERDOMAIN"] = "EXAMPLE";
     system.environment["USERNAME"] = "tester";
+#ifndef _WIN32
     // The mail client's logins come from the test's own folder, never from the user's home.
     mail.setNetrcFile(programFolder + "/.netrc");
+#endif
 }
 
 TempDir::TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "nimbrel-test-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
+    // A new folder of a random name, made by this test alone (creation fails when the name is taken).
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "nimbrel-test-%08x%08x", random(), random());
+        const std::filesystem::path folder = std::filesystem::temp_directory_path() / name;
+        std::error_code ec;
+        if (std::filesystem::create_directory(folder, ec)) {
+            std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::replace, ec);
+            path_ = folder.generic_string();
+            return;
+        }
+    }
+    throw std::runtime_error("no temporary folder could be made");
 }
 
 TempDir::~TempDir() {
@@ -227,7 +240,7 @@ std::vector<std::string> listNames(const std::string& folder) {
 }
 
 std::string RefusingFileSystem::readFile(const std::string& path) {
-    std::string bytes = LinuxFileSystem::readFile(path);
+    std::string bytes = HostFileSystem::readFile(path);
     bytesRead += bytes.size();
     return bytes;
 }
@@ -243,7 +256,7 @@ std::unique_ptr<platform::InputFile> RefusingFileSystem::openForReading(const st
         }
     };
     auto c = std::make_unique<Counted>();
-    c->in = LinuxFileSystem::openForReading(path);
+    c->in = HostFileSystem::openForReading(path);
     c->count = &bytesRead;
     return c;
 }

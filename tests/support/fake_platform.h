@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/backends.h"
+#include "platform/platform.h"
+#include "support/host_backend.h"
 
 namespace nimbrel::test {
 
@@ -148,7 +149,7 @@ public:
 };
 
 // File system that refuses every write below one folder, as a read-only folder does.
-class RefusingFileSystem : public platform::LinuxFileSystem {
+class RefusingFileSystem : public HostFileSystem {
 public:
     // Asked to show a file in the file manager: recorded, and no program started.
     std::vector<std::string> shownInFileManager;
@@ -169,20 +170,20 @@ public:
     // Entries looked at one by one (listed with their facts, or asked for them): what a name pass saves.
     size_t entriesLookedAt = 0;
     std::vector<platform::FileInfo> list(const std::string& folder) override {
-        auto all = LinuxFileSystem::list(folder);
+        auto all = HostFileSystem::list(folder);
         entriesLookedAt += all.size();
         return all;
     }
     std::optional<platform::FileInfo> fileInfo(const std::string& path) override {
         ++entriesLookedAt;
-        return LinuxFileSystem::fileInfo(path);
+        return HostFileSystem::fileInfo(path);
     }
     // Folders read name by name.
     std::vector<std::string> namePasses;
     void forEachName(const std::string& folder,
                      const std::function<bool(std::string_view name, bool isDirectory)>& take) override {
         namePasses.push_back(folder);
-        LinuxFileSystem::forEachName(folder, take);
+        HostFileSystem::forEachName(folder, take);
     }
     // Bytes read from files, whole or as streams.
     size_t bytesRead = 0;
@@ -191,14 +192,14 @@ public:
 };
 
 // Settings writes refused where the file system refuses them.
-class RefusingProfile : public platform::LinuxProfile {
+class RefusingProfile : public HostProfile {
 public:
     explicit RefusingProfile(const RefusingFileSystem& fs) : fs_(fs) {}
 
 protected:
     bool store(std::string_view section, std::string_view key, std::string_view value,
                const std::string& path) override {
-        if (!fs_.refused(path)) return LinuxProfile::store(section, key, value, path);
+        if (!fs_.refused(path)) return HostProfile::store(section, key, value, path);
         setWriteFailure("Permission denied");
         return false;
     }
@@ -207,12 +208,12 @@ private:
     const RefusingFileSystem& fs_;
 };
 
-// The real SMTP client, whose presence a test can take away. With outlookUnlessNamed it stands for the
-// Windows program's choice: a send to no named server goes to "Outlook" (installed or not), which here
-// is the same SMTP client at the default address.
-class FakeMail : public platform::CurlMail {
+// The system's real SMTP client, whose presence a test can take away. With outlookUnlessNamed it stands for
+// the Windows program's choice: a send to no named server goes to "Outlook" (installed or not), which here is
+// the same SMTP client at the default address.
+class FakeMail : public HostMail {
 public:
-    using CurlMail::CurlMail;
+    using HostMail::HostMail;
     bool installed = true;
     bool outlookUnlessNamed = false;
     int sends = 0;
@@ -220,12 +221,12 @@ public:
         return outlookUnlessNamed && !server.named;
     }
     bool available(const platform::MailServer& server) override {
-        return installed && CurlMail::available(server);
+        return installed && HostMail::available(server);
     }
     platform::MailResult send(const platform::MailServer& server, const platform::MailMessage& message,
                               const platform::MailOptions& options) override {
         ++sends;
-        return CurlMail::send(server, message, options);
+        return HostMail::send(server, message, options);
     }
 };
 
@@ -242,7 +243,7 @@ public:
     FakeMemory memory;
     FakeClock clock;
     FakeLocale locale;
-    platform::CurlHttp http;
+    HostHttp http;
     FakeEventLog eventLog;
     FakeOffice office;
     FakeAccpac accpac;

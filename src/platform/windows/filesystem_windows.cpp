@@ -595,7 +595,9 @@ std::optional<FolderStamp> WindowsFileSystem::folderStamp(const std::string& fol
         FILETIME nowTime;
         GetSystemTimeAsFileTime(&nowTime);
         const uint64_t now = (uint64_t{nowTime.dwHighDateTime} << 32) | nowTime.dwLowDateTime;
-        s.settled = now > written + 400'000;  // 40 ms: more than two ticks
+        // More than 12 ms on: a later change's time differs, the system time (which stamps the folder)
+        // moving by its ticks, and under Wine by a Linux clock's ticks of up to 10 ms.
+        s.settled = now > written + 120'000;
     }
     return s;
 }
