@@ -86,6 +86,25 @@ void LogViewerWindow::setFile(const std::string& path) {
     if (lblFile_) SetWindowTextW(lblFile_, widen(path).c_str());
 }
 
+namespace {
+
+// The text the control reads as it streams in.
+struct StreamSource {
+    const std::wstring& text;
+    size_t at;
+};
+
+DWORD CALLBACK streamIn(DWORD_PTR cookie, LPBYTE buffer, LONG room, LONG* given) {
+    auto& s = *reinterpret_cast<StreamSource*>(cookie);
+    const size_t bytes = std::min((s.text.size() - s.at) * sizeof(wchar_t), size_t(room) / 2 * 2);
+    std::memcpy(buffer, reinterpret_cast<const char*>(s.text.data()) + s.at * sizeof(wchar_t), bytes);
+    s.at += bytes / sizeof(wchar_t);
+    *given = LONG(bytes);
+    return 0;
+}
+
+}  // namespace
+
 void LogViewerWindow::setText(std::string text) {
     // The control ends its lines with CR; a file's LF alone or CR LF is one line end either way.
     std::wstring wide = widen(text), lines;
@@ -94,20 +113,10 @@ void LogViewerWindow::setText(std::string text) {
         if (wide[i] == L'\r' && i + 1 < wide.size() && wide[i + 1] == L'\n') continue;
         lines += wide[i] == L'\n' ? L'\r' : wide[i];
     }
-    struct Source {
-        const std::wstring& text;
-        size_t at;
-    } source{lines, 0};
+    StreamSource source{lines, 0};
     EDITSTREAM stream{};
     stream.dwCookie = DWORD_PTR(&source);
-    stream.pfnCallback = [](DWORD_PTR cookie, LPBYTE buffer, LONG room, LONG* given) -> DWORD {
-        auto& s = *reinterpret_cast<Source*>(cookie);
-        const size_t bytes = std::min((s.text.size() - s.at) * sizeof(wchar_t), size_t(room) / 2 * 2);
-        std::memcpy(buffer, reinterpret_cast<const char*>(s.text.data()) + s.at * sizeof(wchar_t), bytes);
-        s.at += bytes / sizeof(wchar_t);
-        *given = LONG(bytes);
-        return 0;
-    };
+    stream.pfnCallback = streamIn;
     SendMessageW(txtLog_, EM_STREAMIN, SF_TEXT | SF_UNICODE, LPARAM(&stream));
     setTabStops(lines);
     CHARRANGE start{0, 0};
