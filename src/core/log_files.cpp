@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/app.h"
+#include "core/previous_log_cache.h"
 #include "core/text.h"
 #include "platform/platform.h"
 
@@ -55,6 +56,8 @@ bool IsRunStamp(std::string_view stamp) {
 }
 
 void RemoveStaleTemporaryFiles(App& app) {
+    // Unchanged since it held none (core/previous_log_cache.h): no pass over years of logs to find none.
+    if (LogsFolderProvenFreeOfTemporaryFiles(app)) return;
     const std::string code = std::string(App::kProductCode) + "-";
     try {
         app.platform.fs.removeStaleTemporaryFiles(

@@ -38,7 +38,7 @@ CodePoint decodeAt(std::string_view s, size_t i) {
             (c & 0x07) << 18 | (b(i + 1) & 0x3F) << 12 | (b(i + 2) & 0x3F) << 6 | (b(i + 3) & 0x3F);
         if (v >= 0x10000 && v <= 0x10FFFF) return {v, 4};
     }
-    return {0x110000 + c, 1};
+    return {static_cast<char32_t>(0x110000 + c), 1};
 }
 
 // The code point that ends just before i.

@@ -10,7 +10,7 @@
 
 namespace nimbrel {
 
-struct PreviousLogSearch;  // sessionlog/previous_log_cache.h
+struct PreviousLogSearch;  // core/previous_log_cache.h
 
 struct RunState {
     SessionLog log;

@@ -188,13 +188,21 @@ void SendEmail(App& app, const std::string& attachmentBase, const std::string& i
     } else {
         logText = app.run.log.plainText();
         if (attach) {
+            // Read back here rather than attached by name: the Logs folder may be writable by others,
+            // and what is sent must be the saved file, never one a link put under its name leads to.
+            const std::string name = SavedLogBaseName(app.run.logStamp);
             for (const char* ext : {".log", ".rtf"}) {
                 const std::string path = attachmentBase + ext;
                 if (!app.platform.fs.attributes(path)) {
                     finish(platform::MailFailure::AttachmentUnreadable, "missing " + path);
                     return;
                 }
-                message.attachments.push_back(path);
+                try {
+                    message.attachedData.push_back({name + ext, app.platform.fs.readOwnFile(path)});
+                } catch (const platform::Failure& f) {
+                    finish(platform::MailFailure::AttachmentUnreadable, f.description());
+                    return;
+                }
             }
         }
     }

@@ -68,8 +68,8 @@ void EmailPreviewPresenter::compose() {
     // Shown whole, the attachments are the saved files themselves, as they will be attached.
     const std::string base = SavedLogBasePath(app_, stamp);
     try {
-        attachments_.push_back({name + ".log", app_.platform.fs.readFile(base + ".log"), false});
-        attachments_.push_back({name + ".rtf", app_.platform.fs.readFile(base + ".rtf"), true});
+        attachments_.push_back({name + ".log", app_.platform.fs.readOwnFile(base + ".log"), false});
+        attachments_.push_back({name + ".rtf", app_.platform.fs.readOwnFile(base + ".rtf"), true});
     } catch (const platform::Failure& f) {
         attachments_.clear();
         attachmentsNote_ = "No attachments: the log files could not be read: " + f.description();

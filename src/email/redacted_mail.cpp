@@ -40,7 +40,7 @@ std::string NewestMap(App& app) {
             const std::string path = app.join(app.facts.logsFolder, name);
             const auto info = app.platform.fs.fileInfo(path);
             if (!info || info->isDirectory || info->size > Redaction::kMapCapBytes) continue;
-            std::string text = app.platform.fs.readFile(path);
+            std::string text = app.platform.fs.readOwnFile(path);
             if (text.size() > Redaction::kMapCapBytes) continue;  // grew since it was looked at
             return text;
         } catch (const platform::Failure&) {

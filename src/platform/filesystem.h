@@ -132,6 +132,11 @@ public:
     // hard link with other names, a reparse point), a device or a FIFO under that name is refused with
     // a Failure that says so, and nothing is written there.
     virtual void appendOwnText(const std::string& path, std::string_view text) = 0;
+    // The whole of the regular file path, read back under a name the program made: a link of any kind,
+    // a file with other names too (a hard link), a device or a FIFO there is refused with a Failure
+    // that says so. What is attached to a message must be the file the run saved, not one a link
+    // planted after the save leads to.
+    virtual std::string readOwnFile(const std::string& path) = 0;
     // Removes what runs ended by force left in folder: the temporary files of this file system's own
     // naming whose final names ours accepts and that nobody wrote to for more than maxAgeSeconds.
     // Regular files of exactly that form only; anything else (a link of such a name included) stays.

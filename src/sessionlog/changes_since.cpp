@@ -12,11 +12,11 @@
 #include "compare/log_reader.h"
 #include "core/app.h"
 #include "core/log_files.h"
+#include "core/previous_log_cache.h"
 #include "core/procedure.h"
 #include "core/text.h"
 #include "platform/filesystem.h"
 #include "platform/platform.h"
-#include "sessionlog/previous_log_cache.h"
 
 namespace nimbrel {
 

@@ -1,6 +1,7 @@
 #include "sessionlog/processing.h"
 
 #include "core/app.h"
+#include "core/previous_log_cache.h"
 #include "core/procedure.h"
 #include "core/text.h"
 #include "email/email.h"
@@ -10,7 +11,6 @@
 #include "sessionlog/accpac/custom.h"
 #include "sessionlog/changes_since.h"
 #include "sessionlog/connection.h"
-#include "sessionlog/previous_log_cache.h"
 #include "sessionlog/sections.h"
 
 namespace nimbrel {

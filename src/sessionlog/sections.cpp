@@ -2,13 +2,13 @@
 
 #include "core/app.h"
 #include "core/log_files.h"
+#include "core/previous_log_cache.h"
 #include "core/procedure.h"
 #include "core/registry_readers.h"
 #include "core/settings.h"
 #include "core/text.h"
 #include "diagnostics/file_helpers.h"
 #include "platform/platform.h"
-#include "sessionlog/previous_log_cache.h"
 #include "sessionlog/processing.h"
 
 namespace nimbrel {

@@ -187,12 +187,6 @@ const Redaction::OwnWords kOwn{"Nimbrel", "Brindle Works", "support@brindleworks
 
 std::string Golden() { return test::readFile(std::string(NIMBREL_TEST_FIXTURES_DIR) + "/golden/NB-run.log"); }
 
-std::string Replaced(std::string text, std::string_view from, std::string_view to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 }  // namespace
 
 // The report's own words stay whatever the workstation's values are: the copy of a log whose values are

@@ -1,5 +1,6 @@
 // The Email menu step and the send step, against a real SMTP server on 127.0.0.1.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -317,6 +318,28 @@ TEST(SendEmail, AMissingLogFileIsNotSent) {
     EXPECT_TRUE(server.messages().empty());
     EXPECT_EQ(m.ui.lastStatus(), "Email NOT sent! The log files could not be attached.");
     EXPECT_FALSE(m.app.email.sent);
+}
+
+// The Logs folder may be writable by others: a file put under the saved log's name after the save, by a
+// link or a second name, is not what the run saved, and what it leads to is never sent.
+TEST(SendEmail, ALinkOrASecondNameUnderTheSavedLogIsNotSent) {
+    for (const bool hardLink : {false, true}) {
+        SCOPED_TRACE(hardLink ? "a hard link" : "a symbolic link");
+        SmtpServer server;
+        Mailer m(server.url(), "AutoSend=1\r\n");
+        m.saved();
+        const std::string secret = m.dir.file("secret.txt");
+        writeFile(secret, "the password is swordfish\n");
+        const std::string log = m.logs() + "/NB-" + kStamp + ".log";
+        std::remove(log.c_str());
+        ASSERT_EQ(hardLink ? ::link(secret.c_str(), log.c_str()) : ::symlink(secret.c_str(), log.c_str()), 0);
+        modOutlook::EmailMenu(m.app);
+        for (const auto& msg : server.messages())
+            for (const auto& [name, bytes] : msg.files) EXPECT_EQ(bytes.find("swordfish"), std::string::npos);
+        EXPECT_TRUE(server.messages().empty());
+        EXPECT_EQ(m.ui.lastStatus(), "Email NOT sent! The log files could not be attached.");
+        EXPECT_FALSE(m.app.email.sent);
+    }
 }
 
 // Each way the server can fail, and the words the status bar ends with.

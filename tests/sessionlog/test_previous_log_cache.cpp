@@ -1,17 +1,19 @@
 // The newest logs remembered between starts: used only while they prove current, and always the answer a
 // pass over the folder's names gives, whatever was added, removed or renamed by hand, and whatever
 // another copy of the program saved meanwhile.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
 #include "core/app.h"
+#include "core/previous_log_cache.h"
 #include "mainwindow/main_presenter.h"
 #include "sessionlog/changes_since.h"
-#include "sessionlog/previous_log_cache.h"
 #include "startup/startup.h"
 #include "support/saved_runs.h"
 
@@ -212,7 +214,7 @@ TEST(RememberedLogs, TheRecordReadsBackAndAnythingElseIsNoRecord) {
         {"cut off", text.substr(0, text.size() - 5)},
         {"no last line end", text.substr(0, text.size() - 1)},
         {"more after", text + "x\n"},
-        {"other heading", swap("Nimbrel newest logs 1", "Nimbrel newest logs 2")},
+        {"other heading", swap("Nimbrel newest logs 2", "Nimbrel newest logs 3")},
         {"lines out of order", swap("volume=2049\nid=77", "id=77\nvolume=2049")},
         {"no folder", swap("folder=/srv/nimbrel/Logs", "folder=")},
         {"number with a sign", swap("volume=2049", "volume=-2049")},
@@ -222,6 +224,7 @@ TEST(RememberedLogs, TheRecordReadsBackAndAnythingElseIsNoRecord) {
         {"older first", swap("newest=NB-20260102-000000.log\nsecond=NB-20260101-000000.log",
                              "newest=NB-20260101-000000.log\nsecond=NB-20260102-000000.log")},
         {"a second without a newest", swap("newest=NB-20260102-000000.log", "newest=")},
+        {"temporaries neither 0 nor 1", swap("temporaries=0", "temporaries=2")},
     };
     for (const auto& [what, t] : broken) EXPECT_FALSE(ParseRememberedLogs(t)) << what;
 }
@@ -242,4 +245,40 @@ TEST(RememberedLogs, ARecordOfAnotherFolderOrABrokenOneIsNotUsed) {
         EXPECT_EQ(l.answer, l.byNames);
         EXPECT_EQ(l.passes, 1u);
     }
+}
+
+// Start-up looks for stale temporary files of the program's own (left by runs ended by force) only where
+// the folder may hold some: not while it proves unchanged since a run found none and saved its pair whole.
+TEST(RememberedLogs, StartUpLooksForStaleTemporaryFilesOnlyWhereTheFolderMayHoldSome) {
+    SavedRuns r;
+    runUntilRemembered(r);
+    const size_t before = r.fake.fs.sweeps;
+    modStartup::Main(r.app);
+    EXPECT_EQ(r.fake.fs.sweeps, before);  // a second start of the same folder
+
+    // A run ended by force during its save left its temporary file, two days old by now.
+    const std::string stale =
+        r.logs() + "/" + platform::temporaryFileName("NB-20261224-093015.rtf", 77, 1, 0xabc, ".tmp");
+    writeFile(stale, "half an rtf");
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 2 * 24 * 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, stale.c_str(), times, 0), 0);
+    modStartup::Main(r.app);
+    EXPECT_EQ(r.fake.fs.sweeps, before + 1);
+    EXPECT_FALSE(exists(stale));
+
+    // One not stale yet is seen by the names read, remembered, and looked at by every start until it goes.
+    const std::string young =
+        r.logs() + "/" + platform::temporaryFileName("NB-20261224-093016.log", 78, 1, 0xabd, ".tmp");
+    writeFile(young, "half a log");
+    runUntilRemembered(r);
+    const size_t then = r.fake.fs.sweeps;
+    modStartup::Main(r.app);
+    modStartup::Main(r.app);
+    EXPECT_EQ(r.fake.fs.sweeps, then + 2);
+    EXPECT_TRUE(exists(young));
+    std::remove(young.c_str());
+    runUntilRemembered(r);
+    const size_t gone = r.fake.fs.sweeps;
+    modStartup::Main(r.app);
+    EXPECT_EQ(r.fake.fs.sweeps, gone);
 }

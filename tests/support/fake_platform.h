@@ -185,6 +185,14 @@ public:
         namePasses.push_back(folder);
         HostFileSystem::forEachName(folder, take);
     }
+    // Looks for stale temporary files, each a pass over the folder.
+    size_t sweeps = 0;
+    size_t removeStaleTemporaryFiles(const std::string& folder,
+                                     const std::function<bool(std::string_view)>& ours,
+                                     int64_t maxAgeSeconds) override {
+        ++sweeps;
+        return HostFileSystem::removeStaleTemporaryFiles(folder, ours, maxAgeSeconds);
+    }
     // Bytes read from files, whole or as streams.
     size_t bytesRead = 0;
     std::string readFile(const std::string& path) override;

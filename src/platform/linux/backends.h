@@ -57,6 +57,7 @@ public:
     void writeOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly = false) override;
     bool createOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly = false) override;
     void appendOwnText(const std::string& path, std::string_view text) override;
+    std::string readOwnFile(const std::string& path) override;
     size_t removeStaleTemporaryFiles(const std::string& folder,
                                      const std::function<bool(std::string_view finalName)>& ours,
                                      int64_t maxAgeSeconds) override;

@@ -497,6 +497,34 @@ void LinuxFileSystem::appendOwnText(const std::string& path, std::string_view te
     lx::appendOwnText(path, text);
 }
 
+std::string LinuxFileSystem::readOwnFile(const std::string& path) {
+    const std::string what = "Cannot read " + path;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        if (e == ELOOP)
+            raise(e, what + ": it is a link, and the program reads its own files only from their own folder");
+        raiseErrno(e, what);
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        raiseErrno(e, what);
+    }
+    if (!S_ISREG(st.st_mode) || st.st_nlink > 1) {
+        ::close(fd);
+        raise(EINVAL, what + (S_ISREG(st.st_mode) ? ": the file has other names too (a hard link), and the "
+                                                    "program reads its own files only from their own folder"
+                                                  : ": it is not a regular file"));
+    }
+    auto text = lx::readOpenFile(fd);
+    const int e = errno;
+    ::close(fd);
+    if (!text) raiseErrno(e, what);
+    return std::move(*text);
+}
+
 size_t LinuxFileSystem::removeStaleTemporaryFiles(const std::string& folder,
                                                   const std::function<bool(std::string_view finalName)>& ours,
                                                   int64_t maxAgeSeconds) {

@@ -418,6 +418,35 @@ void WindowsFileSystem::appendOwnText(const std::string& path, std::string_view 
     writeAll(h.get(), text.data(), text.size(), path);
 }
 
+std::string WindowsFileSystem::readOwnFile(const std::string& path) {
+    const std::string what = "Cannot read " + path;
+    // The entry itself (a reparse point is opened, not followed), so that a link can be refused.
+    Handle h(CreateFileW(win::widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                         nullptr));
+    if (!h.valid()) win::raiseWin32(GetLastError(), what);
+    if (GetFileType(h.get()) != FILE_TYPE_DISK)
+        raise(ERROR_INVALID_PARAMETER, what + ": it is not a regular file");
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(h.get(), &info)) win::raiseWin32(GetLastError(), what);
+    if (!isTheEntryItself(h.get(), path))
+        raise(ERROR_CANT_ACCESS_FILE,
+              what + ": it is a link, and the program reads its own files only from their own folder");
+    if (info.nNumberOfLinks > 1)
+        raise(ERROR_CANT_ACCESS_FILE, what +
+                                          ": the file has other names too (a hard link), and the program "
+                                          "reads its own files only from their own folder");
+    std::string out;
+    char buffer[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(h.get(), buffer, sizeof buffer, &got, nullptr)) win::raiseWin32(GetLastError(), what);
+        if (got == 0) break;
+        out.append(buffer, got);
+    }
+    return out;
+}
+
 size_t WindowsFileSystem::removeStaleTemporaryFiles(
     const std::string& folder, const std::function<bool(std::string_view finalName)>& ours,
     int64_t maxAgeSeconds) {

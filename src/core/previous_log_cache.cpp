@@ -1,4 +1,4 @@
-#include "sessionlog/previous_log_cache.h"
+#include "core/previous_log_cache.h"
 
 #include <charconv>
 #include <chrono>
@@ -14,7 +14,7 @@ namespace nimbrel {
 
 namespace {
 
-constexpr std::string_view kHeading = "Nimbrel newest logs 1";
+constexpr std::string_view kHeading = "Nimbrel newest logs 2";
 // How long to wait for a folder's times to settle, in 1 ms steps: beyond the clock ticks of every
 // platform (4 to 16 ms), well short of what a user would notice.
 constexpr int kSettleTries = 60;
@@ -56,13 +56,14 @@ std::string RememberedLogsText(const RememberedLogs& r) {
     t += "\nchanged=" + std::to_string(r.stamp.changed);
     t += "\nnewest=" + r.newest.name[0];
     t += "\nsecond=" + r.newest.name[1];
+    t += std::string("\ntemporaries=") + (r.temporaries ? "1" : "0");
     return t + "\n";
 }
 
 std::optional<RememberedLogs> ParseRememberedLogs(std::string_view text) {
     // Every line in its place: anything else (an older layout, a cut-off file) is not a memory.
     constexpr std::string_view keys[] = {
-        "folder=", "volume=", "id=", "modified=", "changed=", "newest=", "second="};
+        "folder=", "volume=", "id=", "modified=", "changed=", "newest=", "second=", "temporaries="};
     std::string_view lines[std::size(keys)];
     size_t at = text.find('\n');
     if (at == std::string_view::npos || text.substr(0, at) != kHeading) return std::nullopt;
@@ -87,6 +88,8 @@ std::optional<RememberedLogs> ParseRememberedLogs(std::string_view text) {
         r.newest.offer(n);
     }
     if (r.newest.name[0] != lines[5] || r.newest.name[1] != lines[6]) return std::nullopt;
+    if (lines[7] != "0" && lines[7] != "1") return std::nullopt;
+    r.temporaries = lines[7] == "1";
     return r;
 }
 
@@ -118,7 +121,12 @@ FoundLogs ReadNewestLogs(platform::FileSystem& fs, const std::string& folder,
     FoundLogs found;
     if (!before) before = fs.folderStamp(folder);
     fs.forEachName(folder, [&](std::string_view name, bool isDirectory) {
-        if (!isDirectory && IsSavedLogName(name)) found.newest.offer(name);
+        if (!isDirectory && IsSavedLogName(name)) {
+            found.newest.offer(name);
+        } else if (!found.temporaries && name.starts_with('.')) {
+            const std::optional<std::string> of = platform::temporaryFileFinalName(name);
+            found.temporaries = of && IsProgramLogsFile(*of);
+        }
         return true;
     });
     const std::optional<platform::FolderStamp> after = fs.folderStamp(folder);
@@ -146,7 +154,12 @@ std::optional<FoundLogs> RecallNewestLogs(App& app, const std::string& folder) {
     if (!now || !now->sameFolderState(r->stamp)) return std::nullopt;
     for (const std::string& name : r->newest.name)
         if (!name.empty() && !isFile(fs, app.join(folder, name))) return std::nullopt;
-    return FoundLogs{std::move(r->newest), now};
+    return FoundLogs{std::move(r->newest), now, r->temporaries};
+}
+
+bool LogsFolderProvenFreeOfTemporaryFiles(App& app) {
+    const std::optional<FoundLogs> r = RecallNewestLogs(app, app.facts.logsFolder);
+    return r && !r->temporaries;
 }
 
 namespace {
@@ -213,7 +226,7 @@ void RememberNewestLogs(App& app) {
         if (!search->found || !search->found->provenFor || !search->afterSave ||
             !search->found->provenFor->sameFolderState(*search->beforeSave))
             return;
-        RememberedLogs r{search->folder, {}, search->found->newest};
+        RememberedLogs r{search->folder, {}, search->found->newest, search->found->temporaries};
         r.newest.offer(SavedLogBaseName(app.run.logStamp) + ".log");
         // The wait for the folder's times to settle runs beside the rest of the run (and its end).
         auto write = [&fs, state, path, r, saved = *search->afterSave]() mutable {

@@ -26,11 +26,13 @@ struct NewestLogs {
     bool operator==(const NewestLogs& o) const { return name[0] == o.name[0] && name[1] == o.name[1]; }
 };
 
-// What is remembered: the folder, its stamp when the names held, and the names.
+// What is remembered: the folder, its stamp when the names held, the names, and whether the folder held
+// temporary files of the program's then (left by a run ended by force, or not stale yet).
 struct RememberedLogs {
     std::string folder;
     platform::FolderStamp stamp;
     NewestLogs newest;
+    bool temporaries = false;
 };
 std::string RememberedLogsText(const RememberedLogs& r);
 std::optional<RememberedLogs> ParseRememberedLogs(std::string_view text);
@@ -43,6 +45,7 @@ std::string RememberedLogsPath(App& app);
 struct FoundLogs {
     NewestLogs newest;
     std::optional<platform::FolderStamp> provenFor;
+    bool temporaries = false;  // temporary files of the program's own files seen
 };
 FoundLogs ReadNewestLogs(platform::FileSystem& fs, const std::string& folder,
                          std::optional<platform::FolderStamp> before = std::nullopt);
@@ -53,6 +56,9 @@ std::optional<platform::FolderStamp> SettledFolderStamp(platform::FileSystem& fs
 
 // The remembered logs of folder when they prove current (with the stamp they hold for), else nothing.
 std::optional<FoundLogs> RecallNewestLogs(App& app, const std::string& folder);
+// The Logs folder proves unchanged since it held no temporary file of the program's: there is nothing
+// stale to look for in it.
+bool LogsFolderProvenFreeOfTemporaryFiles(App& app);
 
 // One run's search for the previous log: remembered, or read on a thread of its own while the run goes
 // on; and what the run's save saw of the folder.
