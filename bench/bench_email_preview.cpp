@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "core/app.h"
+#include "core/app_config.h"
 #include "core/log_files.h"
 #include "core/ui.h"
 #include "diagnostics/error_reporter.h"

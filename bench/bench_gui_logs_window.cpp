@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "core/app.h"
+#include "core/app_config.h"
 #include "core/ui.h"
 #include "diagnostics/error_reporter.h"
 #include "platform/linux/backends.h"

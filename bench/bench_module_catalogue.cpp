@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/app.h"
+#include "core/app_config.h"
 #include "core/module_catalogue.h"
 #include "core/text.h"
 #include "diagnostics/error_reporter.h"

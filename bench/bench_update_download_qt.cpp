@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "core/app.h"
+#include "core/app_config.h"
 #include "qt/frmUpdates.h"
 #include "support/http_server.h"
 #include "support/qt/gui_fixture.h"

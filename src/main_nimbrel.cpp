@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/app.h"
+#include "core/app_config.h"
 #include "diagnostics/error_reporter.h"
 #include "mainwindow/main_presenter.h"
 #include "platform/linux/backends.h"

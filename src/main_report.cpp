@@ -11,6 +11,7 @@
 #include "compare/compare_command.h"
 #include "compare/log_reader.h"
 #include "core/app.h"
+#include "core/app_config.h"
 #include "diagnostics/error_reporter.h"
 #include "email/redacted_mail.h"
 #include "mainwindow/main_presenter.h"

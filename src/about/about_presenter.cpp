@@ -1,6 +1,7 @@
 #include "about/about_presenter.h"
 
 #include "core/app.h"
+#include "core/app_config.h"
 #include "core/procedure.h"
 
 namespace nimbrel {

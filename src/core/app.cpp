@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "config.h"
+#include "core/app_config.h"
 #include "platform/platform.h"
 
 namespace nimbrel {
@@ -16,7 +17,11 @@ AppConfig AppConfig::fromEnvironment(platform::SystemInfo& system) {
 }
 
 App::App(platform::Platform& p, Ui& u, ErrorSink& e, AppConfig c)
-    : platform(p), ui(u), errors(e), config(std::move(c)) {
+    : platform(p),
+      ui(u),
+      errors(e),
+      ownConfig(std::make_unique<AppConfig>(std::move(c))),
+      config(*ownConfig) {
     endProgram = [] { std::exit(1); };
 }
 

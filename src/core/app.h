@@ -4,11 +4,11 @@
 // own; the platform and the Ui are only referred to here: a file that calls them includes
 // "platform/platform.h" or "core/ui.h" itself.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "core/accpac_state.h"
-#include "core/app_config.h"
 #include "core/email_state.h"
 #include "core/memory_status.h"
 #include "core/probe_results.h"
@@ -25,6 +25,7 @@ struct Platform;
 
 namespace nimbrel {
 
+struct AppConfig;
 class ErrorSink;
 class Ui;
 
@@ -38,7 +39,9 @@ public:
     platform::Platform& platform;
     Ui& ui;
     ErrorSink& errors;  // where the procedure frame reports failures
-    AppConfig config;
+    // The addresses: held apart, so that only what talks to them depends on core/app_config.h.
+    std::unique_ptr<AppConfig> ownConfig;
+    AppConfig& config;
 
     // Diagnostics kept for the whole process.
     modStack::TraceStack stack;

@@ -193,6 +193,7 @@ LogsFolderSave::LogsFolderSave(App& app) : app_(app) {
     quietly([&] {
         const std::string state = app.platform.system.userStateFolder();
         if (!state.empty()) lock_ = app.platform.fs.lockFolder(state);
+        locked_ = std::chrono::steady_clock::now();
         PreviousLogSearch* search = app.run.previousLogSearch.get();
         if (lock_ && search && search->folder == app.facts.logsFolder)
             search->beforeSave = app.platform.fs.folderStamp(search->folder);
@@ -202,7 +203,10 @@ LogsFolderSave::LogsFolderSave(App& app) : app_(app) {
 LogsFolderSave::~LogsFolderSave() {
     quietly([&] {
         PreviousLogSearch* search = app_.run.previousLogSearch.get();
-        if (lock_ && search && search->beforeSave)
+        // Another copy waits about a second for the lock and then saves without it: a save held longer
+        // (an error question asked in it) may have had such a save in it, and is not remembered.
+        const bool heldShort = std::chrono::steady_clock::now() - locked_ < std::chrono::milliseconds(500);
+        if (lock_ && search && search->beforeSave && heldShort)
             search->afterSave = app_.platform.fs.folderStamp(search->folder);
     });
 }

@@ -4,6 +4,7 @@
 // one look-up instead of a pass over years of names. The memory is used only while it proves current: the
 // same folder, its times unchanged since it was written, and the logs it names still there. Otherwise the
 // names are read again, and the memory is renewed after the run's save.
+#include <chrono>
 #include <exception>
 #include <future>
 #include <memory>
@@ -87,6 +88,7 @@ public:
 private:
     App& app_;
     std::unique_ptr<platform::HeldFolderLock> lock_;
+    std::chrono::steady_clock::time_point locked_;
 };
 
 // After the run saved its log: remembers the newest logs with the run's own, when what the run knew of the

@@ -6,7 +6,7 @@
 
 #include "core/personal_details.h"
 #include "core/session_log.h"
-#include "platform/clock.h"
+#include "platform/local_time.h"
 
 namespace nimbrel {
 

@@ -1,6 +1,7 @@
 #include "core/settings.h"
 
 #include "core/app.h"
+#include "core/app_config.h"
 #include "core/procedure.h"
 #include "core/ui.h"
 #include "platform/platform.h"

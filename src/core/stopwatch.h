@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/clock.h"
+namespace platform {
+class Clock;
+}
 
 namespace nimbrel {
 

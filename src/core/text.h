@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clock.h"
+#include "platform/local_time.h"
 
 namespace nimbrel {
 

@@ -7,6 +7,7 @@
 #include "core/procedure.h"
 #include "core/text.h"
 #include "diagnostics/file_helpers.h"
+#include "platform/clock.h"
 #include "platform/platform.h"
 
 namespace nimbrel::modErrorHandler {

@@ -7,8 +7,8 @@
 
 #include "core/procedure.h"
 #include "core/ui.h"
-#include "platform/clock.h"
 #include "platform/failure.h"
+#include "platform/local_time.h"
 
 namespace nimbrel {
 class App;

@@ -6,6 +6,7 @@
 #include "core/log_files.h"
 #include "core/procedure.h"
 #include "email/redacted_mail.h"
+#include "platform/clock.h"
 #include "platform/platform.h"
 
 namespace nimbrel::modOutlook {

@@ -4,6 +4,7 @@
 #include "core/log_files.h"
 #include "email/email.h"
 #include "email/redacted_mail.h"
+#include "platform/clock.h"
 #include "platform/platform.h"
 
 namespace nimbrel {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/app.h"
+#include "core/app_config.h"
 #include "core/log_files.h"
 #include "core/machine_facts.h"
 #include "core/text.h"

@@ -1,6 +1,7 @@
 #include "mainwindow/main_presenter.h"
 
 #include "core/app.h"
+#include "core/app_config.h"
 #include "core/procedure.h"
 #include "email/email.h"
 #include "platform/platform.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/clock.h"
 #include "platform/failure.h"
+#include "platform/local_time.h"
 
 namespace platform {
 

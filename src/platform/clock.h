@@ -2,13 +2,9 @@
 // Clocks: the monotonic counter of the stopwatch and the local wall-clock time.
 #include <cstdint>
 
-namespace platform {
+#include "platform/local_time.h"
 
-struct LocalTime {
-    int year = 1899, month = 12, day = 30;  // month 1..12
-    int hour = 0, minute = 0, second = 0;
-    int millisecond = 0;
-};
+namespace platform {
 
 class Clock {
 public:

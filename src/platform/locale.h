@@ -2,7 +2,7 @@
 // The user's regional formats.
 #include <string>
 
-#include "platform/clock.h"
+#include "platform/local_time.h"
 
 namespace platform {
 

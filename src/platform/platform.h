@@ -1,7 +1,6 @@
 #pragma once
 // All platform services the core talks to. A backend (Linux, Windows, or the tests' fake) fills it.
 #include "platform/accpac.h"
-#include "platform/clock.h"
 #include "platform/eventlog.h"
 #include "platform/failure.h"
 #include "platform/filesystem.h"
@@ -16,6 +15,9 @@
 #include "platform/sysinfo.h"
 
 namespace platform {
+
+// Only what measures time includes its interface: the clock is the one service most of the logic never asks.
+class Clock;
 
 struct Platform {
     Profile& profile;

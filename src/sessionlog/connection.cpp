@@ -1,6 +1,7 @@
 #include "sessionlog/connection.h"
 
 #include "core/app.h"
+#include "core/app_config.h"
 #include "core/machine_facts.h"
 #include "core/procedure.h"
 #include "core/text.h"

@@ -5,6 +5,7 @@
 #include "core/procedure.h"
 #include "core/text.h"
 #include "email/email.h"
+#include "platform/clock.h"
 #include "platform/platform.h"
 #include "sessionlog/accpac/accpac_login.h"
 #include "sessionlog/accpac/accpac_sections.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "compare/log_reader.h"
-#include "platform/clock.h"
+#include "platform/local_time.h"
 
 namespace nimbrel {
 

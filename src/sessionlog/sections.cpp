@@ -1,6 +1,7 @@
 #include "sessionlog/sections.h"
 
 #include "core/app.h"
+#include "core/app_config.h"
 #include "core/log_files.h"
 #include "core/previous_log_cache.h"
 #include "core/procedure.h"
@@ -8,6 +9,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "diagnostics/file_helpers.h"
+#include "platform/clock.h"
 #include "platform/platform.h"
 #include "sessionlog/processing.h"
 

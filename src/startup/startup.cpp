@@ -8,6 +8,7 @@
 #include "core/registry_readers.h"
 #include "core/settings.h"
 #include "core/text.h"
+#include "platform/clock.h"
 #include "platform/platform.h"
 #include "version.h"
 

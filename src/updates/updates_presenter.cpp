@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/app.h"
+#include "core/app_config.h"
 #include "core/procedure.h"
 #include "core/text.h"
 #include "platform/platform.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "about/about_presenter.h"
+#include "core/app_config.h"
 #include "support/app_fixture.h"
 
 using namespace nimbrel;

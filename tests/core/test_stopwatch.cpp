@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/stopwatch.h"
+#include "support/fake_clock.h"
 #include "support/fake_platform.h"
 
 using nimbrel::CStopWatch;

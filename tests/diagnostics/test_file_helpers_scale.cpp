@@ -6,6 +6,7 @@
 #include "diagnostics/file_helpers.h"
 #include "platform/linux/backends.h"
 #include "support/app_fixture.h"
+#include "support/fake_clock.h"
 
 using namespace nimbrel;
 using namespace nimbrel::test;
@@ -38,7 +39,7 @@ struct CountingApp {
                                 fake.office,  fake.accpac,   fake.mail};
     ScriptedUi ui;
     modErrorHandler::Reporter reporter;
-    App app{platform, ui, reporter, AppFixture::testConfig()};
+    TestApp app{platform, ui, reporter};
 };
 
 }  // namespace

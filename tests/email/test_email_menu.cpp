@@ -8,6 +8,7 @@
 #include "sessionlog/sections.h"
 #include "startup/startup.h"
 #include "support/app_fixture.h"
+#include "support/fake_clock.h"
 #include "support/http_server.h"
 #include "support/smtp_server.h"
 

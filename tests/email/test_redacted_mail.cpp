@@ -9,12 +9,14 @@
 #include <set>
 
 #include "compare/log_reader.h"
+#include "core/app_config.h"
 #include "email/email.h"
 #include "email/email_preview.h"
 #include "email/redacted_mail.h"
 #include "sessionlog/report_json.h"
 #include "startup/startup.h"
 #include "support/app_fixture.h"
+#include "support/fake_clock.h"
 #include "support/http_server.h"
 #include "support/smtp_server.h"
 

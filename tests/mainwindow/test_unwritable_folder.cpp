@@ -11,6 +11,7 @@
 #include "mainwindow/main_presenter.h"
 #include "startup/startup.h"
 #include "support/app_fixture.h"
+#include "support/fake_clock.h"
 #include "support/smtp_server.h"
 
 namespace nimbrel {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
-#include "platform/linux/backends.h"
+#include "platform/linux/clock_linux.h"
 
 namespace {
 

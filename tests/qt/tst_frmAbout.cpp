@@ -5,6 +5,7 @@
 #include <QToolBar>
 
 #include "core/app.h"
+#include "core/app_config.h"
 #include "qt/frmAbout.h"
 #include "support/qt/gui_fixture.h"
 

@@ -23,6 +23,7 @@
 #include <optional>
 
 #include "core/app.h"
+#include "core/app_config.h"
 #include "qt/frmMain.h"
 #include "qt/frmNotifyIcon.h"
 #include "qt/support/twips_qt.h"

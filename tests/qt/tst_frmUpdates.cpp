@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "core/app.h"
+#include "core/app_config.h"
 #include "qt/frmMain.h"
 #include "qt/frmUpdates.h"
 #include "support/http_server.h"

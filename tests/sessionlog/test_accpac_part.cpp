@@ -4,6 +4,7 @@
 #include "core/settings.h"
 #include "startup/startup.h"
 #include "support/app_fixture.h"
+#include "support/fake_clock.h"
 
 using namespace nimbrel;
 using nimbrel::test::AppFixture;

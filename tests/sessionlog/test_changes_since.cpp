@@ -10,6 +10,7 @@
 #include "platform/linux/backends.h"
 #include "sessionlog/changes_since.h"
 #include "support/app_fixture.h"
+#include "support/fake_clock.h"
 
 using namespace nimbrel;
 using namespace nimbrel::test;
@@ -54,7 +55,7 @@ struct CountingApp {
                                 fake.office,  fake.accpac,   fake.mail};
     ScriptedUi ui;
     modErrorHandler::Reporter reporter;
-    App app{platform, ui, reporter, AppFixture::testConfig()};
+    TestApp app{platform, ui, reporter};
     std::string logs = dir.file("Logs");
     CountingApp() {
         mkdir(logs.c_str(), 0755);

@@ -5,10 +5,12 @@
 
 #include <cstdlib>
 
+#include "core/app_config.h"
 #include "core/registry_readers.h"
 #include "core/settings.h"
 #include "startup/startup.h"
 #include "support/app_fixture.h"
+#include "support/fake_clock.h"
 #include "support/http_server.h"
 
 using namespace nimbrel;

@@ -15,6 +15,7 @@
 #include "mainwindow/main_presenter.h"
 #include "sessionlog/changes_since.h"
 #include "startup/startup.h"
+#include "support/fake_clock.h"
 #include "support/saved_runs.h"
 
 using namespace nimbrel;
@@ -138,7 +139,7 @@ TEST(RememberedLogs, AnotherCopySavingBetweenRunsOrDuringOneIsSeen) {
         fake.accpac.values = r.fake.accpac.values;
         ScriptedUi ui;
         modErrorHandler::Reporter reporter;
-        App app{fake.get(), ui, reporter, AppFixture::testConfig()};
+        TestApp app{fake.get(), ui, reporter};
         MainPresenter controller{app};
         modStartup::Main(app);
         controller.Form_Activate();

@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <regex>
 
+#include "core/app_config.h"
 #include "core/registry_readers.h"
 #include "core/settings.h"
 #include "sessionlog/connection.h"
 #include "startup/startup.h"
 #include "support/app_fixture.h"
+#include "support/fake_clock.h"
 #include "support/http_server.h"
 #include "support/rtf_reader.h"
 

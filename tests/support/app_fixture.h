@@ -13,27 +13,24 @@
 
 namespace nimbrel::test {
 
+// An App on the test addresses (AppFixture::testConfig()), for a test that assembles its own platform.
+struct TestApp : App {
+    TestApp(platform::Platform& platform, Ui& ui, ErrorSink& errors);
+};
+
 struct AppFixture {
     TempDir dir;
     FakePlatform fake{dir.path()};
     ScriptedUi ui;
     modErrorHandler::Reporter reporter;
-    App app{fake.get(), ui, reporter, testConfig()};
+    App app;
     MainPresenter controller{app};
     int endCalls = 0;
 
-    AppFixture() {
-        app.endProgram = [this] {
-            ++endCalls;
-            throw detail::ProgramEnded{};
-        };
-    }
+    AppFixture();
 
     // Addresses on a closed local port unless a test points them at its server.
-    static AppConfig testConfig() {
-        return AppConfig{"http://127.0.0.1:9", "http://127.0.0.1:9/", "http://127.0.0.1:9/",
-                         "support@brindleworks.example"};
-    }
+    static AppConfig testConfig();
 
     std::string ini() const { return dir.file("Nimbrel.ini"); }
     std::string logs() const { return dir.file("Logs"); }

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/fake_clock.h"
+
 namespace nimbrel::test {
 
 platform::RegistryValue FakeRegistry::read(const std::string& fullPath) {
@@ -173,8 +175,11 @@ std::unique_ptr<platform::AccpacSession> FakeAccpac::createSession() {
 }
 
 FakePlatform::FakePlatform(std::string programFolder)
-    : platform_{profile, registry, fs,       system, processors, memory, clock,
-                locale,  http,     eventLog, office, accpac,     mail} {
+    : ownClock(std::make_unique<FakeClock>()), clock(*ownClock), platform_{profile,  registry,   fs,
+                                                                           system,   processors, memory,
+                                                                           clock,    locale,     http,
+                                                                           eventLog, office,     accpac,
+                                                                           mail} {
     system.folder = programFolder;
     system.stateFolder = programFolder + "/.state";
     system.environment["USERDOMAIN"] = "EXAMPLE";
@@ -184,6 +189,8 @@ FakePlatform::FakePlatform(std::string programFolder)
     mail.setNetrcFile(programFolder + "/.netrc");
 #endif
 }
+
+FakePlatform::~FakePlatform() = default;
 
 TempDir::TempDir() {
     // A new folder of a random name, made by this test alone (creation fails when the name is taken).

@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "support/host_backend.h"
 
 namespace nimbrel::test {
+
+class FakeClock;
 
 class FakeRegistry : public platform::Registry {
 public:
@@ -67,29 +70,6 @@ public:
                                                                             140737488355328ull,
                                                                             140737000000000ull};
     std::optional<platform::MemorySnapshot> snapshot() override { return snap; }
-};
-
-// A 32-bit millisecond counter that the test moves; each reading may advance it by `step`.
-class FakeClock : public platform::Clock {
-public:
-    uint64_t value = 1000;
-    uint64_t step = 1;
-    unsigned bits = 32;
-    platform::LocalTime time{2026, 12, 24, 9, 30, 15, 0};
-    int begun = 0;
-
-    uint64_t counter() override {
-        uint64_t v = value;
-        value = (value + step) & ((bits >= 64) ? ~0ull : ((1ull << bits) - 1));
-        return v;
-    }
-    unsigned counterBits() override { return bits; }
-    uint64_t unitsPerMillisecond() override { return 1; }
-    uint32_t minimumPeriodMs() override { return 1; }
-    uint32_t maximumPeriodMs() override { return 1000000; }
-    void beginPeriod(uint32_t) override { ++begun; }
-    void endPeriod(uint32_t) override { --begun; }
-    platform::LocalTime now() override { return time; }
 };
 
 // English separators; dates as dd/mm/yyyy hh:mm:ss.
@@ -241,6 +221,7 @@ public:
 class FakePlatform {
 public:
     explicit FakePlatform(std::string programFolder);
+    ~FakePlatform();
     platform::Platform& get() { return platform_; }
 
     RefusingFileSystem fs;
@@ -249,7 +230,10 @@ public:
     FakeSystemInfo system;
     FakeProcessors processors;
     FakeMemory memory;
-    FakeClock clock;
+    // Held apart, so that only the tests that move the clock depend on its interface
+    // (support/fake_clock.h).
+    std::unique_ptr<FakeClock> ownClock;
+    FakeClock& clock;
     FakeLocale locale;
     HostHttp http;
     FakeEventLog eventLog;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "startup/startup.h"
+#include "support/fake_clock.h"
 
 namespace nimbrel::test {
 

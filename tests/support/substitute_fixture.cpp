@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "support/app_fixture.h"
+#include "support/fake_clock.h"
 
 namespace nimbrel::test {
 
@@ -22,7 +23,7 @@ std::string ProfileCountingFileSystem::readFile(const std::string& path) {
     return LinuxFileSystem::readFile(path);
 }
 
-SubstituteFixture::SubstituteFixture() : app(platform, ui, reporter, AppFixture::testConfig()) {
+SubstituteFixture::SubstituteFixture() : app(platform, ui, reporter) {
     fake.clock.step = 0;
     app.endProgram = [] { throw detail::ProgramEnded{}; };
 }

@@ -7,6 +7,7 @@
 #include "core/procedure.h"
 #include "diagnostics/error_reporter.h"
 #include "mainwindow/main_presenter.h"
+#include "support/app_fixture.h"
 #include "support/fake_platform.h"
 #include "support/scripted_ui.h"
 
@@ -24,12 +25,12 @@ struct SubstituteFixture {
     FakePlatform fake{dir.path()};
     ProfileCountingFileSystem accpacFs;
     platform::LinuxAccpac accpac{accpacFs, fake.system};
-    platform::Platform platform{fake.profile, fake.registry, fake.fs,     fake.system, fake.processors,
-                                fake.memory,  fake.clock,    fake.locale, fake.http,   fake.eventLog,
-                                fake.office,  accpac,        fake.mail};
+    platform::Platform platform{fake.profile, fake.registry,    fake.fs,     fake.system, fake.processors,
+                                fake.memory,  fake.get().clock, fake.locale, fake.http,   fake.eventLog,
+                                fake.office,  accpac,           fake.mail};
     ScriptedUi ui;
     modErrorHandler::Reporter reporter;
-    App app;
+    TestApp app;
     MainPresenter controller{app};
 
     SubstituteFixture();

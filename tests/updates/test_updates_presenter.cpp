@@ -6,7 +6,9 @@
 #include <iterator>
 #include <optional>
 
+#include "core/app_config.h"
 #include "support/app_fixture.h"
+#include "support/fake_clock.h"
 #include "support/http_server.h"
 #include "support/tls_certificate.h"
 #include "updates/updates_presenter.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/app.h"
+#include "core/app_config.h"
 #include "diagnostics/error_reporter.h"
 #include "mainwindow/main_menus.h"
 #include "mainwindow/main_presenter.h"

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/app.h"
+#include "core/app_config.h"
 #include "core/log_files.h"
 #include "core/settings.h"
 #include "core/toolbar_keys.h"

@@ -136,18 +136,6 @@ private:
     std::string root_;
 };
 
-class LinuxClock : public Clock {
-public:
-    uint64_t counter() override;
-    unsigned counterBits() override { return 64; }
-    uint64_t unitsPerMillisecond() override { return 1'000'000; }
-    uint32_t minimumPeriodMs() override { return 1; }
-    uint32_t maximumPeriodMs() override { return 1; }
-    void beginPeriod(uint32_t) override {}
-    void endPeriod(uint32_t) override {}
-    LocalTime now() override;
-};
-
 class LinuxLocale : public Locale {
 public:
     std::string decimalSeparator() override;
@@ -223,6 +211,7 @@ private:
 class LinuxPlatform {
 public:
     explicit LinuxPlatform(std::vector<std::string> args);
+    ~LinuxPlatform();
     Platform& get() { return platform_; }
 
     LinuxProfile profile;
@@ -233,7 +222,9 @@ public:
     LinuxSystemInfo system;
     LinuxProcessors processors;
     LinuxMemory memory;
-    LinuxClock clock;
+    // Held apart, so that only what measures time depends on the clock's interface.
+    std::unique_ptr<Clock> ownClock;
+    Clock& clock;
     LinuxLocale locale;
     CurlHttp http;
     LinuxEventLog eventLog;

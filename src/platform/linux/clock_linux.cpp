@@ -1,6 +1,6 @@
-#include <time.h>
+#include "platform/linux/clock_linux.h"
 
-#include "platform/linux/backends.h"
+#include <time.h>
 
 namespace platform {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clock.h"
+#include "platform/local_time.h"
 
 namespace platform::lx {
 

@@ -94,19 +94,6 @@ public:
     std::optional<MemorySnapshot> snapshot() override;
 };
 
-// The multimedia timer: a millisecond counter that wraps at 2^32.
-class WindowsClock : public Clock {
-public:
-    uint64_t counter() override;
-    unsigned counterBits() override { return 32; }
-    uint64_t unitsPerMillisecond() override { return 1; }
-    uint32_t minimumPeriodMs() override;
-    uint32_t maximumPeriodMs() override;
-    void beginPeriod(uint32_t ms) override;
-    void endPeriod(uint32_t ms) override;
-    LocalTime now() override;
-};
-
 class WindowsLocale : public Locale {
 public:
     std::string decimalSeparator() override;
@@ -206,6 +193,7 @@ bool saveActiveWindowBitmap(const std::string& path);
 class WindowsPlatform {
 public:
     WindowsPlatform();
+    ~WindowsPlatform();
     Platform& get() { return platform_; }
 
     WindowsProfile profile;
@@ -214,7 +202,9 @@ public:
     WindowsSystemInfo system;
     WindowsProcessors processors;
     WindowsMemory memory;
-    WindowsClock clock;
+    // Held apart, so that only what measures time depends on the clock's interface.
+    std::unique_ptr<Clock> ownClock;
+    Clock& clock;
     WindowsLocale locale;
     WinInetHttp http;
     WindowsEventLog eventLog;

@@ -2,7 +2,7 @@
 // After windows.h, which it needs.
 #include <mmsystem.h>
 
-#include "platform/windows/backends.h"
+#include "platform/windows/clock_windows.h"
 
 namespace platform {
 

@@ -5,13 +5,19 @@
 
 #include "platform/host.h"
 #include "platform/windows/backends.h"
+#include "platform/windows/clock_windows.h"
 #include "platform/windows/com.h"
 
 namespace platform {
 
 WindowsPlatform::WindowsPlatform()
-    : platform_{profile, registry, fs,       system, processors, memory, clock,
-                locale,  http,     eventLog, office, accpac,     mail} {}
+    : ownClock(std::make_unique<WindowsClock>()), clock(*ownClock), platform_{profile,  registry,   fs,
+                                                                              system,   processors, memory,
+                                                                              clock,    locale,     http,
+                                                                              eventLog, office,     accpac,
+                                                                              mail} {}
+
+WindowsPlatform::~WindowsPlatform() = default;
 
 namespace {
 class WindowsHost : public HostPlatform {

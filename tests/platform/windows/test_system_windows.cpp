@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "platform/windows/backends.h"
+#include "platform/windows/clock_windows.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "sessionlog/accpac/accpac_sections.h"
 #include "startup/startup.h"
 #include "support/app_fixture.h"
+#include "support/fake_clock.h"
 
 using namespace nimbrel;
 using nimbrel::test::AppFixture;

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "core/app_config.h"
 #include "core/registry_readers.h"
 #include "core/settings.h"
 #include "qt/frmMain.h"
