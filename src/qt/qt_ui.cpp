@@ -80,9 +80,9 @@ QtUi::QtUi() { ensureGuiResources(); }
 
 QtUi::~QtUi() { releaseWindows(); }
 
-void QtUi::attach(App& app, MainPresenter& controller) {
+void QtUi::attach(App& app, MainPresenter& presenter) {
     app_ = &app;
-    controller_ = &controller;
+    presenter_ = &presenter;
 }
 
 void QtUi::releaseWindows() {
@@ -204,9 +204,9 @@ void QtUi::showSplashModal() {
 }
 
 void QtUi::showMainWindow() {
-    if (!app_ || !controller_) return;
+    if (!app_ || !presenter_) return;
     if (!main_) {
-        main_ = std::make_unique<frmMain>(*app_, *controller_);
+        main_ = std::make_unique<frmMain>(*app_, *presenter_);
         pendingTitle_.giveTo([&](const std::string& title) { main_->setWindowTitle(q(title)); });
     }
     main_->show();

@@ -23,7 +23,7 @@ public:
     ~QtUi() override;
 
     // The program-wide state and the main window's logic; set once both exist (App needs the Ui first).
-    void attach(App& app, MainPresenter& controller);
+    void attach(App& app, MainPresenter& presenter);
     // Destroys the windows; call before the App goes.
     void releaseWindows();
 
@@ -58,7 +58,7 @@ public:
 
 private:
     App* app_ = nullptr;
-    MainPresenter* controller_ = nullptr;
+    MainPresenter* presenter_ = nullptr;
     std::unique_ptr<frmMain> main_;
     std::function<int(const MessageBox&)> boxHandler_;
     bool busy_ = false;

@@ -26,9 +26,9 @@ Win32Ui::Win32Ui() { initialiseWindowing(); }
 
 Win32Ui::~Win32Ui() { releaseWindows(); }
 
-void Win32Ui::attach(App& app, MainPresenter& controller) {
+void Win32Ui::attach(App& app, MainPresenter& presenter) {
     app_ = &app;
-    controller_ = &controller;
+    presenter_ = &presenter;
 }
 
 void Win32Ui::releaseWindows() {
@@ -138,9 +138,9 @@ void Win32Ui::showSplashModal() {
 }
 
 void Win32Ui::showMainWindow() {
-    if (!app_ || !controller_) return;
+    if (!app_ || !presenter_) return;
     if (!mainOpen()) {
-        main_ = std::make_unique<frmMain>(*app_, *controller_);
+        main_ = std::make_unique<frmMain>(*app_, *presenter_);
         pendingTitle_.giveTo(
             [&](const std::string& title) { SetWindowTextW(main_->hwnd(), widen(title).c_str()); });
     }

@@ -24,7 +24,7 @@ public:
     ~Win32Ui() override;
 
     // The program-wide state and the main window's logic; set once both exist (App needs the Ui first).
-    void attach(App& app, MainPresenter& controller);
+    void attach(App& app, MainPresenter& presenter);
     // Destroys the windows; call before the App goes.
     void releaseWindows();
     // Answers message boxes without showing them (window tests). An empty function shows them again.
@@ -64,7 +64,7 @@ private:
     bool mainOpen() const;
 
     App* app_ = nullptr;
-    MainPresenter* controller_ = nullptr;
+    MainPresenter* presenter_ = nullptr;
     std::unique_ptr<frmMain> main_;
     std::function<int(const MessageBox&)> boxHandler_;
     std::function<void()> splashHandler_;
