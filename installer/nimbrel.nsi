@@ -6,6 +6,7 @@
 ; and Logs untouched.
 ;   makensis -DVERSION=2026.1.0.4 -DFILES64=<folder> -DFILES32=<folder> -DHELP=<folder with Nimbrel.chm>
 ;            -DOUT=<setup.exe> [-DSIGN=<command that signs the file it is given>] nimbrel.nsi
+;   [-DSUPPORT_URL=<the vendor's web address, Add/Remove Programs' help and support link>]
 ; Give the folders as absolute paths: makensis works in the script's folder, where the pictures are.
 ; installer/make-dist runs it; SIGN signs the uninstaller before it is packed into the installer.
 Unicode true
@@ -81,12 +82,17 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${COPYRIGHT}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\nimbrel.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "Start Nimbrel"
 
+!define KEPT_TEXT "Your saved logs (the Logs folder) and your settings (Nimbrel.ini) are kept."
+
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "${PRODUCT} will be uninstalled from the following folder. ${KEPT_TEXT} Click Uninstall to start the uninstallation."
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
+!define MUI_FINISHPAGE_TEXT "${PRODUCT} has been uninstalled from your computer.$\r$\n$\r$\n${KEPT_TEXT} They stay in the folder ${PRODUCT} was installed in; delete them yourself when you no longer need them.$\r$\n$\r$\nClick Finish to close Setup."
+!insertmacro MUI_UNPAGE_FINISH
 !insertmacro MUI_LANGUAGE "English"
 
 ; Adds the size in bytes of one installed file to $0.
@@ -97,13 +103,23 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${COPYRIGHT}"
 
 ; The two architectures' programs, each a hidden section of its own: .onInit keeps the one this Windows
 ; runs, so that the folder page's "Space required" counts only what is installed.
+; The progress page's status line says what is being done in words that fit it; each file and folder, with
+; its full path, goes to the list below, which scrolls.
+!macro StatusLine TEXT
+  SetDetailsPrint textonly
+  DetailPrint "${TEXT}"
+  SetDetailsPrint listonly
+!macroend
+
 Section "-Programs64" SEC_PROGRAMS64
+  !insertmacro StatusLine "Installing the programs..."
   SetOutPath "$INSTDIR"
   File "${FILES64}/nimbrel.exe"
   File "${FILES64}/nimbrel-report.exe"
 SectionEnd
 
 Section "-Programs32" SEC_PROGRAMS32
+  !insertmacro StatusLine "Installing the programs..."
   SetOutPath "$INSTDIR"
   File "${FILES32}/nimbrel.exe"
   File "${FILES32}/nimbrel-report.exe"
@@ -119,6 +135,7 @@ FunctionEnd
 
 Section "-Program"
   SetShellVarContext current
+  !insertmacro StatusLine "Installing the help and the Start-menu entry..."
   SetOutPath "$INSTDIR"
   File "${HELP}/Nimbrel.chm"
   ; The help page of earlier versions; the program opens the compiled help now.
@@ -136,6 +153,7 @@ Section "-Program"
   !insertmacro AddFileSize "Uninstall.exe"
   IntOp $0 $0 + 1023
   IntOp $0 $0 / 1024
+  !insertmacro StatusLine "Registering ${PRODUCT} with Add/Remove Programs..."
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
@@ -146,10 +164,19 @@ Section "-Program"
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+  ; The day of this install or upgrade, as Add/Remove Programs reads it (yyyymmdd).
+  ${GetTime} "" "L" $1 $2 $3 $4 $5 $6 $7
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallDate" "$3$2$1"
+!ifdef SUPPORT_URL
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "HelpLink" "${SUPPORT_URL}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "URLInfoAbout" "${SUPPORT_URL}"
+!endif
+  !insertmacro StatusLine "Completed"
 SectionEnd
 
 Section "Uninstall"
   SetShellVarContext current
+  !insertmacro StatusLine "Removing the programs..."
   Delete "$INSTDIR\nimbrel.exe"
   Delete "$INSTDIR\nimbrel-report.exe"
   Delete "$INSTDIR\Nimbrel.chm"
@@ -161,4 +188,6 @@ Section "Uninstall"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
   ; The Logs folder and Nimbrel.ini are the user's: the folder goes only when nothing else is in it.
   RMDir "$INSTDIR"
+  SetDetailsPrint both
+  DetailPrint "${KEPT_TEXT}"
 SectionEnd

@@ -1,5 +1,7 @@
 #include "compare/compare_presenter.h"
 
+#include <algorithm>
+
 #include "compare/compare_command.h"
 #include "core/app.h"
 #include "platform/platform.h"
@@ -15,6 +17,32 @@ std::string shown(const std::string& v) { return v.empty() ? "(empty)" : v; }
 }  // namespace
 
 void ComparePresenter::Form_Load() { compare(); }
+
+std::array<int, 3> ComparePresenter::ColumnWidths(const std::array<int, 3>& needed, int available,
+                                                  int least) {
+    std::array<int, 3> widths{};
+    if (needed[0] + needed[1] + needed[2] <= available) {
+        widths = {needed[0], needed[1], available - needed[0] - needed[1]};
+        return widths;
+    }
+    // Fill evenly: a column that needs less than an even share of what is left keeps what it needs.
+    std::array<bool, 3> placed{};
+    int left = available, open = 3;
+    for (bool changed = true; changed && open > 0;) {
+        changed = false;
+        for (size_t c = 0; c < 3; ++c) {
+            if (placed[c] || needed[c] > left / open) continue;
+            widths[c] = needed[c];
+            placed[c] = true;
+            left -= needed[c];
+            --open;
+            changed = true;
+        }
+    }
+    for (size_t c = 0; c < 3; ++c)
+        if (!placed[c]) widths[c] = std::max(least, left / open);
+    return widths;
+}
 
 void ComparePresenter::setShowAll(bool on) {
     if (on == showAll_) return;

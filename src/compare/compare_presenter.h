@@ -28,13 +28,17 @@ class ComparePresenter {
 public:
     static constexpr const char* kCaption = "Compare Logs";
     static constexpr const char* kColumns[3] = {"Row", "Older log", "Newer log"};
-    static constexpr const char* kShowAllText = "Include rows that change on every run";
+    static constexpr const char* kShowAllText = "&Include rows that change on every run";
     // Enter or Escape closes, as in the log viewers.
     static constexpr std::array<ToolbarButton, 1> kToolbarButtons{
         {{"Close", "Close", {kEnterKey, kEscapeKey}}}};
     static constexpr std::array<const char*, 1> kToolbarKeys = KeysOf(kToolbarButtons);
     // In twips: the Row and Older columns (Newer takes the rest), and the list's least size.
     static constexpr int kRowWidth = 3800, kOlderWidth = 3600, kListWidth = 11500, kListHeight = 4800;
+    // The three columns' widths for the widths their texts need, in a list of the given width: each as wide
+    // as its texts where they all fit (the last takes what is left); else the narrow ones keep theirs and
+    // the wide ones share the rest evenly, none below least. A cut text shows whole in its tool tip.
+    static std::array<int, 3> ColumnWidths(const std::array<int, 3>& needed, int available, int least);
     // The side that no longer (or not yet) has the row is shown greyed.
     static constexpr bool olderGreyed(Change c) { return c == Change::Added; }
     static constexpr bool newerGreyed(Change c) { return c == Change::Removed; }

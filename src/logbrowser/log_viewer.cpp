@@ -8,6 +8,28 @@
 
 namespace nimbrel {
 
+std::vector<int> LogViewerLayout::RowTabStops(std::string_view line) {
+    const size_t tab = line.find('\t');
+    if (tab == 0 || tab == std::string_view::npos) return {};
+    size_t end = tab;
+    while (end < line.size() && line[end] == '\t') ++end;
+    const int tabs = int(end - tab);
+    if (tabs > 4 || line.substr(end, 2) != ": ") return {};
+    // Columns of characters: a label's width is its count of characters (UTF-8 continuation bytes are
+    // no characters of their own).
+    int label = 0;
+    for (size_t i = 0; i < tab; ++i) label += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+    std::vector<int> stops;
+    if (label + tabs > kColonColumn) {
+        // Longer than any label of the log: each TAB a column on.
+        for (int i = 1; i <= tabs; ++i) stops.push_back(label + i);
+        return stops;
+    }
+    // The TABs share the room up to the colon's column; the last reaches it.
+    for (int i = 1; i <= tabs; ++i) stops.push_back(label + ((kColonColumn - label) * i + tabs - 1) / tabs);
+    return stops;
+}
+
 namespace {
 
 // Code page 1252 for every byte, whatever UTF-8 it may also be.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/toolbar_keys.h"
 
@@ -43,6 +44,13 @@ struct LogViewerLayout {
     // The text's fixed-pitch font.
     static constexpr const char* kFontFace = "Courier New";
     static constexpr int kFontPoints = 10;
+    // Tab stops every 8 characters, but for the log's detail rows (a label, 1 to 4 TABs, ": "): their TAB
+    // counts were chosen for the pane's proportional font, so in the viewers each row gets stops of its
+    // own that bring its colon to one column for all, past the longest label, as the pane lines them up.
+    static constexpr int kTabColumns = 8, kColonColumn = 24;
+    // The tab stops of one line (no line end), in character columns from the line's start; empty for a
+    // line that keeps the every-8 stops. The file itself is never changed.
+    static std::vector<int> RowTabStops(std::string_view line);
 };
 
 // A file's bytes turned into UTF-8 piece by piece as TextAsUtf8 turns the whole file: UTF-8 when all of

@@ -64,6 +64,7 @@ public:
     virtual void setStatusText(const std::string& text) = 0;
     // The front end's help viewer: the compiled help (true) or the HTML page in a browser.
     virtual bool opensCompiledHelp() const = 0;
+    // Opens the help file there is; when nothing can show it, tells MainPresenter::HelpNotOpened.
     virtual void openHelpTarget(const HelpTarget& target) = 0;
     virtual void openAddress(const std::string& url) = 0;
     virtual void closeMainWindow() = 0;

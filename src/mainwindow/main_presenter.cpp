@@ -99,6 +99,10 @@ void MainPresenter::OpenHelp(MainCommandView& view, int context) {
     view.openHelpTarget(target);
 }
 
+void MainPresenter::HelpNotOpened(MainCommandView& view, const std::string& path) {
+    view.setStatusText(HelpNotOpenedStatus(path, view.opensCompiledHelp()));
+}
+
 void MainPresenter::Command(MainCommand command, MainCommandView& view) {
     switch (command) {
         case MainCommand::Refresh:

@@ -42,6 +42,16 @@ public:
     static std::string CompiledHelpTopic(int context) { return context == kFaqContext ? "faq.html" : ""; }
     // The status text when the help file is not there.
     static std::string HelpNotFoundStatus(const std::string& path) { return "Help file not found: " + path; }
+    // The status text when the help file is there but nothing could show it: the compiled help's viewer,
+    // or a web browser for the HTML page.
+    static std::string HelpNotOpenedStatus(const std::string& path, bool compiled) {
+        return (compiled ? "The help viewer could not open the help file: "
+                         : "No web browser could open the help file: ") +
+               path;
+    }
+    // The view found that the help file it was given could not be opened (at once, or later when the
+    // program that was to show it has answered).
+    void HelpNotOpened(MainCommandView& view, const std::string& path);
     // The status texts around the update window.
     static constexpr const char* kCheckingUpdatesStatus = "Checking for updates ...";
     static constexpr const char* kReadyStatus = "Ready";

@@ -1,12 +1,16 @@
 #include "qt/frmCompare.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 
 #include "qt/qt_ui.h"
 #include "qt/support/toolbar_qt.h"
@@ -108,6 +112,35 @@ void frmCompare::refresh() {
     }
     tvwDifferences->expandAll();
     lblSummary->setText(q(compare_.summary()));
+    sizeColumns();
+}
+
+void frmCompare::sizeColumns() {
+    const QFontMetrics metrics(tvwDifferences->font());
+    const int padding = 2 * tvwDifferences->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 12;
+    auto width = [&](const std::string& text) { return metrics.horizontalAdvance(q(text)) + padding; };
+    std::array<int, 3> needed{};
+    for (int c = 0; c < 3; ++c) needed[size_t(c)] = width(ComparePresenter::kColumns[c]);
+    // The section headings span the row; the differences' texts size the columns.
+    for (const auto& g : compare_.groups())
+        for (const auto& l : g.lines) {
+            needed[0] = std::max(needed[0], width(l.label) + tvwDifferences->indentation());
+            needed[1] = std::max(needed[1], width(l.older));
+            needed[2] = std::max(needed[2], width(l.newer));
+        }
+    const auto widths =
+        ComparePresenter::ColumnWidths(needed, tvwDifferences->viewport()->width(), twips::toPixelsX(600));
+    for (int c = 0; c < 3; ++c) tvwDifferences->setColumnWidth(c, widths[size_t(c)]);
+}
+
+void frmCompare::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    sizeColumns();
+}
+
+void frmCompare::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    sizeColumns();
 }
 
 }  // namespace nimbrel

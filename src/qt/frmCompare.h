@@ -30,6 +30,13 @@ public:
     QLabel* lblSummary = nullptr;  // the status bar's text
     ComparePresenter& presenter() { return compare_; }
 
+    // Each column as wide as its texts within the list (ComparePresenter::ColumnWidths).
+    void sizeColumns();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void refresh();
     ComparePresenter compare_;

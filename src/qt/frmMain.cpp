@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
+#include <QProcess>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTextCursor>
@@ -393,7 +394,22 @@ void frmMain::setStatusText(const std::string& text) { setStatus(QString::fromSt
 void frmMain::openHelpTarget(const HelpTarget& target) {
     QUrl url = QUrl::fromLocalFile(QString::fromStdString(target.path));
     if (!target.fragment.empty()) url.setFragment(QString::fromStdString(target.fragment));
-    QDesktopServices::openUrl(url);
+    // xdg-open says whether a browser took the page; its answer is awaited without holding the window
+    // (with no desktop it may wait for the browser to close).
+    auto* opener = new QProcess(this);
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    const std::string path = target.path;
+    connect(opener, &QProcess::finished, this, [this, opener, path](int code, QProcess::ExitStatus status) {
+        if (status != QProcess::NormalExit || code != 0) presenter_.HelpNotOpened(*this, path);
+        opener->deleteLater();
+    });
+    connect(opener, &QProcess::errorOccurred, this, [this, opener, path](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        presenter_.HelpNotOpened(*this, path);
+        opener->deleteLater();
+    });
+    opener->start("xdg-open", {url.toString(QUrl::FullyEncoded)});
 }
 
 void frmMain::openAddress(const std::string& url) {

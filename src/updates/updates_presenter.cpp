@@ -301,7 +301,18 @@ void UpdatesPresenter::DownloadIt() {
         }
         // One download per opening; after a failed one the user may try again.
         step([&] { view_.setDownloadEnabled(!complete && !closing_); });
+        if (complete && !closing_) step([&] { OfferFolder(*target); });
     });
+}
+
+void UpdatesPresenter::OfferFolder(const std::string& installer) {
+    // The installer is run from where it was saved: its folder opens with it selected, when asked.
+    const int answer = app_.ui.messageBox(
+        MessageBox{OpenFolderQuestion(installer), "Download completed!", Buttons::YesNo, Icon::Question, 1});
+    if (answer != answer::kYes) return;
+    if (app_.platform.fs.showInFileManager(installer)) return;
+    const size_t cut = installer.find_last_of("/\\");
+    view_.setStatus(NoFileManagerStatus(cut == std::string::npos ? installer : installer.substr(0, cut)));
 }
 
 bool UpdatesPresenter::DownloadFile(const std::string& address, const std::string& target) {

@@ -102,9 +102,19 @@ public:
 
     // Texts of the status bar.
     static std::string stateText(int state, long code, const std::string& info);
+    // After a complete download: the question that offers the installer's folder, and the status when no
+    // file manager could show it.
+    static std::string OpenFolderQuestion(const std::string& installer) {
+        return "The installer was saved as " + installer +
+               ".\r\n\r\nOpen its folder, with the installer selected?";
+    }
+    static std::string NoFileManagerStatus(const std::string& folder) {
+        return "Download completed! No file manager could be opened; the installer is in " + folder + ".";
+    }
 
 private:
     platform::HttpStreamRequest request() const;
+    void OfferFolder(const std::string& installer);
 
     App& app_;
     UpdatesView& view_;

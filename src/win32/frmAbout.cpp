@@ -26,7 +26,7 @@ frmAbout::frmAbout(App& app, HWND owner) : presenter_(app, *this) {
     GetWindowRect(toolbar_, &tb);
     const int top = tb.bottom - tb.top + px(12);
 
-    picture_ = HICON(LoadImageW(instance, MAKEINTRESOURCEW(IDI_NIMBREL), IMAGE_ICON, px(96), px(96), 0));
+    picture_ = loadIconScaledDown(instance, IDI_NIMBREL, px(96));
     imgPicture_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_ICON | SS_REALSIZECONTROL,
                                   px(14), top, px(96), px(96), hwnd_, nullptr, instance, nullptr);
     SendMessageW(imgPicture_, STM_SETICON, WPARAM(picture_), 0);

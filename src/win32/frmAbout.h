@@ -27,6 +27,7 @@ public:
     HWND fraDetails() const { return fraDetails_; }
     HWND fraWarning() const { return fraWarning_; }
     HWND toolbar() const { return toolbar_; }
+    HWND imgPicture() const { return imgPicture_; }
     void Toolbar_ButtonClick(const std::string& key) { presenter_.Toolbar_ButtonClick(key); }
 
     // AboutView

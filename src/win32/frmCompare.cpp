@@ -5,6 +5,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <array>
+
 #include "win32/window_support.h"
 
 namespace nimbrel::win32 {
@@ -118,9 +121,68 @@ void frmCompare::refresh() {
             ++index;
         }
     }
+    sizeColumns();
     SendMessageW(lvwDifferences_, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(lvwDifferences_, nullptr, TRUE);
     SendMessageW(statusBar_, SB_SETTEXTW, 0, LPARAM(widen(compare_.summary()).c_str()));
+}
+
+void frmCompare::sizeColumns() {
+    // The list's own measure of a text, and the room it leaves around one in a column.
+    auto textWidth = [this](const std::wstring& text) {
+        return int(SendMessageW(lvwDifferences_, LVM_GETSTRINGWIDTHW, 0, LPARAM(text.c_str()))) +
+               scaled(14, dpi_);
+    };
+    std::array<int, 3> needed{};
+    for (int c = 0; c < 3; ++c) needed[size_t(c)] = textWidth(widen(ComparePresenter::kColumns[c]));
+    // The section headings span the row; the differences' texts size the columns.
+    for (const auto& g : compare_.groups())
+        for (const auto& l : g.lines) {
+            needed[0] = std::max(needed[0], textWidth(widen(l.label)));
+            needed[1] = std::max(needed[1], textWidth(widen(l.older)));
+            needed[2] = std::max(needed[2], textWidth(widen(l.newer)));
+        }
+    RECT client{};
+    GetClientRect(lvwDifferences_, &client);
+    const int available = client.right - GetSystemMetricsForDpi(SM_CXVSCROLL, UINT(dpi_));
+    const auto widths = ComparePresenter::ColumnWidths(needed, available, scaled(40, dpi_));
+    for (int c = 0; c < 3; ++c) ListView_SetColumnWidth(lvwDifferences_, c, widths[size_t(c)]);
+}
+
+std::wstring frmCompare::rowText(int row) const {
+    auto cell = [this, row](int column) {
+        wchar_t text[2048] = {};
+        ListView_GetItemText(lvwDifferences_, row, column, text, 2048);
+        return std::wstring(text);
+    };
+    LVITEMW item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    if (!ListView_GetItem(lvwDifferences_, &item)) return {};
+    if (item.lParam == kSectionRow) return cell(0);
+    std::wstring text;
+    for (int c = 0; c < 3; ++c)
+        text += (c ? L"\r\n" : L"") + widen(ComparePresenter::kColumns[c]) + L": " + cell(c);
+    return text;
+}
+
+void frmCompare::drawSection(NMLVCUSTOMDRAW& draw) {
+    // A heading across the whole row, in bold: the columns' widths are the differences'.
+    const int row = int(draw.nmcd.dwItemSpec);
+    RECT r{};
+    ListView_GetItemRect(lvwDifferences_, row, &r, LVIR_BOUNDS);
+    const bool selected = ListView_GetItemState(lvwDifferences_, row, LVIS_SELECTED) != 0;
+    const bool focused = GetFocus() == lvwDifferences_;
+    FillRect(draw.nmcd.hdc, &r,
+             GetSysColorBrush(selected ? (focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE) : COLOR_WINDOW));
+    wchar_t text[2048] = {};
+    ListView_GetItemText(lvwDifferences_, row, 0, text, 2048);
+    HGDIOBJ old = SelectObject(draw.nmcd.hdc, bold_);
+    SetBkMode(draw.nmcd.hdc, TRANSPARENT);
+    SetTextColor(draw.nmcd.hdc, GetSysColor(selected && focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    RECT textRect{r.left + scaled(6, dpi_), r.top, r.right - scaled(4, dpi_), r.bottom};
+    DrawTextW(draw.nmcd.hdc, text, -1, &textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    SelectObject(draw.nmcd.hdc, old);
 }
 
 LRESULT frmCompare::customDraw(NMLVCUSTOMDRAW& draw) {
@@ -129,8 +191,8 @@ LRESULT frmCompare::customDraw(NMLVCUSTOMDRAW& draw) {
             return CDRF_NOTIFYITEMDRAW;
         case CDDS_ITEMPREPAINT:
             if (draw.nmcd.lItemlParam == kSectionRow) {
-                SelectObject(draw.nmcd.hdc, bold_);
-                return CDRF_NEWFONT;
+                drawSection(draw);
+                return CDRF_SKIPDEFAULT;
             }
             return CDRF_NOTIFYSUBITEMDRAW;
         case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
@@ -161,6 +223,15 @@ LRESULT frmCompare::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         auto& header = *reinterpret_cast<NMHDR*>(lParam);
         if (header.hwndFrom == lvwDifferences_ && header.code == NM_CUSTOMDRAW)
             return customDraw(reinterpret_cast<NMLVCUSTOMDRAW&>(header));
+        if (header.hwndFrom == lvwDifferences_ && header.code == LVN_GETINFOTIPW) {
+            // The whole row, whatever its columns cut.
+            auto& tip = reinterpret_cast<NMLVGETINFOTIPW&>(header);
+            if (tip.pszText && tip.cchTextMax > 0) {
+                const std::wstring text = rowText(tip.iItem);
+                lstrcpynW(tip.pszText, text.c_str(), tip.cchTextMax);
+            }
+            return 0;
+        }
     }
     return WindowBase::handle(hwnd, msg, wParam, lParam);
 }

@@ -26,6 +26,7 @@ public:
     HWND lblOlder() const { return lblOlder_; }
     HWND lblNewer() const { return lblNewer_; }
     HWND chkShowAll() const { return chkShowAll_; }
+    HWND lvwDifferences() const { return lvwDifferences_; }
     HWND statusBar() const { return statusBar_; }
     std::wstring summary() const;
 
@@ -34,7 +35,12 @@ protected:
 
 private:
     void refresh();
+    // Each column as wide as its texts within the list (ComparePresenter::ColumnWidths).
+    void sizeColumns();
+    // A row's whole text, for its tool tip.
+    std::wstring rowText(int row) const;
     LRESULT customDraw(NMLVCUSTOMDRAW& draw);
+    void drawSection(NMLVCUSTOMDRAW& draw);
 
     ComparePresenter compare_;
     int dpi_ = 96;

@@ -126,9 +126,20 @@ frmEmailPreview::frmEmailPreview(App& app, HWND owner) : presenter_(app) {
 
     SendMessageW(chkHide_, BM_SETCHECK, presenter_.hidePersonalDetails() ? BST_CHECKED : BST_UNCHECKED, 0);
     fill();
-    setClientSize(hwnd_, scaled(kWidth96, dpi), scaled(kHeight96, dpi), dpi);
+    setClientSize(hwnd_, scaled(kWidth96, dpi), openingHeight(dpi), dpi);
     layout();
     centreOnOwner(hwnd_);
+}
+
+int frmEmailPreview::openingHeight(int dpi) const {
+    // The message and its attachments are read here: the window takes three quarters of the screen's
+    // height where that is more than its design size.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    const int design = scaled(kHeight96, dpi);
+    if (!GetMonitorInfoW(MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST), &monitor)) return design;
+    const int frame = scaled(40, dpi);  // the caption and the borders
+    return std::max<int>(design, (monitor.rcWork.bottom - monitor.rcWork.top) * 3 / 4 - frame);
 }
 
 frmEmailPreview::~frmEmailPreview() {
@@ -316,10 +327,10 @@ void frmEmailPreview::layout() {
         place(lblNoMail_, margin, bottom, width - 2 * margin, noteHeight);
     }
 
-    // The body and the attachments share the room between the fields and the buttons, a third and two.
+    // The body and the attachments share the room between the fields and the buttons, half each.
     const int labelRow = textHeight + px(3);
     const int room = std::max(bottom - gap - y - 2 * labelRow - gap, 2 * fieldHeight);
-    const int bodyHeight = room / 3;
+    const int bodyHeight = room / 2;
     place(lblBody_, margin, y, width - 2 * margin, textHeight);
     y += labelRow;
     place(txtBody_, margin, y, width - 2 * margin, bodyHeight);

@@ -56,6 +56,7 @@ private:
     void rebuildViews();
     static void scrollToLine(HWND edit, LRESULT line, bool rich);
     void layout();
+    int openingHeight(int dpi) const;
     void send();
     void close();
 

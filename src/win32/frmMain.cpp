@@ -312,7 +312,9 @@ void frmMain::setStatusText(const std::string& text) { setStatus(widen(text)); }
 
 // The compiled help in the HTML Help viewer, at the contents or at the context's page.
 void frmMain::openHelpTarget(const HelpTarget& target) {
-    platform::win::htmlHelp(target.path, target.fragment);
+    // Owned by the main window, so that it stays in front of it.
+    if (!platform::win::htmlHelp(target.path, target.fragment, hwnd_))
+        presenter_.HelpNotOpened(*this, target.path);
 }
 
 void frmMain::openAddress(const std::string& url) { platform::win::shellOpen(url); }

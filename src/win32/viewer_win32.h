@@ -38,6 +38,8 @@ protected:
 
 private:
     void layout();
+    // Every 8 columns, and each detail row's own stops (LogViewerLayout::RowTabStops).
+    void setTabStops(const std::wstring& lines);
 
     int dpi_ = 96;
     HWND toolbar_ = nullptr, lblFile_ = nullptr, txtLog_ = nullptr, statusBar_ = nullptr;

@@ -11,6 +11,7 @@
 #include <gdiplus.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -21,6 +22,104 @@ namespace nimbrel::win32 {
 
 std::wstring widen(std::string_view utf8) { return platform::win::widen(utf8); }
 std::string narrow(std::wstring_view utf16) { return platform::win::narrow(utf16); }
+
+namespace {
+
+// The 32-bit pixels (blue, green, red, alpha; top row first) of an icon's colour image.
+std::vector<uint32_t> iconPixels(HICON icon, int size) {
+    std::vector<uint32_t> pixels(size_t(size) * size);
+    ICONINFO info{};
+    if (!GetIconInfo(icon, &info)) return {};
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), size, -size, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    HDC dc = GetDC(nullptr);
+    const bool read = info.hbmColor &&
+                      GetDIBits(dc, info.hbmColor, 0, UINT(size), pixels.data(), &bi, DIB_RGB_COLORS) == size;
+    ReleaseDC(nullptr, dc);
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    if (!read) return {};
+    // An image without an alpha channel is opaque.
+    if (std::none_of(pixels.begin(), pixels.end(), [](uint32_t p) { return (p >> 24) != 0; }))
+        for (uint32_t& p : pixels) p |= 0xFF000000u;
+    return pixels;
+}
+
+// Each target pixel the average of the source area it covers, colours weighted by their alpha.
+std::vector<uint32_t> areaAverage(const std::vector<uint32_t>& source, int from, int to) {
+    // Per target column (and row): the source pixels it covers with their shares.
+    struct Share {
+        int index;
+        double weight;
+    };
+    auto spans = std::vector<std::vector<Share>>(size_t(to));
+    const double step = double(from) / to;
+    for (int t = 0; t < to; ++t) {
+        const double start = t * step, end = start + step;
+        for (int i = int(start); i < from && i < end; ++i) {
+            const double w = std::min<double>(end, i + 1) - std::max<double>(start, i);
+            if (w > 0) spans[size_t(t)].push_back({i, w / step});
+        }
+    }
+    std::vector<uint32_t> out(size_t(to) * to);
+    for (int y = 0; y < to; ++y) {
+        for (int x = 0; x < to; ++x) {
+            double sum[4] = {};
+            for (const Share& row : spans[size_t(y)]) {
+                for (const Share& column : spans[size_t(x)]) {
+                    const uint32_t p = source[size_t(row.index) * from + size_t(column.index)];
+                    const double w = row.weight * column.weight, alpha = (p >> 24) / 255.0;
+                    for (int c = 0; c < 3; ++c) sum[c] += w * alpha * ((p >> (8 * c)) & 0xFF);
+                    sum[3] += w * alpha;
+                }
+            }
+            uint32_t p = 0;
+            if (sum[3] > 0) {
+                for (int c = 0; c < 3; ++c)
+                    p |= uint32_t(std::clamp(sum[c] / sum[3] + 0.5, 0.0, 255.0)) << (8 * c);
+                p |= uint32_t(std::clamp(sum[3] * 255.0 + 0.5, 0.0, 255.0)) << 24;
+            }
+            out[size_t(y) * to + size_t(x)] = p;
+        }
+    }
+    return out;
+}
+
+HICON iconFromPixels(const std::vector<uint32_t>& pixels, int size) {
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), size, -size, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP colour = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!colour) return nullptr;
+    std::copy(pixels.begin(), pixels.end(), static_cast<uint32_t*>(bits));
+    // All zero: the alpha channel alone decides what shows.
+    std::vector<uint8_t> maskBits(size_t((size + 15) / 16 * 2) * size, 0);
+    HBITMAP mask = CreateBitmap(size, size, 1, 1, maskBits.data());
+    ICONINFO info{TRUE, 0, 0, mask, colour};
+    HICON icon = mask ? CreateIconIndirect(&info) : nullptr;
+    DeleteObject(colour);
+    if (mask) DeleteObject(mask);
+    return icon;
+}
+
+}  // namespace
+
+HICON loadIconScaledDown(HINSTANCE instance, int resource, int size) {
+    // The system's stretch to a size the icon does not hold leaves streaks: the new size is made from the
+    // largest image by averaging.
+    constexpr int kLargest = 256;
+    if (size < kLargest) {
+        HICON largest =
+            HICON(LoadImageW(instance, MAKEINTRESOURCEW(resource), IMAGE_ICON, kLargest, kLargest, 0));
+        if (largest) {
+            const std::vector<uint32_t> source = iconPixels(largest, kLargest);
+            DestroyIcon(largest);
+            if (!source.empty())
+                if (HICON icon = iconFromPixels(areaAverage(source, kLargest, size), size)) return icon;
+        }
+    }
+    return HICON(LoadImageW(instance, MAKEINTRESOURCEW(resource), IMAGE_ICON, size, size, 0));
+}
 
 int dpiOf(HWND window) {
     const UINT dpi = window ? GetDpiForWindow(window) : 0;

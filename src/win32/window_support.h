@@ -19,6 +19,10 @@ std::string narrow(std::wstring_view utf16);
 
 // The window's DPI (96 where the system cannot tell).
 int dpiOf(HWND window);
+// An icon resource (holding a 256-pixel image) at size x size pixels, each pixel the average of the
+// area of the 256 image it covers, so that a size the icon does not hold (192 at 200 %) stays clean;
+// the system's own stretch where that cannot be made.
+HICON loadIconScaledDown(HINSTANCE instance, int resource, int size);
 inline int twipsToPixels(double twips, int dpi) {
     return int(twips * dpi / 1440.0 + (twips >= 0 ? 0.5 : -0.5));
 }

@@ -60,3 +60,30 @@ TEST(ComparePresenter, SaysWhatStopsAComparison) {
     EXPECT_EQ(missing.summary(), "The logs cannot be compared: Cannot read " + r.dir.file("Logs/gone.log") +
                                      ": No such file or directory.");
 }
+
+struct ColumnsCase {
+    const char* name;
+    std::array<int, 3> needed;
+    int available;
+    std::array<int, 3> widths;
+};
+
+class CompareColumns : public ::testing::TestWithParam<ColumnsCase> {};
+
+TEST_P(CompareColumns, AreSizedToTheirTextsWithinTheList) {
+    const ColumnsCase& c = GetParam();
+    EXPECT_EQ(ComparePresenter::ColumnWidths(c.needed, c.available, 40), c.widths);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CompareColumns,
+                         ::testing::Values(
+                             // Room for all: each as wide as its texts, the last takes the rest.
+                             ColumnsCase{"AllFit", {300, 100, 120}, 700, {300, 100, 300}},
+                             // A long row name and short values: the values keep theirs, the name the rest.
+                             ColumnsCase{"LongRowName", {900, 100, 120}, 700, {480, 100, 120}},
+                             // Two wide columns share what the narrow one leaves.
+                             ColumnsCase{"TwoWide", {800, 800, 100}, 700, {300, 300, 100}},
+                             ColumnsCase{"AllWide", {800, 800, 800}, 600, {200, 200, 200}},
+                             // Never below the least width.
+                             ColumnsCase{"NoRoom", {800, 800, 800}, 60, {40, 40, 40}}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -1,6 +1,7 @@
 // The log viewers' decisions: what they read and show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/text.h"
@@ -184,3 +185,51 @@ TEST(SessionDetails, NothingWrittenYetShowsNothing) {
 }
 
 }  // namespace
+
+namespace {
+// The column at which a line's colon stands when its TABs go to the given stops (then every 8).
+int colonColumn(const std::string& line, const std::vector<int>& stops) {
+    int column = 0;
+    for (char c : line) {
+        if (c == ':') return column;
+        if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;
+        if (c != '\t') {
+            ++column;
+            continue;
+        }
+        const auto next = std::upper_bound(stops.begin(), stops.end(), column);
+        column = next != stops.end() ? *next : (column / 8 + 1) * 8;
+    }
+    return -1;
+}
+}  // namespace
+
+TEST(LogViewerTabs, EveryDetailRowOfALogHasItsColonInOneColumn) {
+    const std::string log = readFile(NIMBREL_TEST_FIXTURES_DIR "/golden/NB-run.log");
+    size_t rows = 0, start = 0;
+    while (start < log.size()) {
+        size_t end = log.find("\r\n", start);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(start, end - start);
+        start = end + 2;
+        const std::vector<int> stops = LogViewerLayout::RowTabStops(line);
+        if (line.find("\t: ") == std::string::npos || line.front() == '\t') {
+            EXPECT_TRUE(stops.empty()) << line;
+            continue;
+        }
+        ++rows;
+        EXPECT_EQ(colonColumn(line, stops), LogViewerLayout::kColonColumn) << line;
+    }
+    EXPECT_GT(rows, 30u);
+}
+
+TEST(LogViewerTabs, OtherLinesKeepTheStopsEveryEightColumns) {
+    for (const char* line : {"1.\tGeneral Ledger", "== Software Details ==", "Label\tno colon", "\t: x",
+                             "Too many\t\t\t\t\t: tabs", ""})
+        EXPECT_TRUE(LogViewerLayout::RowTabStops(line).empty()) << line;
+    EXPECT_EQ(LogViewerLayout::RowTabStops("User\t\t\t\t: ADMIN"), (std::vector<int>{9, 14, 19, 24}));
+    // Letters outside ASCII count once; a label past the colon's column gets a column per TAB.
+    EXPECT_EQ(LogViewerLayout::RowTabStops("Benutzer\xC3\xBC\t: x"), (std::vector<int>{24}));
+    const std::string longLabel(30, 'x');
+    EXPECT_EQ(LogViewerLayout::RowTabStops(longLabel + "\t\t: x"), (std::vector<int>{31, 32}));
+}

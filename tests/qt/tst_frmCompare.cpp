@@ -70,6 +70,39 @@ private slots:
         QVERIFY(f.boxes.empty());
     }
 
+    // A long value: its column takes the room the others leave (a cut text shows whole in its tool tip);
+    // the box has an access key.
+    void theColumnsAreSizedToTheirTextsWithinTheWindow() {
+        Fixture f;
+        const std::string longValue =
+            "WORKSTATION-IN-THE-ACCOUNTS-OFFICE-ON-THE-SECOND-FLOOR-BESIDE-THE-PRINTER-ROOM";
+        writeFile(f.older, changed(kGolden, "Computer Name\t\t: TESTPC", "Computer Name\t\t: " + longValue));
+        frmCompare w(f.app, f.older, f.newer);
+        w.resize(900, 500);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTreeWidget* list = w.tvwDifferences;
+        QTreeWidgetItem* row = nullptr;
+        for (int s = 0; s < list->topLevelItemCount(); ++s)
+            for (int r = 0; r < list->topLevelItem(s)->childCount(); ++r)
+                if (list->topLevelItem(s)->child(r)->text(0) == "Computer Name")
+                    row = list->topLevelItem(s)->child(r);
+        QVERIFY(row);
+        const int needed = list->fontMetrics().horizontalAdvance(QString::fromStdString(longValue));
+        int total = 0;
+        for (int c = 0; c < 3; ++c) total += list->columnWidth(c);
+        QVERIFY2(list->columnWidth(1) > needed,
+                 qPrintable(QString("%1 of %2").arg(list->columnWidth(1)).arg(list->viewport()->width())));
+        QVERIFY(total <= list->viewport()->width() + 1);
+        QCOMPARE(row->toolTip(1), QString::fromStdString(longValue));
+        QCOMPARE(w.chkShowAll->text(), QString("&Include rows that change on every run"));
+        w.activateWindow();
+        QTRY_VERIFY(w.isActiveWindow());
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_I, Qt::AltModifier);
+        QTRY_VERIFY(w.chkShowAll->isChecked());
+    }
+
     void aFileThatIsNotALogIsSaidInTheWindow() {
         Fixture f;
         writeFile(f.newer, "{\\rtf1 not the text}");

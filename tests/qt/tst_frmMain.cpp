@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -17,7 +18,9 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <filesystem>
 #include <map>
+#include <optional>
 
 #include "core/app.h"
 #include "core/app_config.h"
@@ -46,6 +49,34 @@ QTextBlock blockStarting(QTextEdit* pane, const QString& prefix) {
 }
 
 QAction* action(frmMain* w, const char* name) { return w->findChild<QAction*>(name); }
+
+// An xdg-open of the test's own, first on PATH while it lives: it keeps the address it is given and ends
+// with the given exit status (3: no program for it); with none, PATH holds no xdg-open at all.
+class FakeXdgOpen {
+public:
+    explicit FakeXdgOpen(std::optional<int> exitStatus) : path_(qgetenv("PATH")) {
+        if (exitStatus)
+            nimbrel::test::writeFile(
+                dir_.file("xdg-open"),
+                "#!/bin/sh\nprintf '%s\\n' \"$1\" >>\"$(dirname \"$0\")/opened\"\nexit " +
+                    std::to_string(*exitStatus) + "\n");
+        std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_all);
+        if (exitStatus)
+            std::filesystem::permissions(dir_.file("xdg-open"), std::filesystem::perms::owner_all);
+        qputenv("PATH", QByteArray::fromStdString(dir_.path()) + (exitStatus ? ":" + path_ : QByteArray()));
+    }
+    ~FakeXdgOpen() { qputenv("PATH", path_); }
+    // The addresses it was given, one a line.
+    QStringList opened() const {
+        QFile f(QString::fromStdString(dir_.file("opened")));
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    nimbrel::test::TempDir dir_;
+    QByteArray path_;
+};
 
 int px(double tw) { return nimbrel::twips::toPixelsX(tw, QGuiApplication::primaryScreen()); }
 int py(double tw) { return nimbrel::twips::toPixelsY(tw, QGuiApplication::primaryScreen()); }
@@ -380,31 +411,56 @@ private slots:
     void helpOpensTheFileBesideTheProgram() {
         QFETCH(QByteArray, menuItem);
         QFETCH(QString, fragment);
+        FakeXdgOpen xdgOpen(0);
         GuiFixture f("noprocessing");
         nimbrel::test::writeFile(f.dir.file("Nimbrel.html"), "<html><body id=faq>help</body></html>");
         f.start();
+        const QString before = f.mainWindow()->status();
         action(f.mainWindow(), menuItem.constData())->trigger();
-        QCOMPARE(f.urls.urls.size(), 1);
-        const QUrl url = f.urls.urls.front();
+        QTRY_COMPARE(xdgOpen.opened().size(), 1);
+        const QUrl url(xdgOpen.opened().front());
         QCOMPARE(url.toLocalFile(), QString::fromStdString(f.dir.file("Nimbrel.html")));
         QCOMPARE(url.fragment(), fragment);
+        QTest::qWait(100);
+        QCOMPARE(f.mainWindow()->status(), before);
+    }
+
+    // Without a browser, xdg-open fails (or is not there at all): the status bar says so and names the file.
+    void helpWithNoBrowserSaysSoInTheStatusBar_data() {
+        QTest::addColumn<int>("exitStatus");
+        QTest::newRow("xdg-open finds no browser") << 3;
+        QTest::newRow("no xdg-open") << -1;
+    }
+    void helpWithNoBrowserSaysSoInTheStatusBar() {
+        QFETCH(int, exitStatus);
+        FakeXdgOpen xdgOpen(exitStatus < 0 ? std::nullopt : std::optional<int>(exitStatus));
+        GuiFixture f("noprocessing");
+        nimbrel::test::writeFile(f.dir.file("Nimbrel.html"), "<html></html>");
+        f.start();
+        action(f.mainWindow(), "mnuFAQs")->trigger();
+        QTRY_COMPARE(
+            f.mainWindow()->status(),
+            QString::fromStdString("No web browser could open the help file: " + f.dir.file("Nimbrel.html")));
     }
 
     void f1OpensTheContents() {
+        FakeXdgOpen xdgOpen(0);
         GuiFixture f("noprocessing");
         nimbrel::test::writeFile(f.dir.file("Nimbrel.html"), "<html></html>");
         f.start();
         QTRY_VERIFY(f.mainWindow()->isActiveWindow());
         QTest::keyClick(f.mainWindow(), Qt::Key_F1);
-        QCOMPARE(f.urls.urls.size(), 1);
-        QVERIFY(!f.urls.urls.front().hasFragment());
+        QTRY_COMPARE(xdgOpen.opened().size(), 1);
+        QVERIFY(!QUrl(xdgOpen.opened().front()).hasFragment());
     }
 
     void aMissingHelpFileIsReportedInTheStatusBar() {
         GuiFixture f("noprocessing");
         f.start();
+        FakeXdgOpen xdgOpen(0);
         action(f.mainWindow(), "mnuFAQs")->trigger();
-        QVERIFY(f.urls.urls.isEmpty());
+        QTest::qWait(100);
+        QVERIFY(xdgOpen.opened().isEmpty());
         QVERIFY(f.mainWindow()->status().startsWith("Help file not found: "));
         QVERIFY(f.mainWindow()->status().endsWith("Nimbrel.html"));
     }

@@ -168,7 +168,24 @@ private slots:
         const auto sent = f.server->requests();
         QCOMPARE(sent.back().target, std::string(kInstallerPath));
         QCOMPARE(sent.back().header("Ranges"), std::string("bytes:0-"));
-        QVERIFY(f.gui.boxes.empty());
+        // Then the offer of its folder, which the fixture's answer (No) declines.
+        QCOMPARE(f.gui.boxes.size(), size_t(1));
+        QCOMPARE(QString::fromStdString(f.gui.boxes[0].title), QString("Download completed!"));
+        QVERIFY(f.gui.fake.fs.shownInFileManager.empty());
+    }
+
+    // Yes to the offer: the file manager on the installer's folder, the installer selected.
+    void afterTheDownloadItsFolderOpensWithTheInstallerSelected() {
+        Fixture f(feedFor("2018.1.0.60"), {{.body = bytes(3000)}});
+        frmUpdates& w = f.open();
+        QTRY_VERIFY(w.loaded());
+        answerSaveDialog(nullptr, f.target());
+        f.gui.answers = {nimbrel::answer::kYes};
+        download(w)->trigger();
+        QCOMPARE(w.status(), QString("Download completed!"));
+        QCOMPARE(f.gui.boxes.size(), size_t(1));
+        QVERIFY(QString::fromStdString(f.gui.boxes[0].text).startsWith("The installer was saved as "));
+        QCOMPARE(f.gui.fake.fs.shownInFileManager, std::vector<std::string>{f.target()});
     }
 
     void noUpdateWhenTheFeedNamesTheSameRelease() {

@@ -409,7 +409,40 @@ TEST_F(Download, WritesTheExactBytesInPiecesOf1024WithTheirProgress) {
     ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(sent[3].target, "/arsrepo/nb/nb-setup-2018.1.0.60.exe");
     EXPECT_EQ(sent[3].header("Ranges"), "bytes:0-");
+    // Then the offer of the installer's folder; answered otherwise than Yes, nothing opens.
+    ASSERT_EQ(u->ui.boxes.size(), 1u);
+    EXPECT_EQ(u->ui.boxes[0].text, "The installer was saved as " + u->target() +
+                                       ".\r\n\r\nOpen its folder, with the installer selected?");
+    EXPECT_EQ(u->ui.boxes[0].title, "Download completed!");
+    EXPECT_EQ(u->ui.boxes[0].buttons, Buttons::YesNo);
+    EXPECT_EQ(u->ui.boxes[0].icon, Icon::Question);
+    EXPECT_TRUE(u->fake.fs.shownInFileManager.empty());
+}
+
+// Yes opens the file manager on the installer's folder with the installer selected; a file manager that
+// cannot be started is said in the status bar, with the folder.
+TEST_F(Download, YesToTheOfferShowsTheInstallerInTheFileManager) {
+    for (const bool opens : {true, false}) {
+        start({{.body = bytes(2000)}});
+        u->fake.fs.fileManagerOpens = opens;
+        u->ui.answers = {answer::kYes};
+        u->presenter->Toolbar_ButtonClick("Download");
+        ASSERT_EQ(u->ui.boxes.size(), 1u) << opens;
+        EXPECT_EQ(u->fake.fs.shownInFileManager, std::vector<std::string>{u->target()});
+        EXPECT_EQ(u->view.status(),
+                  opens ? std::string("Download completed!")
+                        : "Download completed! No file manager could be opened; the installer "
+                          "is in " +
+                              u->dir.path() + "/downloads.");
+    }
+}
+
+// A download that did not complete offers nothing.
+TEST_F(Download, AFailedDownloadOffersNoFolder) {
+    start({{.status = 404}});
+    u->presenter->Toolbar_ButtonClick("Download");
     EXPECT_TRUE(u->ui.boxes.empty());
+    EXPECT_TRUE(u->fake.fs.shownInFileManager.empty());
 }
 
 namespace {

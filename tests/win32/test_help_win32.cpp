@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,62 @@ TEST_F(Help, ContentsAndFaqOpenTheHelpFileBesideTheProgram) {
         EXPECT_EQ(main.status(), before);
         closeHelpWindows();
     }
+}
+
+// The viewer's window belongs to the main window: FAQ's with the help already open, the main window in
+// front, brings it forward again; and it opens at its design size (730 x 593 at 96 DPI) for the DPI.
+TEST_F(Help, TheHelpWindowIsOwnedByTheMainWindowComesForwardAndIsSizedForTheDpi) {
+    fs::copy_file(builtHelpFile(), folder / "Nimbrel.chm");
+    frmMain& main = startMainWindow();
+    const std::wstring before = main.status();
+    auto zOrder = [](HWND w) {
+        int i = 0;
+        for (HWND at = GetTopWindow(nullptr); at; at = GetWindow(at, GW_HWNDNEXT), ++i)
+            if (at == w) return i;
+        return -1;
+    };
+    SendMessageW(main.hwnd(), WM_COMMAND, UINT(MainCommand::Contents), 0);
+    pumpPending();
+    std::vector<HWND> shown = helpWindows();
+    ASSERT_EQ(shown.size(), 1u);
+    const HWND help = shown.front();
+    EXPECT_EQ(GetWindow(help, GW_OWNER), main.hwnd());
+    const int dpi = dpiOf(main.hwnd());
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(main.hwnd(), MONITOR_DEFAULTTONEAREST), &monitor);
+    RECT r{};
+    GetWindowRect(help, &r);
+    EXPECT_GE(r.right - r.left,
+              std::min<int>(MulDiv(730, dpi, 96), monitor.rcWork.right - monitor.rcWork.left))
+        << "at " << dpi << " DPI";
+    EXPECT_GE(r.bottom - r.top,
+              std::min<int>(MulDiv(593, dpi, 96), monitor.rcWork.bottom - monitor.rcWork.top))
+        << "at " << dpi << " DPI";
+
+    SetForegroundWindow(main.hwnd());
+    pumpPending();
+    SendMessageW(main.hwnd(), WM_COMMAND, UINT(MainCommand::FAQs), 0);
+    pumpPending();
+    shown = helpWindows();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown.front(), help);
+    EXPECT_LT(zOrder(help), zOrder(main.hwnd()));
+    EXPECT_EQ(GetForegroundWindow(), help);
+    EXPECT_EQ(main.status(), before);
+}
+
+// A help file that is there but that the viewer cannot show is named in the status bar.
+TEST_F(Help, AHelpFileTheViewerCannotOpenIsNamedInTheStatusBar) {
+    {
+        std::ofstream out(folder / "Nimbrel.chm", std::ios::binary);
+        out << "not a compiled help file";
+    }
+    frmMain& main = startMainWindow();
+    SendMessageW(main.hwnd(), WM_COMMAND, UINT(MainCommand::Contents), 0);
+    pumpPending();
+    EXPECT_EQ(narrow(main.status()),
+              "The help viewer could not open the help file: " + (folder / "Nimbrel.chm").string());
 }
 
 TEST_F(Help, AMissingHelpFileIsNamedInTheStatusBar) {

@@ -9,6 +9,7 @@
 #include <richedit.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -47,6 +48,7 @@
 #include "win32/frmSplash.h"
 #include "win32/frmUpdates.h"
 #include "win32/output_pane_win32.h"
+#include "win32/resources.h"
 #include "win32/win32_ui.h"
 #include "win32/window_support.h"
 
@@ -533,6 +535,72 @@ TEST_F(Win32Windows, AboutShowsTheProductAndVersionAndCloses) {
     EXPECT_EQ(topModal(), nullptr);
 }
 
+// An icon's colour pixels (blue, green, red, alpha; top row first).
+std::vector<uint32_t> pixelsOf(HICON icon, int& size) {
+    ICONINFO info{};
+    if (!GetIconInfo(icon, &info)) return {};
+    BITMAP bm{};
+    GetObjectW(info.hbmColor, sizeof bm, &bm);
+    size = bm.bmWidth;
+    std::vector<uint32_t> pixels(size_t(size) * size);
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), size, -size, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    HDC dc = GetDC(nullptr);
+    GetDIBits(dc, info.hbmColor, 0, UINT(size), pixels.data(), &bi, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return pixels;
+}
+
+// The picture at the DPI's size, made from the 256-pixel image cleanly: every opaque pixel's colour lies
+// within the colours of the part of the 256 image it covers (no streak of a colour not there).
+TEST_F(Win32Windows, AboutsPictureIsScaledFromTheLargestImageWithoutStreaks) {
+    startAndRun();
+    int wanted = 0, size = 0, largestSize = 0;
+    std::vector<uint32_t> shown;
+    setModalShownHook([&](HWND hwnd) {
+        auto* about = windowObject<frmAbout>(hwnd);
+        if (!about) return;
+        wanted = scaled(96, dpiOf(hwnd));
+        shown = pixelsOf(HICON(SendMessageW(about->imgPicture(), STM_GETICON, 0, 0)), size);
+        PostMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    SendMessageW(main().hwnd(), WM_COMMAND, UINT(MainCommand::About), 0);
+    HICON largestIcon =
+        HICON(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_NIMBREL), IMAGE_ICON, 256, 256, 0));
+    const std::vector<uint32_t> largest = pixelsOf(largestIcon, largestSize);
+    DestroyIcon(largestIcon);
+    ASSERT_EQ(largestSize, 256);
+    ASSERT_EQ(size, wanted);
+    int outside = 0, opaque = 0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const uint32_t p = shown[size_t(y) * size + size_t(x)];
+            if ((p >> 24) != 255) continue;  // the rounded corners' edge blends with the background
+            ++opaque;
+            const int x0 = x * 256 / size, x1 = ((x + 1) * 256 + size - 1) / size;
+            const int y0 = y * 256 / size, y1 = ((y + 1) * 256 + size - 1) / size;
+            for (int c = 0; c < 3; ++c) {
+                int low = 255, high = 0;
+                for (int sy = y0; sy < y1; ++sy)
+                    for (int sx = x0; sx < x1; ++sx) {
+                        const int v = int((largest[size_t(sy) * 256 + size_t(sx)] >> (8 * c)) & 0xFF);
+                        low = std::min(low, v);
+                        high = std::max(high, v);
+                    }
+                const int v = int((p >> (8 * c)) & 0xFF);
+                if (v < low - 2 || v > high + 2) {
+                    ++outside;
+                    break;
+                }
+            }
+        }
+    }
+    EXPECT_GT(opaque, size * size / 2);
+    EXPECT_EQ(outside, 0) << "of " << opaque << " opaque pixels at " << size << " px";
+}
+
 // Website opens the address through the shell, maximised: here the address is a program that writes the
 // show command it was started with.
 TEST_F(Win32Windows, AboutsWebsiteOpensTheAddressMaximised) {
@@ -902,6 +970,57 @@ TEST_F(Win32Windows, CurrentShowsTheSessionLogOfThisRun) {
     EXPECT_EQ(withoutCr(shown), withoutCr(widen(app.run.log.plainText())));
 }
 
+// The detail rows' colons stand in one column, as in the main window's pane, in both viewers; the text
+// stays the file's.
+TEST_F(Win32Windows, TheViewersLineTheColonsUp) {
+    startAndRun();
+    std::vector<int> sessionColons, detailsColons;
+    std::wstring detailsText;
+    auto colonsOf = [](HWND edit) {
+        // The x of each detail row's colon, from the control's own layout.
+        std::vector<int> xs;
+        const std::wstring text = richEditText(edit);
+        size_t line = 0, position = 0;  // the control counts a line end as one character
+        for (size_t at = 0; at < text.size(); ++line) {
+            size_t end = text.find(L"\r\n", at);
+            if (end == std::wstring::npos) end = text.size();
+            const std::wstring row = text.substr(at, end - at);
+            const size_t colon = row.find(L"\t: ");
+            if (colon != std::wstring::npos && colon > 0 && row[0] != L'\t' &&
+                row.find_first_not_of(L'\t', row.find(L'\t')) == colon + row.substr(colon).find(L':')) {
+                POINTL p{};
+                SendMessageW(edit, EM_POSFROMCHAR, WPARAM(&p), LPARAM(position + row.find(L':', colon)));
+                xs.push_back(int(p.x));
+            }
+            position += row.size() + 1;
+            at = end + 2;
+        }
+        return xs;
+    };
+    withLogsList([&](frmLogs& logs) {
+        windowOverList = [&](HWND hwnd) {
+            if (auto* session = windowObject<frmSession>(hwnd)) {
+                sessionColons = colonsOf(session->txtLog());
+                SendMessageW(hwnd, WM_COMMAND, LogViewerWindow::kFirstToolbarCommand, 0);
+            } else if (auto* details = windowObject<frmLogDetails>(hwnd)) {
+                detailsColons = colonsOf(details->txtLog());
+                detailsText = details->text();
+                SendMessageW(hwnd, WM_COMMAND, LogViewerWindow::kFirstToolbarCommand, 0);
+            }
+        };
+        SendMessageW(logs.hwnd(), WM_COMMAND, frmLogs::commandOf("Current"), 0);
+        ListView_SetItemState(logs.grdLogs(), 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        SendMessageW(logs.hwnd(), WM_COMMAND, frmLogs::commandOf("Open"), 0);
+    });
+    for (const auto* colons : {&sessionColons, &detailsColons}) {
+        ASSERT_GT(colons->size(), 30u);
+        const auto [low, high] = std::minmax_element(colons->begin(), colons->end());
+        EXPECT_LE(*high - *low, 1) << "colons from x " << *low << " to " << *high;
+    }
+    std::ifstream in(savedLogsNewestFirst()[0], std::ios::binary);
+    EXPECT_EQ(withoutCr(detailsText), withoutCr(widen(std::string(std::istreambuf_iterator<char>(in), {}))));
+}
+
 TEST_F(Win32Windows, CompareShowsTheChosenLogWithTheNewest) {
     savedLog("NB-20250101-090000.log", "one\r\n");
     startAndRun();
@@ -923,6 +1042,70 @@ TEST_F(Win32Windows, CompareShowsTheChosenLogWithTheNewest) {
     EXPECT_EQ(older, L"Older: " + fs::path(logs[1]).filename().wstring());
     EXPECT_EQ(newer, L"Newer: " + fs::path(logs[0]).filename().wstring());
     EXPECT_FALSE(summary.empty());
+}
+
+// A long value: its column takes the room the others leave, and its tool tip holds the whole row; the
+// box has an access key (Alt+I).
+TEST_F(Win32Windows, CompareSizesItsColumnsToTheTextsAndShowsTheWholeRowInATip) {
+    startAndRun();
+    const std::vector<std::string> logs = savedLogsNewestFirst();
+    ASSERT_EQ(logs.size(), 1u);
+    std::string text;
+    {
+        std::ifstream in(logs[0], std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string row = "Computer Name\t\t: ";
+    const size_t at = text.find(row);
+    ASSERT_NE(at, std::string::npos);
+    const std::string longValue =
+        "WORKSTATION-IN-THE-ACCOUNTS-OFFICE-ON-THE-SECOND-FLOOR-BESIDE-THE-PRINTER-ROOM";
+    text.replace(at + row.size(), text.find("\r\n", at) - at - row.size(), longValue);
+    const fs::path older = folder / "Logs" / "NB-20200101-090000.log";
+    {
+        std::ofstream out(older, std::ios::binary);
+        out << text;
+    }
+    std::array<int, 3> widths{};
+    int listWidth = 0, needed = 0;
+    std::wstring tip, checkText;
+    bool checkedByAltI = false;
+    setModalShownHook([&](HWND hwnd) {
+        auto* compare = windowObject<frmCompare>(hwnd);
+        if (!compare) return;
+        HWND list = compare->lvwDifferences();
+        for (int c = 0; c < 3; ++c) widths[size_t(c)] = ListView_GetColumnWidth(list, c);
+        RECT client{};
+        GetClientRect(list, &client);
+        listWidth = client.right;
+        needed = int(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, LPARAM(widen(longValue).c_str())));
+        for (int r = 0; r < ListView_GetItemCount(list); ++r) {
+            if (cellText(list, r, 0) != L"Computer Name") continue;
+            wchar_t buffer[1024] = {};
+            NMLVGETINFOTIPW info{};
+            info.hdr = {list, UINT_PTR(GetDlgCtrlID(list)), UINT(LVN_GETINFOTIPW)};
+            info.pszText = buffer;
+            info.cchTextMax = 1024;
+            info.iItem = r;
+            SendMessageW(hwnd, WM_NOTIFY, 0, LPARAM(&info));
+            tip = buffer;
+        }
+        checkText = windowText(compare->chkShowAll());
+        SetFocus(list);
+        press({VK_MENU, 'I'});
+        pumpUntil([&] { return false; }, 20);
+        checkedByAltI = SendMessageW(compare->chkShowAll(), BM_GETCHECK, 0, 0) == BST_CHECKED;
+        PostMessageW(hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    frmCompare compare(app, older.string(), logs[0], main().hwnd());
+    compare.showModal();
+    EXPECT_LE(widths[0] + widths[1] + widths[2], listWidth);
+    // Room for the long value beside the other two columns' texts.
+    EXPECT_GT(widths[1], needed) << widths[0] << " " << widths[1] << " " << widths[2] << " of " << listWidth;
+    EXPECT_NE(tip.find(widen("Older log: " + longValue)), std::wstring::npos) << narrow(tip);
+    EXPECT_NE(tip.find(L"Row: Computer Name"), std::wstring::npos) << narrow(tip);
+    EXPECT_EQ(checkText, L"&Include rows that change on every run");
+    EXPECT_TRUE(checkedByAltI);
 }
 
 TEST_F(Win32Windows, TwoRowsChosenInTheListAreTheTwoCompared) {
@@ -1029,6 +1212,11 @@ TEST_F(Win32Updates, ANewerReleaseIsShownWithItsChangeLogAndDownloadedToTheChose
     EXPECT_FALSE(seen.progressVisibleAfter);
     EXPECT_FALSE(seen.downloadAfter);  // one download per opening
     EXPECT_EQ(main().status(), L"Ready");
+    // After the download, the offer of the installer's folder (answered No here).
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "Download completed!");
+    EXPECT_EQ(boxes[0].text, UpdatesPresenter::OpenFolderQuestion(target.string()));
+    EXPECT_EQ(boxes[0].buttons, Buttons::YesNo);
 }
 
 TEST_F(Win32Updates, AFeedThatCannotBeReadIsAConnectionErrorAndNothingCanBeDownloaded) {
@@ -1862,6 +2050,31 @@ TEST_F(Win32EmailPreview, AMegabyteLogIsShownWhole) {
         EXPECT_EQ(lineEndsAsLf(p.attachmentText(0)), log);
         EXPECT_EQ(lineEndsAsLf(p.attachmentText(1)), log);
     });
+}
+
+// The message is what is read here: as opened, its box shows a good part of it, not a few lines, and as
+// much as the attachments' pages get.
+TEST_F(Win32EmailPreview, TheMessageBoxHasTheRoomTheWindowHas) {
+    startAndRun();
+    int lines = 0, bodyHeight = 0, pagesHeight = 0;
+    withPreview([&](frmEmailPreview& p) {
+        HDC dc = GetDC(p.txtBody());
+        HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageW(p.txtBody(), WM_GETFONT, 0, 0)));
+        TEXTMETRICW tm{};
+        GetTextMetricsW(dc, &tm);
+        SelectObject(dc, old);
+        ReleaseDC(p.txtBody(), dc);
+        RECT r{};
+        SendMessageW(p.txtBody(), EM_GETRECT, 0, LPARAM(&r));
+        lines = (r.bottom - r.top) / std::max<int>(1, tm.tmHeight);
+        GetWindowRect(p.txtBody(), &r);
+        bodyHeight = r.bottom - r.top;
+        GetWindowRect(p.tabAttachments(), &r);
+        pagesHeight = r.bottom - r.top;
+    });
+    EXPECT_GE(lines, 10);
+    std::printf("the message box shows %d lines\n", lines);
+    EXPECT_GE(bodyHeight + bodyHeight / 10, pagesHeight);
 }
 
 TEST_F(Win32EmailPreview, TheControlsLieInsideTheWindowApartAndTheirTextsFit) {

@@ -2,6 +2,8 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <algorithm>
+
 #include "platform/windows/backends.h"
 #include "platform/windows/win_text.h"
 
@@ -25,6 +27,8 @@ using HtmlHelpWFn = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
 // The viewer, loaded once. Its windows are closed at exit, before the process takes the library away.
 class HtmlHelpViewer {
 public:
+    // The window of the last call, to size a new one once and leave one the user has sized alone.
+    HWND shown = nullptr;
     HtmlHelpWFn function() {
         if (!tried_) {
             tried_ = true;
@@ -56,20 +60,51 @@ HtmlHelpViewer& viewer() {
     return instance;
 }
 
+// The viewer's own size for a window of a help file without a window definition, in pixels at 96 DPI.
+constexpr int kHelpWidth96 = 730, kHelpHeight96 = 593;
+
+// A new help window at the owner's DPI: at least the design size scaled, within the work area.
+void sizeForDpi(HWND window, HWND owner) {
+    const UINT dpi = owner ? GetDpiForWindow(owner) : GetDpiForSystem();
+    RECT r{};
+    if (dpi <= 96 || !GetWindowRect(window, &r)) return;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(owner ? owner : window, MONITOR_DEFAULTTONEAREST), &monitor))
+        return;
+    const RECT& work = monitor.rcWork;
+    const int width = std::min<int>(std::max<int>(r.right - r.left, MulDiv(kHelpWidth96, int(dpi), 96)),
+                                    work.right - work.left);
+    const int height = std::min<int>(std::max<int>(r.bottom - r.top, MulDiv(kHelpHeight96, int(dpi), 96)),
+                                     work.bottom - work.top);
+    const int left = std::max<int>(work.left, std::min<int>(r.left, work.right - width));
+    const int top = std::max<int>(work.top, std::min<int>(r.top, work.bottom - height));
+    SetWindowPos(window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace
 
-bool htmlHelp(const std::string& helpFile, const std::string& topic) {
-    const HtmlHelpWFn open = viewer().function();
+bool htmlHelp(const std::string& helpFile, const std::string& topic, void* ownerWindow) {
+    HtmlHelpViewer& help = viewer();
+    const HtmlHelpWFn open = help.function();
     if (!open) return false;
+    HWND owner = static_cast<HWND>(ownerWindow);
     std::wstring file = widen(helpFile);
     HWND window = nullptr;
     if (topic.empty()) {
-        window = open(nullptr, file.c_str(), kHhDisplayToc, 0);
+        window = open(owner, file.c_str(), kHhDisplayToc, 0);
     } else {
         file += L"::/" + widen(topic);
-        window = open(nullptr, file.c_str(), kHhDisplayTopic, 0);
+        window = open(owner, file.c_str(), kHhDisplayTopic, 0);
     }
-    return window != nullptr;
+    if (!window) return false;
+    if (window != help.shown) sizeForDpi(window, owner);
+    help.shown = window;
+    // A window already open stays where it was in the order of windows: bring it forward.
+    if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    SetForegroundWindow(window);
+    return true;
 }
 
 bool saveActiveWindowBitmap(const std::string& path) {
