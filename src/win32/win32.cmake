@@ -13,7 +13,8 @@ set_source_files_properties(${CMAKE_BINARY_DIR}/generated/nimbrel_win32.rc PROPE
 nimbrel_layer(nimbrel_win32 win32
   SOURCES frmAbout.cpp frmCompare.cpp frmEmailPreview.cpp frmLogDetails.cpp frmLogs.cpp frmMain.cpp
     frmNotifyIcon.cpp frmOptions.cpp frmSession.cpp frmSplash.cpp frmUpdates.cpp output_pane_win32.cpp
-    update_feed_reader_win32.cpp viewer_win32.cpp win32_ui.cpp window_base.cpp window_support.cpp
+    update_feed_reader_win32.cpp viewer_win32.cpp win32_ui.cpp window_base.cpp window_dpi.cpp window_fonts.cpp window_images.cpp window_keys.cpp
+    window_modal.cpp
   DEPS nimbrel_logic nimbrel_backend_windows)
 target_compile_definitions(nimbrel_win32 PUBLIC UNICODE _UNICODE _WIN32_WINNT=0x0A00 WINVER=0x0A00 NTDDI_VERSION=0x0A000006)
 target_link_libraries(nimbrel_win32 PUBLIC comctl32 comdlg32 gdiplus shlwapi ole32 user32 gdi32 shell32)

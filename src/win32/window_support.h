@@ -55,6 +55,9 @@ ClientBand placeBars(HWND window, HWND toolbar, HWND statusBar);
 void addListColumn(HWND list, int index, const std::string& header, int width, bool rightAligned = false);
 // The whole text of a RichEdit control, its lines ended by CR LF.
 std::wstring richEditText(HWND edit);
+// Whether a window class's name is className, compared as Windows compares class names: without case,
+// and not by the user's locale.
+bool sameClass(const wchar_t* name, const wchar_t* className);
 
 // A PNG built into the program (RCDATA) decoded to a bitmap; null when it cannot be decoded.
 HBITMAP loadPngBitmap(int resourceId, SIZE* size = nullptr);
