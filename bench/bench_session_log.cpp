@@ -95,9 +95,9 @@ void BM_SessionLogSave(benchmark::State& state) {
     const std::string base = dir.file("NB-20240105-134501");
     size_t bytes = 0;
     for (auto _ : state) {
-        fs.writeFileAtomic(base + ".log", log.plainText());
+        fs.writeUsersFile(base + ".log", log.plainText());
         const std::string rtf = log.rtf();
-        fs.writeFileAtomic(base + ".rtf", rtf);
+        fs.writeUsersFile(base + ".rtf", rtf);
         bytes += log.plainText().size() + rtf.size();
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes));

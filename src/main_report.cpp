@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
             try {
                 // A name such as /dev/stdout is written through: what was printed goes first.
                 std::fflush(stdout);
-                host.fs.writeFileAtomic(jsonFile, doc);
+                host.fs.writeUsersFile(jsonFile, doc);
             } catch (const platform::Failure& f) {
                 std::fprintf(stderr, "nimbrel-report: the JSON report was not written: %s\n",
                              f.description().c_str());

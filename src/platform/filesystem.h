@@ -110,10 +110,12 @@ public:
     virtual void createFolder(const std::string& path) = 0;
     // Appends text, creating the file when missing.
     virtual void appendText(const std::string& path, std::string_view text) = 0;
-    // Writes the whole file through a temporary file in the same folder and a rename, so that the final
-    // name never holds half a file. An existing file is replaced; a link to one stays, and the file it
-    // names is replaced. A device, a FIFO or a descriptor link is written through, a folder refused.
-    virtual void writeFileAtomic(const std::string& path, std::string_view bytes) = 0;
+    // Writes a file under a name the user gave (--json FILE, the settings file), as a shell redirection
+    // would: a regular file through a temporary file in the same folder and a rename, so that the final
+    // name never holds half a file; a link to one stays, and the file it names is replaced. A device, a
+    // FIFO or a descriptor link is written through in place, a folder refused. The program's own names
+    // go through writeOwnFile instead.
+    virtual void writeUsersFile(const std::string& path, std::string_view bytes) = 0;
     virtual std::string readFile(const std::string& path) = 0;
 
     // Files whose names the program makes itself (the saved logs, the redaction map, the error and
@@ -172,7 +174,7 @@ public:
     // name. Throws platform::Failure when it cannot be opened or is no regular file.
     virtual std::unique_ptr<InputFile> openForReading(const std::string& path);
     // Starts writing a file that appears under path only once committed (the same rule of names as
-    // writeFileAtomic).
+    // writeUsersFile).
     virtual std::unique_ptr<PartialFile> createPartialFile(const std::string& path) = 0;
     // The folder's stamp; nothing where it cannot be read, or the platform cannot tell a change by it
     // (a network share, a file system that keeps no folder times).

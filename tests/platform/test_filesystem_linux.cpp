@@ -160,7 +160,7 @@ TEST_F(LinuxFileSystemTest, WriteFileAtomicReplacesTheWholeFileAndLeavesNoTempor
     const std::string log = dir.file("NB-20240105-134501.log");
     nimbrel::test::writeFile(log, "old content that is longer");
     chmod(log.c_str(), 0640);
-    fs.writeFileAtomic(log, "new");
+    fs.writeUsersFile(log, "new");
     EXPECT_EQ(fs.readFile(log), "new");
     struct stat st;
     ASSERT_EQ(stat(log.c_str(), &st), 0);
@@ -190,7 +190,7 @@ TEST_F(LinuxFileSystemTest, WriteFileAtomicFailureThrowsAndLeavesNothingBehind) 
     mkdir(dir.file("target").c_str(), 0755);
     // Renaming over a folder fails after the temporary file was written.
     try {
-        fs.writeFileAtomic(dir.file("target"), "bytes");
+        fs.writeUsersFile(dir.file("target"), "bytes");
         FAIL() << "no failure";
     } catch (const platform::Failure& f) {
         EXPECT_NE(f.number(), 0);
@@ -198,7 +198,7 @@ TEST_F(LinuxFileSystemTest, WriteFileAtomicFailureThrowsAndLeavesNothingBehind) 
     }
     EXPECT_EQ(nimbrel::test::listNames(dir.path()), std::vector<std::string>{"target"});
     try {
-        fs.writeFileAtomic(dir.file("missing/x.log"), "bytes");
+        fs.writeUsersFile(dir.file("missing/x.log"), "bytes");
         FAIL() << "no failure";
     } catch (const platform::Failure& f) {
         EXPECT_EQ(f.number(), ENOENT);
@@ -256,7 +256,7 @@ protected:
 
     void write(const std::string& path, const std::string& bytes) {
         if (GetParam() == Writer::Whole) {
-            fs.writeFileAtomic(path, bytes);
+            fs.writeUsersFile(path, bytes);
             return;
         }
         auto file = fs.createPartialFile(path);
@@ -404,7 +404,7 @@ TEST_P(LinuxCommitOrder, SyncsTheFileBeforeTheRenameAndTheFolderAfterIt) {
     const std::string path = dir.file("NB-20240105-134501.log");
     nimbrel::test::writeFile(path, "old");
     if (GetParam() == Writer::Whole) {
-        fs.writeFileAtomic(path, "new");
+        fs.writeUsersFile(path, "new");
     } else {
         auto file = fs.createPartialFile(path);
         file->write("new", 3);

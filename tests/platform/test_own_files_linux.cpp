@@ -174,7 +174,7 @@ TEST(OwnFilesLinux, AUserGivenNameStillFollowsItsLink) {
     LinuxFileSystem files;
     writeFile(elsewhere.file("report.json"), "old");
     fs::create_symlink(elsewhere.file("report.json"), dir.file("report.json"));
-    files.writeFileAtomic(dir.file("report.json"), "new");
+    files.writeUsersFile(dir.file("report.json"), "new");
     EXPECT_EQ(readFile(elsewhere.file("report.json")), "new");
     EXPECT_TRUE(fs::is_symlink(dir.file("report.json")));
 }

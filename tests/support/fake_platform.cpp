@@ -80,9 +80,9 @@ void RefusingFileSystem::appendText(const std::string& path, std::string_view te
     HostFileSystem::appendText(path, text);
 }
 
-void RefusingFileSystem::writeFileAtomic(const std::string& path, std::string_view bytes) {
+void RefusingFileSystem::writeUsersFile(const std::string& path, std::string_view bytes) {
     if (refused(path)) platform::raiseErrno(13, "Cannot write " + path);
-    HostFileSystem::writeFileAtomic(path, bytes);
+    HostFileSystem::writeUsersFile(path, bytes);
 }
 
 void RefusingFileSystem::writeOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly) {

@@ -143,7 +143,7 @@ public:
     bool makeSureDirectoryPathExists(const std::string& path) override;
     void createFolder(const std::string& path) override;
     void appendText(const std::string& path, std::string_view text) override;
-    void writeFileAtomic(const std::string& path, std::string_view bytes) override;
+    void writeUsersFile(const std::string& path, std::string_view bytes) override;
     void writeOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly = false) override;
     bool createOwnFile(const std::string& path, std::string_view bytes, bool ownerOnly = false) override;
     void appendOwnText(const std::string& path, std::string_view text) override;

@@ -35,7 +35,7 @@ WriteTarget resolveWriteTarget(const std::string& path);
 // keeps its permission bits, and its owner and group where the user may give them (root may; others
 // keep the group at most). A name that is not a regular file is written through as resolveWriteTarget
 // says. Throws platform::Failure (errno) after removing the temporary file.
-void writeFileAtomically(const std::string& path, std::string_view bytes);
+void writeUsersFile(const std::string& path, std::string_view bytes);
 
 // A file whose name the program makes, written in its folder itself and never through a link (see
 // FileSystem::writeOwnFile). replace: the entry is replaced whatever it is (a folder is a failure);

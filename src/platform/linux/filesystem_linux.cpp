@@ -285,7 +285,7 @@ WriteTarget resolveWriteTarget(const std::string& path) {
     }
 }
 
-void writeFileAtomically(const std::string& given, std::string_view bytes) {
+void writeUsersFile(const std::string& given, std::string_view bytes) {
     const std::string what = "Cannot write " + given;
     WriteTarget target = resolveWriteTarget(given);
     if (target.through) {
@@ -663,8 +663,8 @@ void LinuxFileSystem::appendText(const std::string& path, std::string_view text)
     if (::close(fd) != 0) raiseErrno(errno, "Cannot write " + path);
 }
 
-void LinuxFileSystem::writeFileAtomic(const std::string& path, std::string_view bytes) {
-    lx::writeFileAtomically(path, bytes);
+void LinuxFileSystem::writeUsersFile(const std::string& path, std::string_view bytes) {
+    lx::writeUsersFile(path, bytes);
 }
 
 std::string LinuxFileSystem::readFile(const std::string& path) {

@@ -538,7 +538,7 @@ bool LinuxProfile::store(std::string_view section, std::string_view key, std::st
     const std::string updated = update(lines, section, key, value);
     if (updated == lines) return true;
     try {
-        lx::writeFileAtomically(path, encode(updated, encoding));
+        lx::writeUsersFile(path, encode(updated, encoding));
     } catch (const Failure& f) {
         return fail(f.number() > 0 ? std::strerror(f.number()) : f.description());
     }

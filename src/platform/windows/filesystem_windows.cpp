@@ -472,7 +472,7 @@ size_t WindowsFileSystem::removeStaleTemporaryFiles(
     return removed;
 }
 
-void WindowsFileSystem::writeFileAtomic(const std::string& path, std::string_view bytes) {
+void WindowsFileSystem::writeUsersFile(const std::string& path, std::string_view bytes) {
     WindowsPartialFile file(path);
     file.write(bytes.data(), bytes.size());
     file.commit();

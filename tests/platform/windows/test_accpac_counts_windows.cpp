@@ -29,7 +29,7 @@ public:
         if (at != std::string::npos) text.replace(at, from.size(), to);
         found_ = at != std::string::npos;
         edited_ = dir_.file("accpac-session.ini");
-        fs_.writeFileAtomic(edited_, text);
+        fs_.writeUsersFile(edited_, text);
         SetEnvironmentVariableA("NIMBREL_TEST_ACCPAC_PROFILE", edited_.c_str());
     }
     ~EditedProfile() {

@@ -151,8 +151,8 @@ TEST(OutlookMail, TheMailItemGetsItsAttachmentsFirstThenRecipientSubjectHtmlForm
     if (!registered()) GTEST_SKIP() << "the Outlook test server is not registered";
     nimbrel::wintest::TempFolder dir;
     platform::WindowsFileSystem fs;
-    fs.writeFileAtomic(dir.file("NB-1.log"), "log");
-    fs.writeFileAtomic(dir.file("NB-1.rtf"), "{\\rtf1}");
+    fs.writeUsersFile(dir.file("NB-1.log"), "log");
+    fs.writeUsersFile(dir.file("NB-1.rtf"), "{\\rtf1}");
     const std::string record = envText("NIMBREL_TEST_OUTLOOK_RECORD");
     DeleteFileA(record.c_str());
     platform::OutlookMail mail;
@@ -182,7 +182,7 @@ TEST(OutlookMail, CopiesFromMemoryAreAttachedAfterTheFilesWithTheirBytesAndTheir
     nimbrel::wintest::TempFolder dir;  // before the temporary folder moves
     OwnTemp temp;
     platform::WindowsFileSystem fs;
-    fs.writeFileAtomic(dir.file("NB-1.log"), "log");
+    fs.writeUsersFile(dir.file("NB-1.log"), "log");
     const std::string record = envText("NIMBREL_TEST_OUTLOOK_RECORD");
     DeleteFileA(record.c_str());
     platform::MailMessage message{

@@ -22,7 +22,7 @@ TEST(WindowsFileSystem, NonAsciiFolderHoldsFilesThatAreFoundAndRead) {
     const std::string folder = base.path() + "\\" + kUmlautFolder;
     fs.createFolder(folder);
     fs.createFolder(folder);  // already there counts as created
-    fs.writeFileAtomic(folder + "\\NB-1.log", "first");
+    fs.writeUsersFile(folder + "\\NB-1.log", "first");
     fs.appendText(folder + "\\NB-1.log", " and more");
     EXPECT_EQ(fs.readFile(folder + "\\NB-1.log"), "first and more");
     const auto found = fs.find(folder + "\\nb-*.LOG");
@@ -87,7 +87,7 @@ TEST(WindowsFileSystem, AnOwnerOnlyFileAllowsItsUserAloneAndInheritsNothing) {
     nimbrel::wintest::TempFolder base;
     platform::WindowsFileSystem fs;
     const std::string path = base.file("NB-1.map.txt");
-    fs.writeFileAtomic(path, "old");  // replaced: its rights are not kept
+    fs.writeUsersFile(path, "old");  // replaced: its rights are not kept
     fs.writeOwnFile(path, "computer-1\tORION\r\n", true);
     EXPECT_EQ(fs.readFile(path), "computer-1\tORION\r\n");
     const std::vector<std::string> sids = allowedSids(path);
@@ -102,7 +102,7 @@ TEST(WindowsFileSystem, PartialFileAppearsOnlyWhenCommitted) {
     nimbrel::wintest::TempFolder base;
     platform::WindowsFileSystem fs;
     const std::string path = base.file("download.exe");
-    fs.writeFileAtomic(path, "old");
+    fs.writeUsersFile(path, "old");
     {
         auto part = fs.createPartialFile(path);
         part->write("new", 3);
@@ -142,11 +142,11 @@ TEST(WindowsFileSystem, ADeviceIsWrittenThroughAndAFolderRefused) {
     nimbrel::wintest::TempFolder base;
     platform::WindowsFileSystem fs;
     // NUL takes the bytes; no file of that name (nor a temporary one) appears anywhere.
-    fs.writeFileAtomic("NUL", "discarded");
+    fs.writeUsersFile("NUL", "discarded");
     auto part = fs.createPartialFile("NUL");
     part->write("discarded", 9);
     part->commit();
-    for (const auto& write : {std::function<void()>([&] { fs.writeFileAtomic(base.path(), "x"); }),
+    for (const auto& write : {std::function<void()>([&] { fs.writeUsersFile(base.path(), "x"); }),
                               std::function<void()>([&] { fs.createPartialFile(base.path()); })}) {
         try {
             write();
@@ -161,7 +161,7 @@ TEST(WindowsFileSystem, ADeviceIsWrittenThroughAndAFolderRefused) {
 TEST(WindowsFileSystem, NamesComeFromOneSearchAndOneEntrysFactsOnRequest) {
     nimbrel::wintest::TempFolder base;
     platform::WindowsFileSystem fs;
-    for (int i = 0; i < 500; ++i) fs.writeFileAtomic(base.file("NB-" + std::to_string(i) + ".log"), "12345");
+    for (int i = 0; i < 500; ++i) fs.writeUsersFile(base.file("NB-" + std::to_string(i) + ".log"), "12345");
     fs.createFolder(base.file(kUmlautFolder));
     std::vector<std::string> names;
     bool folderSeen = false;
@@ -211,7 +211,7 @@ TEST(WindowsFileSystem, AFolderStampMovesWithEveryChangeOfItsEntriesAndSettles) 
         return s;
     };
     const std::pair<const char*, std::function<void()>> changes[] = {
-        {"made", [&] { fs.writeFileAtomic(folder + "\\NB-1.log", "x"); }},
+        {"made", [&] { fs.writeUsersFile(folder + "\\NB-1.log", "x"); }},
         {"renamed",
          [&] {
              EXPECT_TRUE(MoveFileW(std::wstring(folder.begin(), folder.end()).append(L"\\NB-1.log").c_str(),
@@ -306,7 +306,7 @@ TEST(WindowsOwnFiles, StaleTemporaryFilesGoByTheirFormAndAge) {
     const std::string stale = dir.file(".NB-20261224-093015.log.4242.0.1f3a.tmp");
     const std::string fresh = dir.file(".NB-20261224-093016.log.4242.1.1f3a.tmp");
     const std::string other = dir.file(".Other.log.4242.0.1f3a.tmp");
-    for (const auto& p : {stale, fresh, other}) fs.writeFileAtomic(p, "partial");
+    for (const auto& p : {stale, fresh, other}) fs.writeUsersFile(p, "partial");
     for (const auto& p : {stale, other}) {
         const std::wstring w(p.begin(), p.end());
         HANDLE h = CreateFileW(w.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,

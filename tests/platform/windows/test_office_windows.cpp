@@ -24,7 +24,7 @@ TEST(WindowsOffice, FileVersionOfOurOwnExecutableIsTheProjectVersion) {
 TEST(WindowsOffice, FileVersionOfAFileWithoutOneIsEmpty) {
     nimbrel::wintest::TempFolder dir;
     platform::WindowsFileSystem fs;
-    fs.writeFileAtomic(dir.file("plain.txt"), "no resource here");
+    fs.writeUsersFile(dir.file("plain.txt"), "no resource here");
     platform::WindowsOffice office;
     EXPECT_EQ(office.fileVersion(dir.file("plain.txt")), "");
     EXPECT_EQ(office.fileVersion(dir.file("missing.dll")), "");

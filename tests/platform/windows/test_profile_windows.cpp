@@ -19,7 +19,7 @@ TEST_P(ProfileCrossCheckRead, ReadsAsTheWindowsProfileFunctionsDo) {
     nimbrel::wintest::TempFolder dir;
     const std::string ini = dir.file("Nimbrel.ini");
     platform::WindowsFileSystem fs;
-    fs.writeFileAtomic(ini, c.file);
+    fs.writeUsersFile(ini, c.file);
     platform::WindowsProfile profile;
     EXPECT_EQ(profile.read(c.section, c.key, ini), c.expected) << c.what;
 }
@@ -36,7 +36,7 @@ TEST_P(ProfileCrossCheckWrite, WritesAsTheWindowsProfileFunctionsDo) {
     nimbrel::wintest::TempFolder dir;
     const std::string ini = dir.file("Nimbrel.ini");
     platform::WindowsFileSystem fs;
-    if (!c.before.empty()) fs.writeFileAtomic(ini, c.before);
+    if (!c.before.empty()) fs.writeUsersFile(ini, c.before);
     platform::WindowsProfile profile;
     ASSERT_TRUE(profile.write(c.section, c.key, c.value, ini)) << c.what;
     EXPECT_EQ(nimbrel::test::withoutBlankLines(fs.readFile(ini)), nimbrel::test::withoutBlankLines(c.after))
@@ -54,7 +54,7 @@ TEST(WindowsProfile, LineBreaksAndEmptyNamesAreRefused) {
     nimbrel::wintest::TempFolder dir;
     const std::string ini = dir.file("Nimbrel.ini");
     platform::WindowsFileSystem fs;
-    fs.writeFileAtomic(ini, "[General]\r\nEmailTo=a@b\r\n");
+    fs.writeUsersFile(ini, "[General]\r\nEmailTo=a@b\r\n");
     platform::WindowsProfile profile;
     EXPECT_FALSE(profile.write("General", "EmailTo", "x\r\n[Options]\r\nDisableACCPAC=1", ini));
     EXPECT_FALSE(profile.write("General\n", "EmailTo", "x", ini));
