@@ -450,16 +450,17 @@ bool writeOwnFile(const std::string& path, std::string_view bytes, bool ownerOnl
     return created;
 }
 
-void appendOwnText(const std::string& path, std::string_view text) {
-    const std::string what = "Cannot write " + path;
+// Opens the entry path itself for one of the program's own files: a link under the name (dangling or
+// not), a file with other names too, a device or a FIFO is refused with a Failure that says so (what
+// begins it; done is "writes its own files only in" or "reads its own files only from").
+int openOwnEntry(const std::string& path, int flags, const std::string& what, const char* done) {
     // O_NOFOLLOW: a link under the name is refused, dangling or not; O_NONBLOCK: a FIFO does not hold
     // the program in open().
-    const int fd = ::open(
-        path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    const std::string why = std::string(", and the program ") + done + " their own folder";
     if (fd < 0) {
         const int e = errno;
-        if (e == ELOOP)
-            raise(e, what + ": it is a link, and the program writes its own files only in their own folder");
+        if (e == ELOOP) raise(e, what + ": it is a link" + why);
         if (e == ENXIO) raise(e, what + ": it is not a regular file");
         raiseErrno(e, what);
     }
@@ -471,10 +472,15 @@ void appendOwnText(const std::string& path, std::string_view text) {
     }
     if (!S_ISREG(st.st_mode) || st.st_nlink > 1) {
         ::close(fd);
-        raise(EINVAL, what + (S_ISREG(st.st_mode) ? ": the file has other names too (a hard link), and the "
-                                                    "program writes its own files only in their own folder"
-                                                  : ": it is not a regular file"));
+        raise(EINVAL, what + (S_ISREG(st.st_mode) ? ": the file has other names too (a hard link)" + why
+                                                  : std::string(": it is not a regular file")));
     }
+    return fd;
+}
+
+void appendOwnText(const std::string& path, std::string_view text) {
+    const std::string what = "Cannot write " + path;
+    const int fd = openOwnEntry(path, O_WRONLY | O_APPEND | O_CREAT, what, "writes its own files only in");
     if (!writeAll(fd, text)) {
         const int e = errno;
         ::close(fd);
@@ -499,25 +505,7 @@ void LinuxFileSystem::appendOwnText(const std::string& path, std::string_view te
 
 std::string LinuxFileSystem::readOwnFile(const std::string& path) {
     const std::string what = "Cannot read " + path;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        const int e = errno;
-        if (e == ELOOP)
-            raise(e, what + ": it is a link, and the program reads its own files only from their own folder");
-        raiseErrno(e, what);
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        const int e = errno;
-        ::close(fd);
-        raiseErrno(e, what);
-    }
-    if (!S_ISREG(st.st_mode) || st.st_nlink > 1) {
-        ::close(fd);
-        raise(EINVAL, what + (S_ISREG(st.st_mode) ? ": the file has other names too (a hard link), and the "
-                                                    "program reads its own files only from their own folder"
-                                                  : ": it is not a regular file"));
-    }
+    const int fd = lx::openOwnEntry(path, O_RDONLY, what, "reads its own files only from");
     auto text = lx::readOpenFile(fd);
     const int e = errno;
     ::close(fd);

@@ -152,6 +152,32 @@ bool isTheEntryItself(HANDLE h, const std::string& path) {
     return sameNameIgnoringCase(file, expected);
 }
 
+// Refuses what h opened under one of the program's own names unless it is that name's own regular file:
+// a link (a reparse point, or under Wine a Unix link it followed), a file with other names too, a
+// device. done says what the program does: "writes its own files only in", "reads ... only from".
+void checkOwnEntry(HANDLE h, const std::string& path, const std::string& what, const char* done) {
+    const std::string why = std::string(", and the program ") + done + " their own folder";
+    if (GetFileType(h) != FILE_TYPE_DISK) raise(ERROR_INVALID_PARAMETER, what + ": it is not a regular file");
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(h, &info)) win::raiseWin32(GetLastError(), what);
+    if (!isTheEntryItself(h, path)) raise(ERROR_CANT_ACCESS_FILE, what + ": it is a link" + why);
+    if (info.nNumberOfLinks > 1)
+        raise(ERROR_CANT_ACCESS_FILE, what + ": the file has other names too (a hard link)" + why);
+}
+
+// The rest of the open file h.
+std::string readAll(HANDLE h, const std::string& what) {
+    std::string out;
+    char buffer[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(h, buffer, sizeof buffer, &got, nullptr)) win::raiseWin32(GetLastError(), what);
+        if (got == 0) break;
+        out.append(buffer, got);
+    }
+    return out;
+}
+
 // Where bytes written to a name a user gave go: a file on disk (or a new name) is replaced through a
 // temporary file and a rename, a link's final file rather than the link; a device (NUL, CON) or a pipe
 // is written through; a folder is refused.
@@ -404,17 +430,7 @@ void WindowsFileSystem::appendOwnText(const std::string& path, std::string_view 
             win::raiseWin32(e, what);
         }
     }
-    if (GetFileType(h.get()) != FILE_TYPE_DISK)
-        raise(ERROR_INVALID_PARAMETER, what + ": it is not a regular file");
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(h.get(), &info)) win::raiseWin32(GetLastError(), what);
-    if (!isTheEntryItself(h.get(), path))
-        raise(ERROR_CANT_ACCESS_FILE,
-              what + ": it is a link, and the program writes its own files only in their own folder");
-    if (info.nNumberOfLinks > 1)
-        raise(ERROR_CANT_ACCESS_FILE, what +
-                                          ": the file has other names too (a hard link), and the program "
-                                          "writes its own files only in their own folder");
+    checkOwnEntry(h.get(), path, what, "writes its own files only in");
     writeAll(h.get(), text.data(), text.size(), path);
 }
 
@@ -425,26 +441,8 @@ std::string WindowsFileSystem::readOwnFile(const std::string& path) {
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
                          nullptr));
     if (!h.valid()) win::raiseWin32(GetLastError(), what);
-    if (GetFileType(h.get()) != FILE_TYPE_DISK)
-        raise(ERROR_INVALID_PARAMETER, what + ": it is not a regular file");
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(h.get(), &info)) win::raiseWin32(GetLastError(), what);
-    if (!isTheEntryItself(h.get(), path))
-        raise(ERROR_CANT_ACCESS_FILE,
-              what + ": it is a link, and the program reads its own files only from their own folder");
-    if (info.nNumberOfLinks > 1)
-        raise(ERROR_CANT_ACCESS_FILE, what +
-                                          ": the file has other names too (a hard link), and the program "
-                                          "reads its own files only from their own folder");
-    std::string out;
-    char buffer[65536];
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(h.get(), buffer, sizeof buffer, &got, nullptr)) win::raiseWin32(GetLastError(), what);
-        if (got == 0) break;
-        out.append(buffer, got);
-    }
-    return out;
+    checkOwnEntry(h.get(), path, what, "reads its own files only from");
+    return readAll(h.get(), what);
 }
 
 size_t WindowsFileSystem::removeStaleTemporaryFiles(
@@ -482,16 +480,7 @@ std::string WindowsFileSystem::readFile(const std::string& path) {
     Handle h(CreateFileW(win::widePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.valid()) win::raiseWin32(GetLastError(), "Cannot open " + path);
-    std::string out;
-    char buffer[65536];
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(h.get(), buffer, sizeof buffer, &got, nullptr))
-            win::raiseWin32(GetLastError(), "Cannot read " + path);
-        if (got == 0) break;
-        out.append(buffer, got);
-    }
-    return out;
+    return readAll(h.get(), "Cannot read " + path);
 }
 
 void WindowsFileSystem::removeFile(const std::string& path) {
