@@ -46,8 +46,7 @@ private slots:
         QCOMPARE(w.windowTitle(), QString("Log Details"));
         QCOMPARE(w.lblFile->text(), QString::fromStdString(f.app.selectedLogPath));
         QTRY_VERIFY(w.txtLog->loaded());
-        QCOMPARE(w.txtLog->logText(),
-                 QString::fromUtf8("Firma\t\t: Müller & Söhne – Zürich\nUTF-8: 東京\n"));
+        QCOMPARE(w.txtLog->logText(), QString::fromUtf8("Firma\t\t: Müller & Söhne – Zürich\nUTF-8: 東京\n"));
         QVERIFY(w.txtLog->isReadOnly());
         QVERIFY(QFontInfo(w.txtLog->font()).fixedPitch());
         QCOMPARE(w.StatusBar->currentMessage(), QString("Ready"));
@@ -85,15 +84,16 @@ private slots:
         const QStringList lines = file.split(u'\n');
         const int memory = int(lines.indexOf(QRegularExpression("Memory Load\t.*")));
         QVERIFY(memory > 0);
+        const QString row = lines[memory], nextRow = lines[memory + 1];
+        const int label = int(QString("Memory Load").size()), nextLabel = int(nextRow.indexOf(u'\t'));
+        // From the first TAB's second space to the next row's first TAB's first space.
         QTextCursor c(w.txtLog->document()->findBlockByNumber(memory));
-        const int label = int(QString("Memory Load").size());
         c.setPosition(c.position() + label + 1);
         const QTextBlock next = w.txtLog->document()->findBlockByNumber(memory + 1);
-        c.setPosition(next.position() + int(lines[memory + 1].indexOf(u'\t')) + 1, QTextCursor::KeepAnchor);
+        c.setPosition(next.position() + nextLabel + 1, QTextCursor::KeepAnchor);
         w.txtLog->setTextCursor(c);
         QTest::keyClick(w.txtLog, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(QApplication::clipboard()->text(),
-                 lines[memory].mid(label) + u'\n' + lines[memory + 1].left(lines[memory + 1].indexOf(u'\t') + 1));
+        QCOMPARE(QApplication::clipboard()->text(), row.mid(label) + u'\n' + nextRow.left(nextLabel + 1));
     }
 
     void aWindowsCodePageLogShowsItsLetters() {

@@ -124,7 +124,8 @@ TEST_F(Win32EmailPreview, ItShowsTheMessageAndBothAttachmentsAndTheCheckBoxHides
         // The .log's detail rows have their colons in one column, as in the log viewers.
         expectOneColumn(detailRowColonsX(p.attachmentViews()[0]));
         if (const char* shots = std::getenv("NIMBREL_TEST_SHOTS")) {
-            RedrawWindow(p.hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            RedrawWindow(p.hwnd(), nullptr, nullptr,
+                         RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
             pumpUntil([] { return false; }, 500);
             platform::win::saveActiveWindowBitmap(std::string(shots) + "\\frmEmailPreview-log-" +
                                                   std::to_string(GetDpiForWindow(p.hwnd())) + ".bmp");

@@ -27,7 +27,7 @@ class QWidget;
 namespace nimbrel {
 class frmMain;
 class LogTextBox;
-}
+}  // namespace nimbrel
 
 namespace nimbrel::test {
 
