@@ -185,7 +185,8 @@ std::optional<int64_t> ParseSweepRecord(std::string_view text, const std::string
     const std::string opening = std::string(kSweepHeading) + "\nfolder=" + folder + "\nswept=";
     if (!text.starts_with(opening) || !text.ends_with('\n')) return std::nullopt;
     int64_t swept = 0;
-    if (!parseNumber(text.substr(opening.size(), text.size() - opening.size() - 1), swept)) return std::nullopt;
+    if (!parseNumber(text.substr(opening.size(), text.size() - opening.size() - 1), swept))
+        return std::nullopt;
     return swept;
 }
 
