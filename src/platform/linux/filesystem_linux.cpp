@@ -65,9 +65,11 @@ namespace {
 constexpr int kTemporarySlots = 64;
 struct TemporarySlot {
     std::atomic<int> state{0};
-    char path[4096];
+    char path[4096]{};
 };
-TemporarySlot g_temporaries[kTemporarySlots];
+// Constant-initialised, so it is zero pages until a slot is used: set up at start, its quarter of a
+// megabyte would cost a page fault per slot in every run.
+constinit TemporarySlot g_temporaries[kTemporarySlots];
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the table");
 
 void onEndingSignal(int sig) {
