@@ -109,7 +109,8 @@ QString LogTextBox::shown(const QString& piece, int position) {
         while (end < piece.size() && !lineEnd(piece[end])) ++end;
         from = end;
         const QStringView line = QStringView(piece).sliced(start, end - start);
-        const std::vector<int> stops = LogViewerLayout::RowTabStops(line.toUtf8().toStdString());
+        const QByteArray utf8 = line.toUtf8();
+        const std::vector<int> stops = LogViewerLayout::RowTabStops({utf8.constData(), size_t(utf8.size())});
         if (stops.empty()) continue;
         if (out.isEmpty()) out.reserve(piece.size() + piece.size() / 4);
         out += QStringView(piece).sliced(copied, start - copied);
@@ -125,7 +126,7 @@ QString LogTextBox::shown(const QString& piece, int position) {
             }
             const int next = LogViewerLayout::NextTabColumn(stops, column);
             tabs_.push_back({int(out.size() - rowStart), next - column});
-            out += QString(next - column, u' ');
+            out.resize(out.size() + next - column, u' ');
             column = next;
         }
         row.length = int(out.size() - rowStart);
