@@ -51,6 +51,23 @@ std::vector<HWND> helpWindows() {
     return found;
 }
 
+BOOL CALLBACK collectTree(HWND hwnd, LPARAM out) {
+    wchar_t cls[64] = {};
+    GetClassNameW(hwnd, cls, 64);
+    if (std::wstring(cls) == L"SysTreeView32") reinterpret_cast<std::vector<HWND>*>(out)->push_back(hwnd);
+    return TRUE;
+}
+
+// The width of the viewer's contents pane (its tree of topics).
+int contentsWidth(HWND help) {
+    std::vector<HWND> trees;
+    EnumChildWindows(help, collectTree, LPARAM(&trees));
+    if (trees.empty()) return 0;
+    RECT r{};
+    GetWindowRect(trees.front(), &r);
+    return r.right - r.left;
+}
+
 void closeHelpWindows() {
     for (HWND hwnd : helpWindows()) SendMessageW(hwnd, WM_CLOSE, 0, 0);  // as its close box does
     pumpPending();
@@ -175,6 +192,9 @@ TEST_F(Help, TheHelpWindowIsOwnedByTheMainWindowComesForwardAndIsSizedForTheDpi)
     EXPECT_GE(r.bottom - r.top,
               std::min<int>(MulDiv(593, dpi, 96), monitor.rcWork.bottom - monitor.rcWork.top))
         << "at " << dpi << " DPI";
+    // The contents pane grows with the DPI too, so that its titles are not cut.
+    EXPECT_GE(contentsWidth(help), MulDiv(220, dpi, 96)) << "at " << dpi << " DPI";
+    EXPECT_EQ(windowText(help), L"Nimbrel Help");
 
     SetForegroundWindow(main.hwnd());
     pumpPending();

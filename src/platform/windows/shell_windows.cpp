@@ -21,8 +21,59 @@ namespace {
 // htmlhelp.h's commands; the viewer's function is looked up at run time, so no import library is needed.
 constexpr UINT kHhDisplayTopic = 0x0000;
 constexpr UINT kHhDisplayToc = 0x0001;
+constexpr UINT kHhSetWinType = 0x0004;
 constexpr UINT kHhCloseAll = 0x0012;
 using HtmlHelpWFn = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
+
+// A window type (HH_WINTYPE), with the strings wide: the program is built without UNICODE, where
+// htmlhelp.h's would take narrow ones.
+struct HelpWindowType {
+    int cbStruct = sizeof(HelpWindowType);
+    BOOL fUniCodeStrings = TRUE;
+    const wchar_t* pszType = nullptr;
+    DWORD fsValidMembers = 0;
+    DWORD fsWinProperties = 0;
+    const wchar_t* pszCaption = nullptr;
+    DWORD dwStyles = 0;
+    DWORD dwExStyles = 0;
+    RECT rcWindowPos{};
+    int nShowState = 0;
+    HWND hwndHelp = nullptr;
+    HWND hwndCaller = nullptr;
+    DWORD* paInfoTypes = nullptr;
+    HWND hwndToolBar = nullptr;
+    HWND hwndNavigation = nullptr;
+    HWND hwndHTML = nullptr;
+    int iNavWidth = 0;
+    RECT rcHTML{};
+    const wchar_t* pszToc = nullptr;
+    const wchar_t* pszIndex = nullptr;
+    const wchar_t* pszFile = nullptr;
+    const wchar_t* pszHome = nullptr;
+    DWORD fsToolBarFlags = 0;
+    BOOL fNotExpanded = FALSE;
+    int curNavType = 0;
+    int tabpos = 0;
+    int idNotify = 0;
+    BYTE tabOrder[20]{};
+    int cHistory = 0;
+    const wchar_t* pszJump1 = nullptr;
+    const wchar_t* pszJump2 = nullptr;
+    const wchar_t* pszUrlJump1 = nullptr;
+    const wchar_t* pszUrlJump2 = nullptr;
+    RECT rcMinSize{};
+    int cbInfoTypes = 0;
+    const wchar_t* pszCustomTabs = nullptr;
+};
+// Its members and flags, as htmlhelp.h numbers them.
+constexpr DWORD kParamProperties = 1u << 1, kParamNavWidth = 1u << 5, kParamToolbarFlags = 1u << 8;
+constexpr DWORD kPropTriPane = 1u << 5, kPropAutoSync = 1u << 8;
+constexpr DWORD kButtonExpand = 1u << 1, kButtonBack = 1u << 2, kButtonOptions = 1u << 12,
+                kButtonPrint = 1u << 13;
+// The program's window type, named after the file in every call.
+constexpr wchar_t kWindowType[] = L"nimbrel";
+// The viewer's own width for the contents pane, in pixels at 96 DPI.
+constexpr int kNavWidth96 = 250;
 
 // The viewer, loaded once. Its windows are closed at exit, before the process takes the library away.
 class HtmlHelpViewer {
@@ -84,17 +135,36 @@ void sizeForDpi(HWND window, HWND owner) {
 
 }  // namespace
 
+// Defines the program's window type for the help file: the viewer's usual window (the contents beside
+// the page, the same buttons), with a contents pane as wide for the DPI as the window is. The viewer's
+// own pane keeps its 96-DPI width at any DPI, which cuts the contents' titles.
+void defineWindowType(HtmlHelpWFn open, const std::wstring& file, HWND owner) {
+    const UINT dpi = owner ? GetDpiForWindow(owner) : GetDpiForSystem();
+    const std::wstring toc = file + L"::/Nimbrel.hhc", home = file + L"::/Nimbrel.html";
+    HelpWindowType type;
+    type.pszType = kWindowType;
+    type.fsValidMembers = kParamProperties | kParamNavWidth | kParamToolbarFlags;
+    type.fsWinProperties = kPropTriPane | kPropAutoSync;
+    type.iNavWidth = MulDiv(kNavWidth96, int(dpi ? dpi : 96), 96);
+    type.pszToc = toc.c_str();
+    type.pszHome = home.c_str();
+    type.fsToolBarFlags = kButtonExpand | kButtonBack | kButtonOptions | kButtonPrint;
+    open(nullptr, (file + L">" + kWindowType).c_str(), kHhSetWinType, reinterpret_cast<DWORD_PTR>(&type));
+}
+
 bool htmlHelp(const std::string& helpFile, const std::string& topic, void* ownerWindow) {
     HtmlHelpViewer& help = viewer();
     const HtmlHelpWFn open = help.function();
     if (!open) return false;
     HWND owner = static_cast<HWND>(ownerWindow);
     std::wstring file = widen(helpFile);
+    const bool fresh = !help.shown || !IsWindow(help.shown);
+    if (fresh) defineWindowType(open, file, owner);
     HWND window = nullptr;
     if (topic.empty()) {
-        window = open(owner, file.c_str(), kHhDisplayToc, 0);
+        window = open(owner, (file + L">" + kWindowType).c_str(), kHhDisplayToc, 0);
     } else {
-        file += L"::/" + widen(topic);
+        file += L"::/" + widen(topic) + L">" + kWindowType;
         window = open(owner, file.c_str(), kHhDisplayTopic, 0);
     }
     if (!window) return false;
