@@ -15,7 +15,9 @@
 // EarlierLogs runs the same report with an empty Logs folder, with 10,000 and with 100,000 earlier logs in
 // it (a .log and an .rtf each), in turn (interleaved), and prints the medians, the ratios with their goals
 // (at most 1.05 and 1.10: a run must not get slower as the folder fills) and MISS where one is missed,
-// and the peak memory of each (from /usr/bin/time, which counts the child alone).
+// and the peak memory of each (from /usr/bin/time, which counts the child alone). The runs' own logs stay,
+// as they do in use: clearing them would read the whole folder between runs, and measure a run that
+// follows a pass over every name rather than an ordinary start.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -178,10 +180,7 @@ public:
     // Every run starts with the same Logs folder: empty, or holding only the earlier logs seeded.
     void clearLogs() const {
         std::error_code ignored;
-        if (seeded_ == 0) {
-            fs::remove_all(fs::path(dir_) / "Logs", ignored);
-            return;
-        }
+        // The folder itself stays, so that no run pays for making it.
         for (const auto& e : fs::directory_iterator(fs::path(dir_) / "Logs", ignored))
             if (e.path().filename().string().rfind(kSeedPrefix, 0) != 0) fs::remove_all(e.path(), ignored);
     }
@@ -317,14 +316,12 @@ void measureEarlierLogs(const std::string& program, const std::string& vendorUrl
     for (auto& c : cases) runOnce(c.folder->exe(), envOf(*c.folder));  // the settings file written once
     for (int i = 0; i < runs; ++i) {
         for (auto& c : cases) {
-            c.folder->clearLogs();
             const Run r = runOnce(c.folder->exe(), envOf(*c.folder));
             if (r.status == 0) c.ms.push_back(r.seconds * 1000);
         }
     }
     for (int i = 0; i < 3; ++i) {
         for (auto& c : cases) {
-            c.folder->clearLogs();
             c.peakKb.push_back(static_cast<double>(
                 peakKbOfRun(c.folder->exe(), envOf(*c.folder), c.folder->file("peak.txt"))));
         }

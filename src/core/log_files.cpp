@@ -1,6 +1,7 @@
 #include "core/log_files.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "core/app.h"
 #include "core/previous_log_cache.h"
@@ -56,13 +57,18 @@ bool IsRunStamp(std::string_view stamp) {
 }
 
 void RemoveStaleTemporaryFiles(App& app) {
-    // Unchanged since it held none (core/previous_log_cache.h): no pass over years of logs to find none.
-    if (LogsFolderProvenFreeOfTemporaryFiles(app)) return;
+    // Looked at within the hour, or unchanged since it held none (core/previous_log_cache.h): no pass
+    // over years of logs to find none.
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    if (LogsFolderSweptLately(app, now) || LogsFolderProvenFreeOfTemporaryFiles(app)) return;
     const std::string code = std::string(App::kProductCode) + "-";
     try {
         app.platform.fs.removeStaleTemporaryFiles(
             app.facts.logsFolder, [&](std::string_view finalName) { return finalName.starts_with(code); },
             kStaleTemporarySeconds);
+        RememberSweep(app, now);
     } catch (...) {
         // A folder that cannot be read keeps what it holds; the run goes on.
     }

@@ -31,6 +31,28 @@ bool parseNumber(std::string_view text, T& out) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
+// A record of the user's state folder, or nothing where there is none to read.
+std::optional<std::string> readRecord(platform::FileSystem& fs, const std::string& path) {
+    std::optional<std::string> record;
+    quietly([&] {
+        // Opened as a regular file or not at all, and read up to a cap: no FIFO or device blocks a start.
+        const std::unique_ptr<platform::InputFile> in = fs.openForReading(path);
+        std::string text(kRecordCap + 1, '\0');
+        size_t got = 0;
+        for (size_t n; got < text.size() && (n = in->read(text.data() + got, text.size() - got)) > 0;)
+            got += n;
+        if (got <= kRecordCap) record = text.substr(0, got);
+    });
+    return record;
+}
+
+constexpr std::string_view kSweepHeading = "Nimbrel temporary files swept 1";
+
+std::string sweepRecordPath(App& app) {
+    const std::string state = app.platform.system.userStateFolder();
+    return state.empty() ? std::string() : app.join(state, "temporaries-swept");
+}
+
 }  // namespace
 
 void NewestLogs::offer(std::string_view n) {
@@ -140,15 +162,7 @@ std::optional<FoundLogs> RecallNewestLogs(App& app, const std::string& folder) {
     const std::string path = RememberedLogsPath(app);
     if (path.empty()) return std::nullopt;
     std::optional<RememberedLogs> r;
-    quietly([&] {
-        // Opened as a regular file or not at all, and read up to a cap: no FIFO or device blocks a start.
-        const std::unique_ptr<platform::InputFile> in = fs.openForReading(path);
-        std::string text(kRecordCap + 1, '\0');
-        size_t got = 0;
-        for (size_t n; got < text.size() && (n = in->read(text.data() + got, text.size() - got)) > 0;)
-            got += n;
-        if (got <= kRecordCap) r = ParseRememberedLogs(std::string_view(text).substr(0, got));
-    });
+    if (const std::optional<std::string> text = readRecord(fs, path)) r = ParseRememberedLogs(*text);
     if (!r || r->folder != folder) return std::nullopt;
     const std::optional<platform::FolderStamp> now = fs.folderStamp(folder);
     if (!now || !now->sameFolderState(r->stamp)) return std::nullopt;
@@ -160,6 +174,38 @@ std::optional<FoundLogs> RecallNewestLogs(App& app, const std::string& folder) {
 bool LogsFolderProvenFreeOfTemporaryFiles(App& app) {
     const std::optional<FoundLogs> r = RecallNewestLogs(app, app.facts.logsFolder);
     return r && !r->temporaries;
+}
+
+std::string SweepRecordText(const std::string& folder, int64_t sweptUnixSeconds) {
+    return std::string(kSweepHeading) + "\nfolder=" + folder + "\nswept=" + std::to_string(sweptUnixSeconds) +
+           "\n";
+}
+
+std::optional<int64_t> ParseSweepRecord(std::string_view text, const std::string& folder) {
+    const std::string opening = std::string(kSweepHeading) + "\nfolder=" + folder + "\nswept=";
+    if (!text.starts_with(opening) || !text.ends_with('\n')) return std::nullopt;
+    int64_t swept = 0;
+    if (!parseNumber(text.substr(opening.size(), text.size() - opening.size() - 1), swept))
+        return std::nullopt;
+    return swept;
+}
+
+bool LogsFolderSweptLately(App& app, int64_t nowUnixSeconds) {
+    const std::string path = sweepRecordPath(app);
+    if (path.empty()) return false;
+    const std::optional<std::string> text = readRecord(app.platform.fs, path);
+    const std::optional<int64_t> swept = text ? ParseSweepRecord(*text, app.facts.logsFolder) : std::nullopt;
+    // A time ahead of the clock (the clock was put back) proves nothing.
+    return swept && *swept <= nowUnixSeconds && nowUnixSeconds - *swept < kSweepIntervalSeconds;
+}
+
+void RememberSweep(App& app, int64_t sweptUnixSeconds) {
+    quietly([&] {
+        const std::string path = sweepRecordPath(app);
+        if (path.empty()) return;
+        app.platform.fs.makeSureDirectoryPathExists(app.platform.system.userStateFolder() + app.sep());
+        app.platform.fs.writeOwnFile(path, SweepRecordText(app.facts.logsFolder, sweptUnixSeconds));
+    });
 }
 
 namespace {

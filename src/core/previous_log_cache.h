@@ -5,6 +5,7 @@
 // same folder, its times unchanged since it was written, and the logs it names still there. Otherwise the
 // names are read again, and the memory is renewed after the run's save.
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <future>
 #include <memory>
@@ -60,6 +61,17 @@ std::optional<FoundLogs> RecallNewestLogs(App& app, const std::string& folder);
 // The Logs folder proves unchanged since it held no temporary file of the program's: there is nothing
 // stale to look for in it.
 bool LogsFolderProvenFreeOfTemporaryFiles(App& app);
+
+// When the Logs folder was last looked at for stale temporary files, remembered in the user's state
+// folder. A temporary file turns stale only after a day, so looking at most once an hour removes each
+// within a day and an hour of its run's end, and spares every other start a pass over years of logs.
+inline constexpr int64_t kSweepIntervalSeconds = 60 * 60;
+std::string SweepRecordText(const std::string& folder, int64_t sweptUnixSeconds);
+std::optional<int64_t> ParseSweepRecord(std::string_view text, const std::string& folder);
+// The Logs folder was looked at within the interval before now (Unix seconds).
+bool LogsFolderSweptLately(App& app, int64_t nowUnixSeconds);
+// Notes that the Logs folder was looked at; never fails (a start without the note looks again).
+void RememberSweep(App& app, int64_t sweptUnixSeconds);
 
 // One run's search for the previous log: remembered, or read on a thread of its own while the run goes
 // on; and what the run's save saw of the folder.

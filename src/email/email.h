@@ -28,6 +28,9 @@ void SendEmail(App& app, const std::string& attachmentBase, const std::string& i
                bool hidePersonalDetails = false);
 // The signature line that ends every message.
 std::string Signature();
+// A message's text: the introduction, the log, and the signature on a line of its own (a log ends with
+// its closing rule and no line end).
+std::string MessageBody(const std::string& introduction, const std::string& log);
 // The subject of a message: "Brindle Works Nimbrel Log - " and the stamp of the saved pair (nothing when
 // this run's log was not saved).
 std::string Subject(App& app);

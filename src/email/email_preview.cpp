@@ -49,7 +49,7 @@ void EmailPreviewPresenter::compose() {
 
     const RedactedCopies copies = hide_ ? MakeHiddenCopies(app_).copies : Redact(app_.run.log, Redaction{});
     document_ = copies.document;
-    body_ = introduction + copies.log + Signature();
+    body_ = MessageBody(introduction, copies.log);
 
     const std::string stamp = app_.run.logStamp;
     if (stamp.empty()) {

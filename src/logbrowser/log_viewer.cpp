@@ -1,5 +1,7 @@
 #include "logbrowser/log_viewer.h"
 
+#include <algorithm>
+
 #include "core/app.h"
 #include "core/procedure.h"
 #include "core/text.h"
@@ -28,6 +30,11 @@ std::vector<int> LogViewerLayout::RowTabStops(std::string_view line) {
     // The TABs share the room up to the colon's column; the last reaches it.
     for (int i = 1; i <= tabs; ++i) stops.push_back(label + ((kColonColumn - label) * i + tabs - 1) / tabs);
     return stops;
+}
+
+int LogViewerLayout::NextTabColumn(const std::vector<int>& stops, int column) {
+    const auto next = std::upper_bound(stops.begin(), stops.end(), column);
+    return next != stops.end() ? *next : (column / kTabColumns + 1) * kTabColumns;
 }
 
 namespace {

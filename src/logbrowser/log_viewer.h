@@ -51,6 +51,8 @@ struct LogViewerLayout {
     // The tab stops of one line (no line end), in character columns from the line's start; empty for a
     // line that keeps the every-8 stops. The file itself is never changed.
     static std::vector<int> RowTabStops(std::string_view line);
+    // The column a TAB at column reaches: the next of stops (RowTabStops), past them every 8 columns.
+    static int NextTabColumn(const std::vector<int>& stops, int column);
 };
 
 // A file's bytes turned into UTF-8 piece by piece as TextAsUtf8 turns the whole file: UTF-8 when all of

@@ -34,12 +34,12 @@ constexpr QPoint kTopLine(0, 2);
 
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
-// The fixed-pitch box of a plain text: the system's fixed font, no wrapping, read-only.
+// The fixed-pitch box of a plain text: the system's fixed font (its TABs every 8 columns of it), no
+// wrapping, read-only.
 LogTextBox* plainBox(const char* name, QWidget* parent) {
     auto* box = new LogTextBox(parent);
     box->setObjectName(name);
     box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    box->setTabStopDistance(box->logicalDpiX() / 2.0);
     return box;
 }
 

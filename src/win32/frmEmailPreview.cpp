@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "logbrowser/log_viewer.h"
+#include "win32/viewer_win32.h"
 #include "win32/window_support.h"
 
 namespace nimbrel::win32 {
@@ -175,19 +176,18 @@ void frmEmailPreview::rebuildViews() {
         item.mask = TCIF_TEXT;
         item.pszText = const_cast<wchar_t*>(name.c_str());
         SendMessageW(tabs_, TCM_INSERTITEMW, WPARAM(i), LPARAM(&item));
-        // The .rtf as it renders, in the rich text control; the .log as it reads, in the fixed-pitch font
-        // without word wrap.
+        // The .rtf as it renders; the .log as it reads, as the log viewers show it: in the fixed-pitch font
+        // without word wrap, its detail rows' colons in one column.
         const DWORD style = WS_CHILD | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
                             ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL;
-        HWND view = addControl(WS_EX_CLIENTEDGE, a.rich ? MSFTEDIT_CLASS : L"EDIT", L"", style);
+        HWND view = addControl(WS_EX_CLIENTEDGE, MSFTEDIT_CLASS, L"", style);
         if (a.rich) {
             SendMessageW(view, EM_EXLIMITTEXT, 0, kTextLimit);
             SendMessageW(view, EM_SETBKGNDCOLOR, 0, GetSysColor(COLOR_WINDOW));
             // Off the right edge rather than wrapped, as the saved document's rows are.
             SendMessageW(view, EM_SETTARGETDEVICE, 0, 1);
         } else {
-            SendMessageW(view, EM_SETLIMITTEXT, 0, 0);
-            setFont(view, textFont_);
+            makeLogTextBox(view, textFont_);
         }
         SetWindowPos(view, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         after = view;
@@ -225,9 +225,9 @@ void frmEmailPreview::fill() {
             EDITSTREAM stream{DWORD_PTR(&source), 0, readRtf};
             SendMessageW(view, EM_STREAMIN, SF_RTF, LPARAM(&stream));
         } else {
-            SetWindowTextW(view, editText(a.text).c_str());
+            setLogText(view, a.text, textFont_, layoutDpi_);
         }
-        scrollToLine(view, i + 1 < lines.size() ? lines[i + 1] : 0, a.rich);
+        scrollToLine(view, i + 1 < lines.size() ? lines[i + 1] : 0, true);
     }
     SetWindowTextW(lblNote_, widen(presenter_.attachmentsNote()).c_str());
     const bool none = attachments.empty();
@@ -271,7 +271,7 @@ void frmEmailPreview::showAttachment(int index) {
 
 std::wstring frmEmailPreview::attachmentText(size_t index) const {
     if (index >= views_.size()) return {};
-    return presenter_.attachments()[index].rich ? richEditText(views_[index]) : windowText(views_[index]);
+    return richEditText(views_[index]);
 }
 
 void frmEmailPreview::layout() {

@@ -11,6 +11,15 @@
 
 namespace nimbrel::win32 {
 
+// The read-only text box of a log, as the viewers and Email Preview's .log page have it: a rich text
+// control given plain text in the fixed-pitch font, every detail row with tab stops of its own
+// (LogViewerLayout::RowTabStops), so that the colons stand in one column while the text stays the file's.
+// Makes a new, empty control (of MSFTEDIT_CLASS) a log's box in that font.
+void makeLogTextBox(HWND box, HFONT font);
+// Replaces the box's text with a log's (UTF-8, lines ended by LF or CR LF), each row with its stops in
+// columns of font (the box's) at the window's DPI, the caret at the start.
+void setLogText(HWND box, const std::string& text, HFONT font, int dpi);
+
 class LogViewerWindow : public WindowBase, protected LogViewerView {
 public:
     static constexpr int kFirstToolbarCommand = 501;
@@ -38,8 +47,6 @@ protected:
 
 private:
     void layout();
-    // Every 8 columns, and each detail row's own stops (LogViewerLayout::RowTabStops).
-    void setTabStops(const std::wstring& lines);
 
     int dpi_ = 96;
     HWND toolbar_ = nullptr, lblFile_ = nullptr, txtLog_ = nullptr, statusBar_ = nullptr;

@@ -172,7 +172,7 @@ TEST(RedactedMail, WithoutRedactTheMailIsTheSavedPairAndThePane) {
         ASSERT_EQ(messages.size(), 1u) << mail;
         EXPECT_EQ(messages[0].files.at(w.name() + ".log"), readFile(w.base() + ".log"));
         EXPECT_EQ(messages[0].files.at(w.name() + ".rtf"), readFile(w.base() + ".rtf"));
-        EXPECT_TRUE(messages[0].body.ends_with(w.app.run.log.plainText() + modOutlook::Signature()));
+        EXPECT_TRUE(messages[0].body.ends_with(w.app.run.log.plainText() + "\r\n" + modOutlook::Signature()));
         EXPECT_FALSE(test::exists(w.base() + ".map.txt"));
     }
 }

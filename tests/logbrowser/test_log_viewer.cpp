@@ -232,4 +232,9 @@ TEST(LogViewerTabs, OtherLinesKeepTheStopsEveryEightColumns) {
     EXPECT_EQ(LogViewerLayout::RowTabStops("Benutzer\xC3\xBC\t: x"), (std::vector<int>{24}));
     const std::string longLabel(30, 'x');
     EXPECT_EQ(LogViewerLayout::RowTabStops(longLabel + "\t\t: x"), (std::vector<int>{31, 32}));
+    // A TAB goes to the next stop after its column, and past the row's stops every 8 columns.
+    const std::vector<int> stops{9, 14};
+    for (auto [column, next] : {std::pair{0, 9}, {9, 14}, {13, 14}, {14, 16}, {16, 24}})
+        EXPECT_EQ(LogViewerLayout::NextTabColumn(stops, column), next) << column;
+    EXPECT_EQ(LogViewerLayout::NextTabColumn({}, 3), 8);
 }

@@ -102,6 +102,21 @@ TEST_F(LinuxFileSystemTest, FindMatchesTheLastComponentWithoutRegardToCase) {
     EXPECT_EQ(one, (std::map<std::string, uint32_t>{{"NB-20240105-134501.rtf", attr::kArchive}}));
 }
 
+// A folder of thousands of long names is read in many requests: every match comes back once.
+TEST_F(LinuxFileSystemTest, FindGoesThroughAFolderOfThousandsOfNames) {
+    std::map<std::string, uint32_t> logs;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string name = "NB-" + std::string(200, 'x') + std::to_string(i);
+        nimbrel::test::writeFile(dir.file(name + ".log"), "x");
+        if (i % 2) nimbrel::test::writeFile(dir.file(name + ".rtf"), "x");
+        logs[name + ".log"] = attr::kArchive;
+    }
+    EXPECT_EQ(byName(fs.find(dir.file("nb*.log"))), logs);
+    EXPECT_EQ(fs.find(dir.file("*.*")).size(), 3000u + 1500u + 2u);  // with "." and ".."
+    ASSERT_TRUE(fs.findFirst(dir.file("*.rtf")).has_value());
+    EXPECT_TRUE(fs.findFirst(dir.file("*.rtf"))->name.ends_with(".rtf"));
+}
+
 TEST_F(LinuxFileSystemTest, FindGivesNothingForMissingFoldersOrAnEmptyName) {
     EXPECT_TRUE(fs.find(dir.file("missing/*.*")).empty());
     EXPECT_TRUE(fs.find(dir.file("")).empty());  // the folder itself with a trailing slash

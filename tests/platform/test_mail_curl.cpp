@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/linux/backends.h"
 #include "support/fake_platform.h"
@@ -143,6 +144,44 @@ TEST(CurlMail, TheGreetingIsTheOneAskedFor) {
     platform::MailServer broken = serverAt(server.url());
     broken.greeting = "x\r\nRSET";
     EXPECT_EQ(mail.send(broken, kMessage, {}).failure, platform::MailFailure::BadAddress);
+}
+
+// A list of recipients, as the recipient setting may hold one: each gets the message, and one without an
+// address stops the send before anything goes out.
+TEST(CurlMail, EveryRecipientOfAListGetsTheMessage) {
+    const struct {
+        const char* to;
+        std::vector<std::string> envelope;
+        const char* header;  // empty: refused before sending
+    } cases[] = {
+        {"Help Desk <help@example.test>; Ops <ops@example.test>",
+         {"help@example.test", "ops@example.test"},
+         "Help Desk <help@example.test>, Ops <ops@example.test>"},
+        {"help@example.test, ops@example.test ,",
+         {"help@example.test", "ops@example.test"},
+         "help@example.test, ops@example.test"},
+        {"\"Desk; Help\" <help@example.test>", {"help@example.test"}, "\"Desk; Help\" <help@example.test>"},
+        {"<help@example.test>", {"help@example.test"}, "help@example.test"},
+        {"Help Desk <help@example.test>; Nobody <>", {}, ""},
+        {"Help Desk <help@example.test>; two words", {}, ""},
+        {" ; ", {}, ""},
+    };
+    for (const auto& c : cases) {
+        SmtpServer server;
+        platform::CurlMail mail;
+        const platform::MailResult result =
+            mail.send(serverAt(server.url()), {c.to, "Log", "body\r\n", {}}, {});
+        const auto messages = server.messages();
+        if (*c.header == '\0') {
+            EXPECT_EQ(result.failure, platform::MailFailure::BadAddress) << c.to;
+            EXPECT_TRUE(messages.empty()) << c.to;
+            continue;
+        }
+        ASSERT_TRUE(result.sent()) << c.to << ": " << result.detail;
+        ASSERT_EQ(messages.size(), 1u) << c.to;
+        EXPECT_EQ(messages[0].envelopeTo, c.envelope) << c.to;
+        EXPECT_EQ(messages[0].to, c.header) << c.to;
+    }
 }
 
 TEST(CurlMail, ALineBreakInAHeaderIsRefusedBeforeAnythingIsSent) {

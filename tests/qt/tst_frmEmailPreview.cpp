@@ -74,8 +74,8 @@ struct Shown {
 Shown shownTexts(frmEmailPreview* w) {
     Shown s;
     if (!QTest::qWaitFor([w] { return w->loaded(); }, 10000)) return s;
-    s.body = w->txtBody->toPlainText();
-    if (LogTextBox* log = plainTab(w, 0)) s.log = log->toPlainText();
+    s.body = w->txtBody->logText();
+    if (LogTextBox* log = plainTab(w, 0)) s.log = log->logText();
     if (QTextEdit* rtf = richTab(w, 1)) s.rtf = rtf->toPlainText();
     return s;
 }
@@ -211,6 +211,12 @@ private slots:
             QVERIFY2(log->viewport()->width() >= columns,
                      qPrintable(QString::number(log->viewport()->width())));
             QVERIFY(w->txtBody->viewport()->width() >= columns);
+            // The detail rows' colons stand in one column, in the body as in the .log.
+            for (const LogTextBox* box : {w->txtBody, log}) {
+                const QList<int> colons = test::detailRowColonsX(*box);
+                QVERIFY(colons.size() > 10);
+                for (int x : colons) QCOMPARE(x, colons.front());
+            }
             QTextEdit* rtf = richTab(w, 1);
             QVERIFY(rtf);
             QVERIFY(rtf->isReadOnly());

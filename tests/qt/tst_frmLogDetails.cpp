@@ -1,10 +1,14 @@
 // The log viewers: fixed-pitch text, non-ASCII text, a large log that loads while the window stays alive.
 #include <QAction>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFontInfo>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolBar>
 #include <filesystem>
@@ -18,6 +22,7 @@
 
 using namespace nimbrel;
 using nimbrel::test::GuiFixture;
+using nimbrel::test::readFile;
 using nimbrel::test::writeFile;
 
 namespace {
@@ -41,8 +46,7 @@ private slots:
         QCOMPARE(w.windowTitle(), QString("Log Details"));
         QCOMPARE(w.lblFile->text(), QString::fromStdString(f.app.selectedLogPath));
         QTRY_VERIFY(w.txtLog->loaded());
-        QCOMPARE(w.txtLog->toPlainText(),
-                 QString::fromUtf8("Firma\t\t: Müller & Söhne – Zürich\nUTF-8: 東京\n"));
+        QCOMPARE(w.txtLog->logText(), QString::fromUtf8("Firma\t\t: Müller & Söhne – Zürich\nUTF-8: 東京\n"));
         QVERIFY(w.txtLog->isReadOnly());
         QVERIFY(QFontInfo(w.txtLog->font()).fixedPitch());
         QCOMPARE(w.StatusBar->currentMessage(), QString("Ready"));
@@ -52,13 +56,53 @@ private slots:
         QVERIFY(f.boxes.empty());
     }
 
+    void theColonsOfEveryDetailRowStandInOneColumnAndACopyGivesTheFile() {
+        Fixture f;
+        // A real log: its rows' TAB counts were chosen for a proportional font ("Memory Load\t\t" and
+        // "Domain Name\t\t\t"), and a value may hold a TAB of its own.
+        std::string log = readFile(NIMBREL_TEST_FIXTURES_DIR "/golden/NB-run.log");
+        if (log.back() != '\n') log += "\r\n";
+        log += "Extra Row\t\t: a\tb\r\nNo row\there\r\n";
+        f.app.selectedLogPath = f.logs() + "/NB-run.log";
+        writeFile(f.app.selectedLogPath, log);
+        frmLogDetails w(f.app);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY(w.txtLog->loaded());
+        const QString file = QString::fromStdString(log).replace("\r\n", "\n");
+        QCOMPARE(w.txtLog->logText(), file);
+        const QList<int> colons = test::detailRowColonsX(*w.txtLog);
+        QVERIFY(colons.size() > 30);
+        for (int x : colons) QCOMPARE(x, colons.front());
+
+        // Select All and Copy give the file's text, TABs and all.
+        w.txtLog->setFocus();
+        QTest::keyClick(w.txtLog, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w.txtLog, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), file);
+        // A selection that starts or ends among a TAB's spaces holds that TAB.
+        const QStringList lines = file.split(u'\n');
+        const int memory = int(lines.indexOf(QRegularExpression("Memory Load\t.*")));
+        QVERIFY(memory > 0);
+        const QString row = lines[memory], nextRow = lines[memory + 1];
+        const int label = int(QString("Memory Load").size()), nextLabel = int(nextRow.indexOf(u'\t'));
+        // From the first TAB's second space to the next row's first TAB's first space.
+        QTextCursor c(w.txtLog->document()->findBlockByNumber(memory));
+        c.setPosition(c.position() + label + 1);
+        const QTextBlock next = w.txtLog->document()->findBlockByNumber(memory + 1);
+        c.setPosition(next.position() + nextLabel + 1, QTextCursor::KeepAnchor);
+        w.txtLog->setTextCursor(c);
+        QTest::keyClick(w.txtLog, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), row.mid(label) + u'\n' + nextRow.left(nextLabel + 1));
+    }
+
     void aWindowsCodePageLogShowsItsLetters() {
         Fixture f;
         f.app.selectedLogPath = f.logs() + "/NB-ansi.log";
         writeFile(f.app.selectedLogPath, "Soci\xe9t\xe9 G\xe9n\xe9rale \x80\r\n");
         frmLogDetails w(f.app);
         QTRY_VERIFY(w.txtLog->loaded());
-        QCOMPARE(w.txtLog->toPlainText(), QString::fromUtf8("Société Générale €\n"));
+        QCOMPARE(w.txtLog->logText(), QString::fromUtf8("Société Générale €\n"));
     }
 
     void aMissingFileIsReportedAndShowsEmpty() {
@@ -67,7 +111,7 @@ private slots:
         f.answers = {answer::kIgnore};
         frmLogDetails w(f.app);
         QTRY_VERIFY(w.txtLog->loaded());
-        QCOMPARE(w.txtLog->toPlainText(), QString());
+        QCOMPARE(w.txtLog->logText(), QString());
         QCOMPARE(f.failuresOf("frmLogDetails.ReadLog"), 1);
         QVERIFY(test::exists(f.app.selectedLogPath));
     }
@@ -84,9 +128,9 @@ private slots:
         frmLogDetails w(f.app);
         QVERIFY(!w.txtLog->loaded());
         QVERIFY(f.fake.fs.bytesRead <= LogDetails::kFirstPieceBytes);
-        QVERIFY(w.txtLog->toPlainText().startsWith("First row\t: start\n"));
+        QVERIFY(w.txtLog->logText().startsWith("First row\t: start\n"));
         QTRY_VERIFY_WITH_TIMEOUT(w.txtLog->loaded(), 60000);
-        const QString shown = w.txtLog->toPlainText();
+        const QString shown = w.txtLog->logText();
         QVERIFY(shown.startsWith("First row\t: start\n"));
         QVERIFY(shown.endsWith(QString::fromUtf8("Société\n")));
         QVERIFY(shown.contains(QString::fromUtf8("GrÃ¶ÃŸe")));  // the UTF-8 bytes as the code page has them
@@ -110,7 +154,7 @@ private slots:
         QVERIFY(!w.txtLog->loaded());
         QTRY_VERIFY_WITH_TIMEOUT(w.txtLog->loaded(), 60000);
         QVERIFY(ticks > 1);
-        const QString text = w.txtLog->toPlainText();
+        const QString text = w.txtLog->logText();
         QCOMPARE(text.size(), QString::fromUtf8(big.data(), big.size()).replace("\r\n", "\n").size());
         QVERIFY(text.endsWith(QString::fromUtf8("Größe\n")));
     }

@@ -113,7 +113,7 @@ private slots:
             title = viewer->windowTitle();
             shownFile = viewer->lblFile->text();
             QTRY_VERIFY(viewer->txtLog->loaded());
-            shownText = viewer->txtLog->toPlainText();
+            shownText = viewer->txtLog->logText();
             viewer->findChild<QAction*>("ToolbarClose")->trigger();
         });
         const QModelIndex second = w.grdLogs->model()->index(1, 2);
@@ -138,7 +138,7 @@ private slots:
         whenShown<frmSession>([&](frmSession* viewer) {
             title = viewer->windowTitle();
             QTRY_VERIFY(viewer->txtLog->loaded());
-            text = viewer->txtLog->toPlainText();
+            text = viewer->txtLog->logText();
             status = viewer->StatusBar->currentMessage();
             viewer->findChild<QAction*>("ToolbarClose")->trigger();
         });

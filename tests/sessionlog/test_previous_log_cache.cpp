@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "core/app.h"
@@ -248,8 +249,23 @@ TEST(RememberedLogs, ARecordOfAnotherFolderOrABrokenOneIsNotUsed) {
     }
 }
 
-// Start-up looks for stale temporary files of the program's own (left by runs ended by force) only where
-// the folder may hold some: not while it proves unchanged since a run found none and saved its pair whole.
+namespace {
+
+// An hour on, as far as the note of the last look for stale temporary files goes.
+void anHourOn(App& app) {
+    const std::string path = app.platform.system.userStateFolder() + "/temporaries-swept";
+    const std::optional<int64_t> swept = ParseSweepRecord(readFile(path), app.facts.logsFolder);
+    ASSERT_TRUE(swept);
+    writeFile(path, SweepRecordText(app.facts.logsFolder, *swept - kSweepIntervalSeconds));
+}
+
+int64_t nowSeconds() { return int64_t(std::time(nullptr)); }
+
+}  // namespace
+
+// Start-up looks for stale temporary files of the program's own (left by runs ended by force) at most
+// once an hour, and not even then while the folder proves unchanged since a run found none and saved its
+// pair whole.
 TEST(RememberedLogs, StartUpLooksForStaleTemporaryFilesOnlyWhereTheFolderMayHoldSome) {
     SavedRuns r;
     runUntilRemembered(r);
@@ -257,29 +273,84 @@ TEST(RememberedLogs, StartUpLooksForStaleTemporaryFilesOnlyWhereTheFolderMayHold
     modStartup::Main(r.app);
     EXPECT_EQ(r.fake.fs.sweeps, before);  // a second start of the same folder
 
-    // A run ended by force during its save left its temporary file, two days old by now.
+    // A run ended by force during its save left its temporary file, two days old by now: the first start
+    // an hour after the last look removes it.
     const std::string stale =
         r.logs() + "/" + platform::temporaryFileName("NB-20261224-093015.rtf", 77, 1, 0xabc, ".tmp");
     writeFile(stale, "half an rtf");
     const struct timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 2 * 24 * 3600, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, stale.c_str(), times, 0), 0);
     modStartup::Main(r.app);
+    EXPECT_EQ(r.fake.fs.sweeps, before);
+    anHourOn(r.app);
+    modStartup::Main(r.app);
     EXPECT_EQ(r.fake.fs.sweeps, before + 1);
     EXPECT_FALSE(exists(stale));
+    modStartup::Main(r.app);
+    EXPECT_EQ(r.fake.fs.sweeps, before + 1);  // looked at within the hour
 
-    // One not stale yet is seen by the names read, remembered, and looked at by every start until it goes.
+    // One not stale yet is seen by the names read, remembered, and looked at every hour until it goes.
     const std::string young =
         r.logs() + "/" + platform::temporaryFileName("NB-20261224-093016.log", 78, 1, 0xabd, ".tmp");
     writeFile(young, "half a log");
     runUntilRemembered(r);
-    const size_t then = r.fake.fs.sweeps;
-    modStartup::Main(r.app);
-    modStartup::Main(r.app);
-    EXPECT_EQ(r.fake.fs.sweeps, then + 2);
-    EXPECT_TRUE(exists(young));
+    for (int hour = 1; hour <= 2; ++hour) {
+        anHourOn(r.app);
+        const size_t then = r.fake.fs.sweeps;
+        modStartup::Main(r.app);
+        modStartup::Main(r.app);
+        EXPECT_EQ(r.fake.fs.sweeps, then + 1);
+        EXPECT_TRUE(exists(young));
+    }
     std::remove(young.c_str());
     runUntilRemembered(r);
+    anHourOn(r.app);
     const size_t gone = r.fake.fs.sweeps;
     modStartup::Main(r.app);
     EXPECT_EQ(r.fake.fs.sweeps, gone);
+}
+
+// A note of the last look that is not this folder's, not whole, or ahead of the clock proves nothing.
+TEST(RememberedLogs, OnlyARecentNoteOfTheSameFolderSparesTheLook) {
+    SavedRuns r;
+    r.run();
+    const std::string path = r.app.platform.system.userStateFolder() + "/temporaries-swept";
+    const std::string folder = r.app.facts.logsFolder;
+    const int64_t now = nowSeconds();
+    const struct {
+        std::string note;
+        bool spared;
+    } cases[] = {
+        {SweepRecordText(folder, now), true},
+        {SweepRecordText(folder, now - kSweepIntervalSeconds + 60), true},
+        {SweepRecordText(folder, now - kSweepIntervalSeconds - 1), false},
+        {SweepRecordText(folder, now + 3600), false},
+        {SweepRecordText(folder + "x", now), false},
+        {SweepRecordText(folder, now).substr(0, SweepRecordText(folder, now).size() - 1), false},
+        {"Nimbrel temporary files swept 1\nfolder=" + folder + "\nswept=12ab\n", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        writeFile(path, c.note);
+        // Changed since the run, so that only the note could spare the look.
+        writeFile(r.logs() + "/readme.txt", c.note);
+        const size_t before = r.fake.fs.sweeps;
+        modStartup::Main(r.app);
+        EXPECT_EQ(r.fake.fs.sweeps, before + (c.spared ? 0 : 1)) << c.note;
+    }
+}
+
+// A front end that shows no count of changes keeps no newest logs, yet its next start within the hour
+// looks at none of its folder: the report run every few minutes of a day pays one pass an hour.
+TEST(RememberedLogs, RunsThatShowNoCountAreSparedTheLookToo) {
+    SavedRuns r;
+    r.ui.showsChanges = false;
+    r.run();
+    const size_t before = r.fake.fs.sweeps;
+    for (int i = 0; i < 3; ++i) {
+        r.run();
+        modStartup::Main(r.app);
+    }
+    EXPECT_EQ(r.fake.fs.sweeps, before);
+    EXPECT_GE(before, 1u);
 }

@@ -118,14 +118,24 @@ TEST_F(Win32EmailPreview, ItShowsTheMessageAndBothAttachmentsAndTheCheckBoxHides
             SendMessageW(p.tabAttachments(), TCM_GETITEMW, WPARAM(i), LPARAM(&item));
             EXPECT_EQ(name, widen("NB-" + stamp + (i == 0 ? ".log" : ".rtf")));
         }
-        EXPECT_EQ(className(p.attachmentViews()[0]), L"Edit");
-        EXPECT_EQ(lstrcmpiW(className(p.attachmentViews()[1]).c_str(), MSFTEDIT_CLASS), 0);
+        for (HWND view : p.attachmentViews())
+            EXPECT_EQ(lstrcmpiW(className(view).c_str(), MSFTEDIT_CLASS), 0);
         EXPECT_EQ(lineEndsAsLf(p.attachmentText(0)), lineEndsAsLf(logText));
+        // The .log's detail rows have their colons in one column, as in the log viewers.
+        expectOneColumn(detailRowColonsX(p.attachmentViews()[0]));
+        if (const char* shots = std::getenv("NIMBREL_TEST_SHOTS")) {
+            RedrawWindow(p.hwnd(), nullptr, nullptr,
+                         RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            pumpUntil([] { return false; }, 500);
+            platform::win::saveActiveWindowBitmap(std::string(shots) + "\\frmEmailPreview-log-" +
+                                                  std::to_string(GetDpiForWindow(p.hwnd())) + ".bmp");
+        }
         EXPECT_EQ(lineEndsAsLf(p.attachmentText(1)), lineEndsAsLf(logText));
         // The .log in a fixed-pitch font, unwrapped, with both scroll bars.
-        LOGFONTW lf{};
-        GetObjectW(HFONT(SendMessageW(p.attachmentViews()[0], WM_GETFONT, 0, 0)), sizeof lf, &lf);
-        EXPECT_EQ(lf.lfPitchAndFamily & 3, FIXED_PITCH);
+        CHARFORMAT2W format{};
+        format.cbSize = sizeof format;
+        SendMessageW(p.attachmentViews()[0], EM_GETCHARFORMAT, SCF_DEFAULT, LPARAM(&format));
+        EXPECT_EQ(format.bPitchAndFamily & 3, FIXED_PITCH) << narrow(format.szFaceName);
         const LONG style = GetWindowLongW(p.attachmentViews()[0], GWL_STYLE);
         EXPECT_TRUE(style & ES_AUTOHSCROLL);
         EXPECT_TRUE(style & WS_HSCROLL);

@@ -297,34 +297,13 @@ TEST_F(Win32Windows, TheViewersLineTheColonsUp) {
     startAndRun();
     std::vector<int> sessionColons, detailsColons;
     std::wstring detailsText;
-    auto colonsOf = [](HWND edit) {
-        // The x of each detail row's colon, from the control's own layout.
-        std::vector<int> xs;
-        const std::wstring text = richEditText(edit);
-        size_t line = 0, position = 0;  // the control counts a line end as one character
-        for (size_t at = 0; at < text.size(); ++line) {
-            size_t end = text.find(L"\r\n", at);
-            if (end == std::wstring::npos) end = text.size();
-            const std::wstring row = text.substr(at, end - at);
-            const size_t colon = row.find(L"\t: ");
-            if (colon != std::wstring::npos && colon > 0 && row[0] != L'\t' &&
-                row.find_first_not_of(L'\t', row.find(L'\t')) == colon + row.substr(colon).find(L':')) {
-                POINTL p{};
-                SendMessageW(edit, EM_POSFROMCHAR, WPARAM(&p), LPARAM(position + row.find(L':', colon)));
-                xs.push_back(int(p.x));
-            }
-            position += row.size() + 1;
-            at = end + 2;
-        }
-        return xs;
-    };
     withLogsList([&](frmLogs& logs) {
         windowOverList = [&](HWND hwnd) {
             if (auto* session = windowObject<frmSession>(hwnd)) {
-                sessionColons = colonsOf(session->txtLog());
+                sessionColons = detailRowColonsX(session->txtLog());
                 SendMessageW(hwnd, WM_COMMAND, LogViewerWindow::kFirstToolbarCommand, 0);
             } else if (auto* details = windowObject<frmLogDetails>(hwnd)) {
-                detailsColons = colonsOf(details->txtLog());
+                detailsColons = detailRowColonsX(details->txtLog());
                 detailsText = details->text();
                 SendMessageW(hwnd, WM_COMMAND, LogViewerWindow::kFirstToolbarCommand, 0);
             }
@@ -333,11 +312,7 @@ TEST_F(Win32Windows, TheViewersLineTheColonsUp) {
         ListView_SetItemState(logs.grdLogs(), 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         SendMessageW(logs.hwnd(), WM_COMMAND, frmLogs::commandOf("Open"), 0);
     });
-    for (const auto* colons : {&sessionColons, &detailsColons}) {
-        ASSERT_GT(colons->size(), 30u);
-        const auto [low, high] = std::minmax_element(colons->begin(), colons->end());
-        EXPECT_LE(*high - *low, 1) << "colons from x " << *low << " to " << *high;
-    }
+    for (const auto* colons : {&sessionColons, &detailsColons}) expectOneColumn(*colons);
     std::ifstream in(savedLogsNewestFirst()[0], std::ios::binary);
     EXPECT_EQ(withoutCr(detailsText), withoutCr(widen(std::string(std::istreambuf_iterator<char>(in), {}))));
 }

@@ -278,6 +278,34 @@ protected:
         text.erase(std::remove(text.begin(), text.end(), L'\r'), text.end());
         return text;
     }
+    // The x of each detail row's colon ("Memory Load\t\t: 45%": a label, TABs, ": ") in a rich text box
+    // of a log, from the control's own layout.
+    static std::vector<int> detailRowColonsX(HWND edit) {
+        std::vector<int> xs;
+        const std::wstring text = richEditText(edit);
+        size_t position = 0;  // the control counts a line end as one character
+        for (size_t at = 0; at < text.size();) {
+            size_t end = text.find(L"\r\n", at);
+            if (end == std::wstring::npos) end = text.size();
+            const std::wstring row = text.substr(at, end - at);
+            const size_t colon = row.find(L"\t: ");
+            if (colon != std::wstring::npos && colon > 0 && row[0] != L'\t' &&
+                row.find_first_not_of(L'\t', row.find(L'\t')) == colon + row.substr(colon).find(L':')) {
+                POINTL p{};
+                SendMessageW(edit, EM_POSFROMCHAR, WPARAM(&p), LPARAM(position + row.find(L':', colon)));
+                xs.push_back(int(p.x));
+            }
+            position += row.size() + 1;
+            at = end + 2;
+        }
+        return xs;
+    }
+    // Those of a whole log stand in one column.
+    static void expectOneColumn(const std::vector<int>& colons) {
+        ASSERT_GT(colons.size(), 30u);
+        const auto [low, high] = std::minmax_element(colons.begin(), colons.end());
+        EXPECT_LE(*high - *low, 1) << "colons from x " << *low << " to " << *high;
+    }
     // A person's key chord, modifiers first, through the system's input queue: the keys reach whatever
     // window has the keyboard, through the pump's accelerators and dialog keys.
     static void press(std::initializer_list<WORD> chord) {

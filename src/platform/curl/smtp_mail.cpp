@@ -80,18 +80,14 @@ std::string headerText(std::string_view value) {
 }
 
 // A mailbox header value: only the display name may be encoded, never the address.
-std::string mailboxText(std::string_view mailbox) {
-    const Mailbox m = ParseMailbox(mailbox);
-    if (mailbox.find('<') == std::string_view::npos) return std::string(mailbox);
-    const std::string address = "<" + m.address + ">";
-    return m.name.empty() ? address : headerText(m.name) + " " + address;
+std::string mailboxText(const Mailbox& m) {
+    return m.name.empty() ? m.address : headerText(m.name) + " <" + m.address + ">";
 }
 
-// The bare address of "Name <address>" or of a bare address; empty when there is none.
-std::string addressOf(std::string_view mailbox) {
-    std::string address = ParseMailbox(mailbox).address;
-    if (address.find_first_of(" <>,;\"") != std::string::npos) return {};
-    return address;
+// The bare address of a mailbox; empty when there is none.
+std::string addressOf(const Mailbox& m) {
+    if (m.address.find_first_of(" <>,;\"") != std::string::npos) return {};
+    return m.address;
 }
 
 // The server's address with the greeting as its path, which libcurl sends in EHLO.
@@ -374,13 +370,23 @@ MailResult SmtpMail::send(const MailServer& server, const MailMessage& message, 
     if (hasLineBreak(message.to) || hasLineBreak(server.from) || hasLineBreak(message.subject) ||
         hasLineBreak(server.greeting))
         return failed(MailFailure::BadAddress, "line break in a header");
-    const std::string rcpt = addressOf(message.to);
-    const std::string from = addressOf(server.from);
-    if (rcpt.empty()) return failed(MailFailure::BadAddress, "no recipient address in '" + message.to + "'");
+    // Every mailbox of the list is a recipient ("A <a@x>; B <b@y>"), each with an address of its own: a
+    // list sent to one of them only would say "sent" for mail the others never get.
+    const std::vector<Mailbox> to = ParseMailboxes(message.to);
+    const Mailbox sender = ParseMailbox(server.from);
+    std::vector<std::string> rcpts;
+    for (const Mailbox& m : to) {
+        rcpts.push_back(addressOf(m));
+        if (rcpts.back().empty())
+            return failed(MailFailure::BadAddress, "no recipient address in '" + message.to + "'");
+    }
+    const std::string from = addressOf(sender);
+    if (rcpts.empty()) return failed(MailFailure::BadAddress, "no recipient address in '" + message.to + "'");
     if (from.empty()) return failed(MailFailure::BadAddress, "no sender address in '" + server.from + "'");
     // libcurl would send such an address as 8-bit text whether or not the server announced SMTPUTF8, and
     // it does not tell us which servers do.
-    if (!isAscii(rcpt)) return failed(MailFailure::NonAsciiAddress, "recipient address '" + rcpt + "'");
+    for (const std::string& rcpt : rcpts)
+        if (!isAscii(rcpt)) return failed(MailFailure::NonAsciiAddress, "recipient address '" + rcpt + "'");
     if (!isAscii(from)) return failed(MailFailure::NonAsciiAddress, "sender address '" + from + "'");
     if (hasLineBreak(server.url) ||
         !(server.url.starts_with("smtp://") || server.url.starts_with("smtps://")))
@@ -408,10 +414,12 @@ MailResult SmtpMail::send(const MailServer& server, const MailMessage& message, 
     if (!easy) return failed(MailFailure::ClientUnavailable, "libcurl could not be initialised");
 
     List headers, recipients;
-    bool ok =
-        append(headers, "Date: " + rfc5322Date()) && append(headers, "From: " + mailboxText(server.from)) &&
-        append(headers, "To: " + mailboxText(message.to)) &&
-        append(headers, "Subject: " + headerText(message.subject)) && append(recipients, "<" + rcpt + ">");
+    std::string toHeader;
+    for (const Mailbox& m : to) toHeader += (toHeader.empty() ? "" : ", ") + mailboxText(m);
+    bool ok = append(headers, "Date: " + rfc5322Date()) && append(headers, "From: " + mailboxText(sender)) &&
+              append(headers, "To: " + toHeader) &&
+              append(headers, "Subject: " + headerText(message.subject));
+    for (const std::string& rcpt : rcpts) ok = ok && append(recipients, "<" + rcpt + ">");
     if (!ok) return failed(MailFailure::Other, "out of memory");
 
     std::unique_ptr<curl_mime, MimeDeleter> mime{curl_mime_init(easy)};

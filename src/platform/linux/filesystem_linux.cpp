@@ -65,9 +65,11 @@ namespace {
 constexpr int kTemporarySlots = 64;
 struct TemporarySlot {
     std::atomic<int> state{0};
-    char path[4096];
+    char path[4096]{};
 };
-TemporarySlot g_temporaries[kTemporarySlots];
+// Constant-initialised, so it is zero pages until a slot is used: set up at start, its quarter of a
+// megabyte would cost a page fault per slot in every run.
+constinit TemporarySlot g_temporaries[kTemporarySlots];
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the table");
 
 void onEndingSignal(int sig) {
@@ -568,6 +570,44 @@ bool LinuxFileSystem::wildcardMatch(std::string_view pattern, std::string_view n
 
 namespace {
 
+// A folder's entries in its own order, as readdir gives them, read with a first request for a few
+// entries only: a search answered by its first match (is the folder there, is any log in it) costs the
+// same in a folder of 100,000 names as in an empty one, where readdir would ask for 32 KiB of them.
+class FolderEntries {
+public:
+    explicit FolderEntries(const std::string& folder)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC)) {}
+    ~FolderEntries() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderEntries(const FolderEntries&) = delete;
+    FolderEntries& operator=(const FolderEntries&) = delete;
+    int fd() const { return fd_; }
+    // The next entry's name; nullptr at the end, or where the folder cannot be read further.
+    const char* next() {
+        if (at_ >= got_) {
+            const size_t ask = askedOnce_ ? sizeof buffer_ : kFirstAsk;
+            askedOnce_ = true;
+            ssize_t n;
+            do n = ::getdents64(fd_, buffer_, ask);
+            while (n < 0 && errno == EINTR);
+            if (n <= 0) return nullptr;
+            got_ = static_cast<size_t>(n);
+            at_ = 0;
+        }
+        const auto* entry = reinterpret_cast<const struct dirent64*>(buffer_ + at_);
+        at_ += entry->d_reclen;
+        return entry->d_name;
+    }
+
+private:
+    static constexpr size_t kFirstAsk = 1024;  // room for a few names of any length
+    int fd_;
+    bool askedOnce_ = false;
+    size_t at_ = 0, got_ = 0;
+    alignas(struct dirent64) char buffer_[32 * 1024];
+};
+
 // Calls take(entry) for each entry of the pattern's folder that matches, in the folder's own order, until
 // take returns false.
 template <class Take>
@@ -578,16 +618,15 @@ void forEachMatch(const std::string& pattern, Take take) {
     const std::string wanted = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
     if (wanted.empty()) return;
 
-    lx::DirHandle dir(::opendir(folder.c_str()));
-    if (!dir) return;
-    const int dfd = ::dirfd(dir.get());
-    while (const struct dirent* e = ::readdir(dir.get())) {
-        const std::string_view name = e->d_name;
+    FolderEntries entries(folder);
+    if (entries.fd() < 0) return;
+    while (const char* entry = entries.next()) {
+        const std::string_view name = entry;
         if (!LinuxFileSystem::wildcardMatch(wanted, name)) continue;
         struct stat st;
         uint32_t a = attr::kArchive;
-        if (::fstatat(dfd, e->d_name, &st, 0) == 0 ||
-            ::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        if (::fstatat(entries.fd(), entry, &st, 0) == 0 ||
+            ::fstatat(entries.fd(), entry, &st, AT_SYMLINK_NOFOLLOW) == 0)
             a = lx::attributesOf(st, name);
         if (!take(FoundEntry{std::string(name), a})) return;
     }

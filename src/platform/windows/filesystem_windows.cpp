@@ -73,9 +73,10 @@ constexpr int kTemporarySlots = 32;
 constexpr size_t kTemporaryPathMax = 1024;
 struct TemporarySlot {
     volatile LONG state = 0;  // 0 free, 1 being filled, 2 names a file
-    wchar_t path[kTemporaryPathMax];
+    wchar_t path[kTemporaryPathMax]{};
 };
-TemporarySlot g_temporaries[kTemporarySlots];
+// Constant-initialised: untouched pages until a slot is used, rather than a write to each at start.
+constinit TemporarySlot g_temporaries[kTemporarySlots];
 
 BOOL WINAPI onConsoleEnding(DWORD event) {
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT ||

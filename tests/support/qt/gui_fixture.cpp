@@ -5,7 +5,11 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -14,6 +18,7 @@
 #include "core/registry_readers.h"
 #include "core/settings.h"
 #include "qt/frmMain.h"
+#include "qt/log_text_qt.h"
 #include "startup/startup.h"
 #include "support/http_server.h"
 
@@ -176,6 +181,19 @@ void detail::whenModalShown(std::function<bool(QWidget*)> wanted, std::function<
 
 void whenModalShown(std::function<void(QWidget*)> act) {
     detail::whenModalShown([](QWidget*) { return true; }, std::move(act));
+}
+
+QList<int> detailRowColonsX(const LogTextBox& box) {
+    static const QRegularExpression row("^[^\t]+\t{1,4}: ");
+    QList<int> xs;
+    for (QTextBlock b = box.document()->begin(); b.isValid(); b = b.next()) {
+        const QString line = box.logText(b.position(), b.position() + b.length() - 1);
+        if (!row.match(line).hasMatch()) continue;
+        QTextCursor c(b);
+        c.setPosition(b.position() + int(b.text().indexOf(u':', line.indexOf(u'\t'))));
+        xs << box.cursorRect(c).left();
+    }
+    return xs;
 }
 
 }  // namespace nimbrel::test

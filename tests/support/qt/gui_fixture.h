@@ -26,7 +26,8 @@ class QWidget;
 
 namespace nimbrel {
 class frmMain;
-}
+class LogTextBox;
+}  // namespace nimbrel
 
 namespace nimbrel::test {
 
@@ -96,5 +97,9 @@ void whenShown(std::function<void(T*)> act) {
 inline QAction* toolbarButton(QToolBar* toolbar, const char* key) {
     return toolbar->findChild<QAction*>(QString("Toolbar") + key);
 }
+
+// Where the colon of each detail row ("Memory Load\t\t: 45%": a label, 1 to 4 TABs, ": ") of a log box
+// stands, in pixels from the box's left; the rows are those of the text a copy gives.
+QList<int> detailRowColonsX(const LogTextBox& box);
 
 }  // namespace nimbrel::test
