@@ -22,25 +22,6 @@ constexpr int kWidth96 = 680, kHeight96 = 560;
 // Room enough for a whole log in any viewer: a control's own limit would cut a large one short.
 constexpr LPARAM kTextLimit = 256 * 1024 * 1024;
 
-// The edit control's line ends: CR LF, whatever the text had.
-std::wstring editText(std::string_view utf8) {
-    const std::wstring wide = widen(utf8);
-    std::wstring out;
-    out.reserve(wide.size() + wide.size() / 32);
-    for (size_t i = 0; i < wide.size(); ++i) {
-        const wchar_t c = wide[i];
-        if (c == L'\r') {
-            out += L"\r\n";
-            if (i + 1 < wide.size() && wide[i + 1] == L'\n') ++i;
-        } else if (c == L'\n') {
-            out += L"\r\n";
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 struct StreamSource {
     const std::string* bytes;
     size_t at = 0;
@@ -100,10 +81,10 @@ frmEmailPreview::frmEmailPreview(App& app, HWND owner) : presenter_(app) {
     lblSubject_ = addControl(0, L"STATIC", widen(EmailPreviewPresenter::kSubjectLabel), label);
     txtSubject_ = addControl(WS_EX_CLIENTEDGE, L"EDIT", L"", field);
     lblBody_ = addControl(0, L"STATIC", widen(EmailPreviewPresenter::kBodyLabel), label);
-    txtBody_ = addControl(WS_EX_CLIENTEDGE, L"EDIT", L"",
+    // The message holds the log: a log's box, as the .log page has, so that its colons line up too.
+    txtBody_ = addControl(WS_EX_CLIENTEDGE, MSFTEDIT_CLASS, L"",
                           field | ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL | WS_VSCROLL | WS_HSCROLL);
-    SendMessageW(txtBody_, EM_SETLIMITTEXT, 0, 0);  // 0: as much as the control can hold
-    setFont(txtBody_, textFont_);
+    makeLogTextBox(txtBody_, textFont_);
     lblAttachments_ = addControl(0, L"STATIC", widen(EmailPreviewPresenter::kAttachmentsLabel), label);
     // The viewers lie inside the tab control and above it in the Z order (rebuildViews); the tab
     // control leaves them out of what it paints.
@@ -215,8 +196,8 @@ void frmEmailPreview::fill() {
 
     SetWindowTextW(txtTo_, widen(presenter_.recipient()).c_str());
     SetWindowTextW(txtSubject_, widen(presenter_.subject()).c_str());
-    SetWindowTextW(txtBody_, editText(presenter_.body()).c_str());
-    scrollToLine(txtBody_, lines[0], false);
+    setLogText(txtBody_, presenter_.body(), textFont_, layoutDpi_);
+    scrollToLine(txtBody_, lines[0]);
     for (size_t i = 0; i < attachments.size(); ++i) {
         const auto& a = attachments[i];
         HWND view = views_[i];
@@ -227,7 +208,7 @@ void frmEmailPreview::fill() {
         } else {
             setLogText(view, a.text, textFont_, layoutDpi_);
         }
-        scrollToLine(view, i + 1 < lines.size() ? lines[i + 1] : 0, true);
+        scrollToLine(view, i + 1 < lines.size() ? lines[i + 1] : 0);
     }
     SetWindowTextW(lblNote_, widen(presenter_.attachmentsNote()).c_str());
     const bool none = attachments.empty();
@@ -236,23 +217,17 @@ void frmEmailPreview::fill() {
     showAttachment(std::min(shown, int(attachments.size()) - 1));
 }
 
-void frmEmailPreview::scrollToLine(HWND edit, LRESULT line, bool rich) {
+void frmEmailPreview::scrollToLine(HWND edit, LRESULT line) {
     // The caret at the start of that line, and that line at the top.
     const LRESULT at = std::max<LRESULT>(SendMessageW(edit, EM_LINEINDEX, WPARAM(line), 0), 0);
-    if (rich) {
-        CHARRANGE range{LONG(at), LONG(at)};
-        SendMessageW(edit, EM_EXSETSEL, 0, LPARAM(&range));
-        POINT top{};
-        SendMessageW(edit, EM_POSFROMCHAR, WPARAM(&top), LPARAM(at));
-        POINT scrolled{};
-        SendMessageW(edit, EM_GETSCROLLPOS, 0, LPARAM(&scrolled));
-        POINT wanted{0, std::max(0L, scrolled.y + top.y - 1)};
-        SendMessageW(edit, EM_SETSCROLLPOS, 0, LPARAM(&wanted));
-        return;
-    }
-    SendMessageW(edit, EM_SETSEL, WPARAM(at), LPARAM(at));
-    const LRESULT first = SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
-    if (first != line) SendMessageW(edit, EM_LINESCROLL, 0, line - first);
+    CHARRANGE range{LONG(at), LONG(at)};
+    SendMessageW(edit, EM_EXSETSEL, 0, LPARAM(&range));
+    POINT top{};
+    SendMessageW(edit, EM_POSFROMCHAR, WPARAM(&top), LPARAM(at));
+    POINT scrolled{};
+    SendMessageW(edit, EM_GETSCROLLPOS, 0, LPARAM(&scrolled));
+    POINT wanted{0, std::max(0L, scrolled.y + top.y - 1)};
+    SendMessageW(edit, EM_SETSCROLLPOS, 0, LPARAM(&wanted));
 }
 
 int frmEmailPreview::shownAttachment() const {
@@ -268,6 +243,8 @@ void frmEmailPreview::showAttachment(int index) {
     // The keyboard stays on the viewer when it was there.
     if (viewFocused) SetFocus(views_[size_t(index)]);
 }
+
+std::wstring frmEmailPreview::bodyText() const { return richEditText(txtBody_); }
 
 std::wstring frmEmailPreview::attachmentText(size_t index) const {
     if (index >= views_.size()) return {};

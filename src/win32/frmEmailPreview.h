@@ -41,6 +41,8 @@ public:
     const std::vector<HWND>& attachmentViews() const { return views_; }
     // The text an attachment's viewer shows (a rich one as it renders), lines ended by CR LF.
     std::wstring attachmentText(size_t index) const;
+    // The message as shown, lines ended by CR LF.
+    std::wstring bodyText() const;
     int shownAttachment() const;
     void showAttachment(int index);
 
@@ -54,7 +56,7 @@ private:
                     int id = 0);
     void fill();
     void rebuildViews();
-    static void scrollToLine(HWND edit, LRESULT line, bool rich);
+    static void scrollToLine(HWND edit, LRESULT line);
     void layout();
     int openingHeight(int dpi) const;
     void send();

@@ -32,8 +32,7 @@ protected:
     static bool checked(HWND box) { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
     // Every text the window shows, one after the other.
     static std::wstring shownTexts(const frmEmailPreview& p) {
-        std::wstring all =
-            windowText(p.txtTo()) + L"\n" + windowText(p.txtSubject()) + L"\n" + windowText(p.txtBody());
+        std::wstring all = windowText(p.txtTo()) + L"\n" + windowText(p.txtSubject()) + L"\n" + p.bodyText();
         for (size_t i = 0; i < p.attachmentViews().size(); ++i) all += L"\n" + p.attachmentText(i);
         return all;
     }
@@ -95,9 +94,8 @@ TEST_F(Win32EmailPreview, ItShowsTheMessageAndBothAttachmentsAndTheCheckBoxHides
         EXPECT_EQ(windowText(p.hwnd()), L"Email Preview");
         EXPECT_EQ(windowText(p.txtTo()), widen(modOutlook::Recipient(app)));
         EXPECT_EQ(windowText(p.txtSubject()), widen(modOutlook::Subject(app)));
-        EXPECT_EQ(windowText(p.txtBody()), widen(expected.body()));
-        EXPECT_NE(windowText(p.txtBody()).find(widen(app.run.log.plainText().substr(0, 200))),
-                  std::wstring::npos);
+        EXPECT_EQ(lineEndsAsLf(p.bodyText()), lineEndsAsLf(widen(expected.body())));
+        EXPECT_NE(p.bodyText().find(widen(app.run.log.plainText().substr(0, 200))), std::wstring::npos);
         EXPECT_EQ(windowText(p.chkHide()), L"&Hide personal details");
         EXPECT_EQ(windowText(p.cmdSend()), L"&Send");
         EXPECT_EQ(windowText(p.cmdClose()), L"&Close");
@@ -121,8 +119,10 @@ TEST_F(Win32EmailPreview, ItShowsTheMessageAndBothAttachmentsAndTheCheckBoxHides
         for (HWND view : p.attachmentViews())
             EXPECT_EQ(lstrcmpiW(className(view).c_str(), MSFTEDIT_CLASS), 0);
         EXPECT_EQ(lineEndsAsLf(p.attachmentText(0)), lineEndsAsLf(logText));
-        // The .log's detail rows have their colons in one column, as in the log viewers.
+        // The .log's detail rows have their colons in one column, as in the log viewers, and so have the
+        // message's.
         expectOneColumn(detailRowColonsX(p.attachmentViews()[0]));
+        expectOneColumn(detailRowColonsX(p.txtBody()));
         if (const char* shots = std::getenv("NIMBREL_TEST_SHOTS")) {
             RedrawWindow(p.hwnd(), nullptr, nullptr,
                          RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
@@ -161,13 +161,13 @@ TEST_F(Win32EmailPreview, ItShowsTheMessageAndBothAttachmentsAndTheCheckBoxHides
         EXPECT_TRUE(checked(p.chkHide()));
         EXPECT_EQ(shownTexts(p).find(widen(kComputer)), std::wstring::npos) << narrow(shownTexts(p));
         expected.setHidePersonalDetails(true);
-        EXPECT_EQ(windowText(p.txtBody()), widen(expected.body()));
+        EXPECT_EQ(lineEndsAsLf(p.bodyText()), lineEndsAsLf(widen(expected.body())));
         ASSERT_EQ(p.attachmentViews().size(), 2u);
         EXPECT_EQ(lineEndsAsLf(p.attachmentText(1)), lineEndsAsLf(p.attachmentText(0)));
         SendMessageW(p.chkHide(), BM_CLICK, 0, 0);
         EXPECT_FALSE(checked(p.chkHide()));
         EXPECT_EQ(lineEndsAsLf(p.attachmentText(0)), lineEndsAsLf(logText));
-        EXPECT_NE(windowText(p.txtBody()).find(widen(kComputer)), std::wstring::npos);
+        EXPECT_NE(p.bodyText().find(widen(kComputer)), std::wstring::npos);
     });
     EXPECT_TRUE(mail.sent.empty());
     EXPECT_TRUE(boxes.empty());
@@ -369,7 +369,7 @@ TEST_F(Win32EmailPreview, SendAsksFirstNoKeepsTheWindowOpenAndYesSendsWhatIsShow
         openAfterNo = IsWindow(p.hwnd()) && topModal() == p.hwnd();
         // The details hidden, then Send answered Yes: the hidden copies go, and the window closes.
         SendMessageW(p.chkHide(), BM_CLICK, 0, 0);
-        shownBody = windowText(p.txtBody());
+        shownBody = lineEndsAsLf(p.bodyText());
         ui.setMessageBoxHandler([&](const MessageBox& box) {
             boxes.push_back(box);
             return answer::kYes;
@@ -385,7 +385,7 @@ TEST_F(Win32EmailPreview, SendAsksFirstNoKeepsTheWindowOpenAndYesSendsWhatIsShow
     EXPECT_TRUE(openAfterNo);
     EXPECT_TRUE(closedAfterYes);
     ASSERT_EQ(mail.sent.size(), 1u);
-    EXPECT_EQ(widen(mail.sent[0].body), shownBody);
+    EXPECT_EQ(lineEndsAsLf(widen(mail.sent[0].body)), shownBody);
     EXPECT_EQ(mail.sent[0].body.find(kComputer), std::string::npos);
     EXPECT_EQ(main().status(), L"Email sent!");
 }
@@ -416,12 +416,12 @@ TEST_F(Win32EmailPreview, AMegabyteLogIsShownWhole) {
     app.run.log.append(rows);
     withPreview([&](frmEmailPreview& p) {
         EmailPreviewPresenter expected(app);
-        EXPECT_GT(windowText(p.txtBody()).size(), 1024u * 1024u);
-        EXPECT_EQ(windowText(p.txtBody()), widen(expected.body()));
+        EXPECT_GT(p.bodyText().size(), 1024u * 1024u);
+        EXPECT_EQ(lineEndsAsLf(p.bodyText()), lineEndsAsLf(widen(expected.body())));
         // Hidden, the attachments are copies made from the whole document: each shown to its end.
         SendMessageW(p.chkHide(), BM_CLICK, 0, 0);
         expected.setHidePersonalDetails(true);
-        EXPECT_EQ(windowText(p.txtBody()), widen(expected.body()));
+        EXPECT_EQ(lineEndsAsLf(p.bodyText()), lineEndsAsLf(widen(expected.body())));
         ASSERT_EQ(p.attachmentViews().size(), 2u);
         const std::wstring log = lineEndsAsLf(widen(expected.attachments()[0].text));
         EXPECT_GT(log.size(), 1000u * 1000u);
@@ -436,15 +436,15 @@ TEST_F(Win32EmailPreview, TheMessageBoxHasTheRoomTheWindowHas) {
     startAndRun();
     int lines = 0, bodyHeight = 0, pagesHeight = 0;
     withPreview([&](frmEmailPreview& p) {
-        HDC dc = GetDC(p.txtBody());
-        HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageW(p.txtBody(), WM_GETFONT, 0, 0)));
-        TEXTMETRICW tm{};
-        GetTextMetricsW(dc, &tm);
-        SelectObject(dc, old);
-        ReleaseDC(p.txtBody(), dc);
+        // A line's height as the control lays its lines out.
+        POINTL first{}, second{};
+        SendMessageW(p.txtBody(), EM_POSFROMCHAR, WPARAM(&first),
+                     SendMessageW(p.txtBody(), EM_LINEINDEX, 0, 0));
+        SendMessageW(p.txtBody(), EM_POSFROMCHAR, WPARAM(&second),
+                     SendMessageW(p.txtBody(), EM_LINEINDEX, 1, 0));
         RECT r{};
         SendMessageW(p.txtBody(), EM_GETRECT, 0, LPARAM(&r));
-        lines = (r.bottom - r.top) / std::max<int>(1, tm.tmHeight);
+        lines = (r.bottom - r.top) / std::max<int>(1, int(second.y - first.y));
         GetWindowRect(p.txtBody(), &r);
         bodyHeight = r.bottom - r.top;
         GetWindowRect(p.tabAttachments(), &r);
