@@ -16,6 +16,9 @@ struct ProcessorInstance {
 class Processors {
 public:
     virtual ~Processors() = default;
+    // Says that instances() will be asked for soon: a platform whose answer is slow may start finding
+    // it now, and the next instances() takes that answer (or its failure).
+    virtual void prefetch() {}
     // Throws platform::Failure when the processor facts cannot be read.
     virtual std::vector<ProcessorInstance> instances() = 0;
 };

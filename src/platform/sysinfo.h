@@ -26,6 +26,9 @@ public:
     // The IP-enabled adapters in the platform's order: up, not loopback, with at least one address.
     // Throws platform::Failure when the query itself fails.
     virtual std::vector<NetworkAdapter> ipAdapters() = 0;
+    // Says that ipAdapters() will be asked for soon: a platform whose answer is slow may start finding
+    // it now, and the next ipAdapters() takes that answer (or its failure).
+    virtual void prefetchIpAdapters() {}
     // True on a 64-bit operating system.
     virtual bool is64BitOs() = 0;
 

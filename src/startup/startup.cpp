@@ -65,6 +65,10 @@ ProcessorFacts GetCPUInfo(App& app) {
 }
 
 void Main(App& app) {
+    // The processor facts and the adapters come from slow queries on some systems: they may start now
+    // and overlap the start's other work. The answers, and their failures, still arrive where asked.
+    app.platform.processors.prefetch();
+    app.platform.system.prefetchIpAdapters();
     Procedure proc{app, "modStartup.Main"};
     proc.run([&](Step& step) {
         auto& sys = app.platform.system;

@@ -341,9 +341,7 @@ MailFailure classify(CURLcode code, std::string_view text) {
 }  // namespace
 
 SmtpMail::SmtpMail(long connectTimeoutMs, long totalTimeoutMs)
-    : connectTimeoutMs_(connectTimeoutMs), totalTimeoutMs_(totalTimeoutMs) {
-    curlx::initCurl();
-}
+    : connectTimeoutMs_(connectTimeoutMs), totalTimeoutMs_(totalTimeoutMs) {}
 
 // The login this send would use: the address's own user and password, completed from the system's store,
 // or the store's login for the host. Nothing when no login applies.
@@ -402,6 +400,9 @@ MailResult SmtpMail::send(const MailServer& server, const MailMessage& message, 
         if (std::string problem = attachmentNameProblem(data.name); !problem.empty())
             return failed(MailFailure::AttachmentUnreadable, problem);
 
+    // At the first send, not at the start of every run: on Windows the set-up loads the security
+    // packages and the DLLs they need.
+    curlx::initCurl();
     curlx::prepareTls();  // smtps, or STARTTLS wherever the server offers it
     // Before the handle: libcurl closes its sockets through it, to the handle's cleanup.
     Transfer transfer;

@@ -8,6 +8,7 @@
 
 #include "platform/curl/smtp_mail.h"
 #include "platform/platform.h"
+#include "platform/windows/ahead.h"
 #include "platform/windows/shell.h"
 
 namespace platform {
@@ -73,6 +74,8 @@ public:
     // WMI Win32_NetworkAdapterConfiguration WHERE IPEnabled = True; an adapter without addresses (a
     // null IPAddress) is left out.
     std::vector<NetworkAdapter> ipAdapters() override;
+    // The query on a thread of its own, for the next ipAdapters().
+    void prefetchIpAdapters() override;
     bool is64BitOs() override;
     std::string programFolder() override;
     std::string executableName() override;
@@ -82,12 +85,20 @@ public:
 
     // The command line after the program's own name, as the system keeps it (quotes as typed).
     static std::string argumentsOf(std::wstring_view commandLine);
+
+private:
+    win::Ahead<std::vector<NetworkAdapter>> adapters_;
 };
 
 // WMI Win32_Processor.
 class WindowsProcessors : public Processors {
 public:
+    // The query on a thread of its own, for the next instances().
+    void prefetch() override;
     std::vector<ProcessorInstance> instances() override;
+
+private:
+    win::Ahead<std::vector<ProcessorInstance>> instances_;
 };
 
 class WindowsMemory : public MemoryStatusSource {

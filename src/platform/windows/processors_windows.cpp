@@ -10,9 +10,8 @@ std::string property(IWbemClassObject& row, const wchar_t* name) {
     if (FAILED(row.Get(name, 0, &v.v, nullptr, nullptr))) return {};
     return win::variantText(v.v);
 }
-}  // namespace
 
-std::vector<ProcessorInstance> WindowsProcessors::instances() {
+std::vector<ProcessorInstance> query() {
     std::vector<ProcessorInstance> out;
     win::wmiQuery(L"SELECT * FROM Win32_Processor", [&](IWbemClassObject& row) {
         ProcessorInstance p;
@@ -24,6 +23,14 @@ std::vector<ProcessorInstance> WindowsProcessors::instances() {
         out.push_back(std::move(p));
     });
     return out;
+}
+}  // namespace
+
+void WindowsProcessors::prefetch() { instances_.start(query); }
+
+std::vector<ProcessorInstance> WindowsProcessors::instances() {
+    if (auto ahead = instances_.take()) return std::move(*ahead);
+    return query();
 }
 
 }  // namespace platform

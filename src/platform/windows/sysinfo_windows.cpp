@@ -87,7 +87,8 @@ std::string WindowsSystemInfo::loginName() {
     return envValue(L"USERNAME");
 }
 
-std::vector<NetworkAdapter> WindowsSystemInfo::ipAdapters() {
+namespace {
+std::vector<NetworkAdapter> queryIpAdapters() {
     std::vector<NetworkAdapter> out;
     win::wmiQuery(L"SELECT * FROM Win32_NetworkAdapterConfiguration WHERE IPEnabled = True",
                   [&](IWbemClassObject& row) {
@@ -101,6 +102,14 @@ std::vector<NetworkAdapter> WindowsSystemInfo::ipAdapters() {
                       out.push_back(std::move(adapter));
                   });
     return out;
+}
+}  // namespace
+
+void WindowsSystemInfo::prefetchIpAdapters() { adapters_.start(queryIpAdapters); }
+
+std::vector<NetworkAdapter> WindowsSystemInfo::ipAdapters() {
+    if (auto ahead = adapters_.take()) return std::move(*ahead);
+    return queryIpAdapters();
 }
 
 bool WindowsSystemInfo::is64BitOs() {

@@ -1,9 +1,13 @@
-// Machine facts: WMI processors and adapters, memory, the system's bitness, the program's own names.
+// Machine facts: WMI processors and adapters (asked directly and ahead), memory, the system's bitness,
+// the program's own names.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cctype>
+#include <optional>
 
+#include "platform/failure.h"
+#include "platform/windows/ahead.h"
 #include "platform/windows/backends.h"
 #include "platform/windows/clock_windows.h"
 
@@ -34,6 +38,78 @@ TEST(WindowsSystemInfo, AdaptersAllCarryAnAddress) {
         ASSERT_FALSE(adapter.ipAddresses.empty()) << adapter.name;
         EXPECT_FALSE(adapter.ipAddresses.front().empty());
     }
+}
+
+// The answers worked out ahead on a thread of their own are those asked for directly; each is taken by
+// one call, and the next call asks again.
+TEST(WindowsProcessors, PrefetchedRowsAreTheRowsAskedForDirectly) {
+    platform::WindowsProcessors p;
+    const auto direct = p.instances();
+    p.prefetch();
+    p.prefetch();  // asked twice: one query
+    const auto ahead = p.instances();
+    const auto again = p.instances();
+    for (const auto* rows : {&ahead, &again}) {
+        ASSERT_EQ(rows->size(), direct.size());
+        for (size_t i = 0; i < direct.size(); ++i) {
+            EXPECT_EQ((*rows)[i].name, direct[i].name);
+            EXPECT_EQ((*rows)[i].family, direct[i].family);
+            EXPECT_EQ((*rows)[i].manufacturer, direct[i].manufacturer);
+            EXPECT_EQ((*rows)[i].description, direct[i].description);
+        }
+    }
+}
+
+TEST(WindowsSystemInfo, PrefetchedAdaptersAreTheAdaptersAskedForDirectly) {
+    platform::WindowsSystemInfo s;
+    const auto direct = s.ipAdapters();
+    s.prefetchIpAdapters();
+    const auto ahead = s.ipAdapters();
+    const auto again = s.ipAdapters();
+    for (const auto* adapters : {&ahead, &again}) {
+        ASSERT_EQ(adapters->size(), direct.size());
+        for (size_t i = 0; i < direct.size(); ++i) {
+            EXPECT_EQ((*adapters)[i].name, direct[i].name);
+            EXPECT_EQ((*adapters)[i].ipAddresses, direct[i].ipAddresses);
+        }
+    }
+}
+
+TEST(Ahead, TheAnswerComesFromAnotherThreadAndIsTakenOnce) {
+    platform::win::Ahead<DWORD> ahead;
+    EXPECT_FALSE(ahead.take().has_value());  // nothing started
+    ahead.start([] { return GetCurrentThreadId(); });
+    const std::optional<DWORD> worker = ahead.take();
+    ASSERT_TRUE(worker.has_value());
+    EXPECT_NE(*worker, GetCurrentThreadId());
+    EXPECT_FALSE(ahead.take().has_value());
+}
+
+TEST(Ahead, AFailureReachesTheCallerThatTakesTheAnswer) {
+    platform::win::Ahead<int> ahead;
+    ahead.start(
+        []() -> int { throw platform::Failure(-2147217407, "WMI query failed: SELECT * FROM Nothing"); });
+    try {
+        (void)ahead.take();
+        FAIL() << "the failure was lost";
+    } catch (const platform::Failure& f) {
+        EXPECT_EQ(f.number(), -2147217407);
+        EXPECT_EQ(f.description(), "WMI query failed: SELECT * FROM Nothing");
+    }
+    EXPECT_FALSE(ahead.take().has_value());
+}
+
+TEST(Ahead, WorkNobodyTookIsWaitedForAtTheEnd) {
+    bool done = false;
+    {
+        platform::win::Ahead<bool> ahead;
+        ahead.start([&done] {
+            Sleep(50);
+            done = true;
+            return done;
+        });
+    }
+    EXPECT_TRUE(done);
 }
 
 TEST(WindowsMemory, FiguresAreConsistent) {
