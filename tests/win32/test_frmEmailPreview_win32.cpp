@@ -47,6 +47,17 @@ protected:
         std::ifstream in(folder / "Logs" / logs.front(), std::ios::binary);
         return widen(std::string(std::istreambuf_iterator<char>(in), {}));
     }
+    // With NIMBREL_TEST_SHOTS naming a folder, the window as drawn, to look at:
+    // frmEmailPreview-<what>-<dpi>.bmp.
+    void saveShot(const frmEmailPreview& p, const std::string& what) {
+        const char* shots = std::getenv("NIMBREL_TEST_SHOTS");
+        if (!shots) return;
+        RedrawWindow(p.hwnd(), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        pumpUntil([] { return false; }, 500);
+        platform::win::saveActiveWindowBitmap(std::string(shots) + "\\frmEmailPreview-" + what + "-" +
+                                              std::to_string(GetDpiForWindow(p.hwnd())) + ".bmp");
+    }
     static std::wstring className(HWND w) {
         wchar_t name[64] = {};
         GetClassNameW(w, name, 64);
@@ -123,13 +134,7 @@ TEST_F(Win32EmailPreview, ItShowsTheMessageAndBothAttachmentsAndTheCheckBoxHides
         // message's.
         expectOneColumn(detailRowColonsX(p.attachmentViews()[0]));
         expectOneColumn(detailRowColonsX(p.txtBody()));
-        if (const char* shots = std::getenv("NIMBREL_TEST_SHOTS")) {
-            RedrawWindow(p.hwnd(), nullptr, nullptr,
-                         RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-            pumpUntil([] { return false; }, 500);
-            platform::win::saveActiveWindowBitmap(std::string(shots) + "\\frmEmailPreview-log-" +
-                                                  std::to_string(GetDpiForWindow(p.hwnd())) + ".bmp");
-        }
+        saveShot(p, "log");
         EXPECT_EQ(lineEndsAsLf(p.attachmentText(1)), lineEndsAsLf(logText));
         // The .log in a fixed-pitch font, unwrapped, with both scroll bars.
         CHARFORMAT2W format{};
@@ -249,13 +254,7 @@ TEST_F(Win32EmailPreview, WithoutAMailProgramItShowsTheMessageAndTheLogFiles) {
         ReleaseDC(p.lblNoMail(), dc);
         EXPECT_GE(note.bottom - note.top, need.bottom);
         EXPECT_GT(need.bottom, 0);
-        if (const char* shots = std::getenv("NIMBREL_TEST_SHOTS")) {
-            RedrawWindow(p.hwnd(), nullptr, nullptr,
-                         RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-            pumpUntil([] { return false; }, 500);
-            platform::win::saveActiveWindowBitmap(std::string(shots) + "\\frmEmailPreview-nomail-" +
-                                                  std::to_string(GetDpiForWindow(p.hwnd())) + ".bmp");
-        }
+        saveShot(p, "nomail");
         SendMessageW(p.hwnd(), WM_COMMAND, MAKEWPARAM(frmEmailPreview::kShowFilesId, BN_CLICKED),
                      LPARAM(p.cmdShowFiles()));
         EXPECT_EQ(files.shownInFileManager,
