@@ -436,17 +436,6 @@ LRESULT frmEmailPreview::handle(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             if (next) SetFocus(next);
             return 0;
         }
-        case WM_CTLCOLORSTATIC: {
-            // The long texts on the window's own background, as the .rtf's page has, for reading; the
-            // short fields keep the read-only grey.
-            HWND control = HWND(lParam);
-            if (control == txtBody_ || std::find(views_.begin(), views_.end(), control) != views_.end()) {
-                SetBkColor(HDC(wParam), GetSysColor(COLOR_WINDOW));
-                SetTextColor(HDC(wParam), GetSysColor(COLOR_WINDOWTEXT));
-                return LRESULT(GetSysColorBrush(COLOR_WINDOW));
-            }
-            break;
-        }
         case DM_GETDEFID:
             return MAKELRESULT(kCloseId, DC_HASDEFID);
         case WM_SIZE:

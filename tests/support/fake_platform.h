@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/file_manager_double.h"
 #include "support/host_backend.h"
 
 namespace nimbrel::test {
@@ -129,15 +130,9 @@ public:
 };
 
 // File system that refuses every write below one folder, as a read-only folder does.
-class RefusingFileSystem : public HostFileSystem {
+// Asked to show a file in the file manager: recorded, and no program started.
+class RefusingFileSystem : public RecordsFileManager<HostFileSystem> {
 public:
-    // Asked to show a file in the file manager: recorded, and no program started.
-    std::vector<std::string> shownInFileManager;
-    bool fileManagerOpens = true;
-    bool showInFileManager(const std::string& path) override {
-        shownInFileManager.push_back(path);
-        return fileManagerOpens;
-    }
     std::string refusedFolder;
     bool refused(const std::string& path) const;
     bool makeSureDirectoryPathExists(const std::string& path) override;

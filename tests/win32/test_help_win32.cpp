@@ -19,6 +19,7 @@
 #include "mainwindow/main_presenter.h"
 #include "platform/windows/backends.h"
 #include "startup/startup.h"
+#include "test_folder.h"
 #include "win32/frmMain.h"
 #include "win32/win32_ui.h"
 #include "win32/window_support.h"
@@ -85,12 +86,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(fs::is_regular_file(builtHelpFile()))
             << builtHelpFile() << " is missing: build nimbrel_help";
-        wchar_t temp[MAX_PATH];
-        GetTempPathW(MAX_PATH, temp);
-        folder = fs::path(temp) / ("nbhelp-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = freshTestFolder("nbhelp");
         system.folder = folder.string();
         WritePrivateProfileStringW(L"General", L"SplashScreen", L"0",
                                    (folder / "Nimbrel.ini").wstring().c_str());

@@ -37,6 +37,8 @@
 #include "platform/windows/backends.h"
 #include "route_server.h"
 #include "startup/startup.h"
+#include "support/file_manager_double.h"
+#include "test_folder.h"
 #include "win32/frmAbout.h"
 #include "win32/frmCompare.h"
 #include "win32/frmEmailPreview.h"
@@ -73,15 +75,7 @@ public:
 };
 
 // The Windows file system, but a file shown in Explorer is only recorded: no Explorer starts in a test.
-class TestFileSystem : public platform::WindowsFileSystem {
-public:
-    std::vector<std::string> shownInFileManager;
-    bool fileManagerOpens = true;
-    bool showInFileManager(const std::string& path) override {
-        shownInFileManager.push_back(path);
-        return fileManagerOpens;
-    }
-};
+using TestFileSystem = test::RecordsFileManager<platform::WindowsFileSystem>;
 
 // Outlook, or (once a test asks for it) a mail client that keeps each message it is given.
 class TestMail : public platform::Mail {
@@ -122,12 +116,7 @@ class Win32Windows : public ::testing::Test {
 protected:
     void SetUp() override {
         drainQueue();
-        wchar_t temp[MAX_PATH];
-        GetTempPathW(MAX_PATH, temp);
-        folder = fs::path(temp) / ("nbwin32-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = freshTestFolder("nbwin32");
         system.folder = folder.string();
         setting(Setting::DisableACCPAC, "1");  // no ACCPAC under Wine: its error box is a test of its own
         setting(Setting::SplashScreen, "0");
